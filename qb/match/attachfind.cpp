@@ -7,6 +7,7 @@
 #include "kernel/noderecords.h"
 #include "match/criteria.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "match/results.h"
 
 namespace {
@@ -27,19 +28,22 @@ bool PassesMask(MatchContext* context, const AttachLink* link, const char* mask)
     return MatchMaskList(context, &c->name, &mask);
 }
 
-bool Qualifies(MatchContext* context, AttachLink* link, int32_t nodeClass, uint32_t period) {
-    if (IsInput(link)) {
-        if (!PassesMask(context, link, context->inputMask)) return false;
-        return nodeClass == ClassSeparator || TestAttachValues(context, link, period);
-    }
-    if (!PassesMask(context, link, context->outputMask)) return false;
-    return nodeClass == ClassBlender || TestAttachValues(context, link, period);
+// The link's per-period record of the step's period.
+LoadSave* LinkRecordAt(const FindStep& step, AttachLink* link) {
+    return step.lookup.record(&link->base.base, step.index);
 }
 
-bool Collect(MatchContext* context, AttachLink* link, uint32_t period, uint32_t nodeClass,
-             std::vector<LoadSave*>& list) {
+bool Qualifies(MatchContext* context, AttachLink* link, int32_t nodeClass, const FindStep& step) {
+    if (IsInput(link)) {
+        if (!PassesMask(context, link, context->inputMask)) return false;
+        return nodeClass == ClassSeparator || TestAttachValues(context, link, LinkRecordAt(step, link));
+    }
+    if (!PassesMask(context, link, context->outputMask)) return false;
+    return nodeClass == ClassBlender || TestAttachValues(context, link, LinkRecordAt(step, link));
+}
+
+bool Collect(MatchContext* context, LoadSave* record, uint32_t nodeClass, std::vector<LoadSave*>& list) {
     if (context->attachNodeClass != nodeClass) return false;
-    LoadSave* record = OwnerRecordAt(&link->base.base, period);
     if (record == nullptr) return false;
     list.push_back(record);
     return true;
@@ -47,8 +51,7 @@ bool Collect(MatchContext* context, AttachLink* link, uint32_t period, uint32_t 
 
 }  // namespace
 
-bool TestAttachValues(MatchContext* context, AttachLink* link, uint32_t period) {
-    LoadSave* record = OwnerRecordAt(&link->base.base, period);
+bool TestAttachValues(MatchContext* context, AttachLink* link, LoadSave* record) {
     const bool input = IsInput(link);
     const char* value = input ? context->inputValue : context->outputValue;
     if (value == nullptr || value[0] == 0 || record == nullptr) return true;
@@ -68,36 +71,38 @@ bool TestAttachValues(MatchContext* context, AttachLink* link, uint32_t period) 
     return std::fabs(field) == std::fabs(std::atof(value));
 }
 
-bool CollectProcessLinkRecord(MatchContext* context, AttachLink* link, uint32_t period) {
-    return Collect(context, link, period, ClassProcess, context->processLinkRecords);
+bool CollectProcessLinkRecord(MatchContext* context, LoadSave* linkRecord) {
+    return Collect(context, linkRecord, ClassProcess, context->processLinkRecords);
 }
-bool CollectBlenderLinkRecord(MatchContext* context, AttachLink* link, uint32_t period) {
-    return Collect(context, link, period, ClassBlender, context->blenderLinkRecords);
+bool CollectBlenderLinkRecord(MatchContext* context, LoadSave* linkRecord) {
+    return Collect(context, linkRecord, ClassBlender, context->blenderLinkRecords);
 }
-bool CollectSeparatorLinkRecord(MatchContext* context, AttachLink* link, uint32_t period) {
-    return Collect(context, link, period, ClassSeparator, context->separatorLinkRecords);
+bool CollectSeparatorLinkRecord(MatchContext* context, LoadSave* linkRecord) {
+    return Collect(context, linkRecord, ClassSeparator, context->separatorLinkRecords);
 }
 
-bool MatchAttachPoints(MatchContext* context, LoadSave* object, uint32_t period, FoundRecord* record) {
+bool MatchAttachPoints(MatchContext* context, LoadSave* object, const FindStep& step, FoundRecord* record) {
     if (object == nullptr || !IsAttachNodeClass(object->classId)) return true;
     auto* node = reinterpret_cast<Node*>(object);
     if (node->attachFirst == nullptr) return false;
     const int32_t nodeClass = object->classId;
     bool input = false, output = false;
     for (AttachLink* l = node->attachFirst; l != nullptr && !(input && output); l = NextLink(l)) {
-        if (!Qualifies(context, l, nodeClass, period)) continue;
+        if (!Qualifies(context, l, nodeClass, step)) continue;
         (IsInput(l) ? input : output) = true;
     }
     if (!input || !output) return false;
     for (AttachLink* l = node->attachFirst; l != nullptr; l = NextLink(l)) {
-        if (!Qualifies(context, l, nodeClass, period)) continue;
+        if (!Qualifies(context, l, nodeClass, step)) continue;
+        LoadSave* linkRecord = LinkRecordAt(step, l);
         bool collected = false;
-        if (nodeClass == ClassProcess) collected = CollectProcessLinkRecord(context, l, period);
-        else if (nodeClass == ClassBlender && IsInput(l)) collected = CollectBlenderLinkRecord(context, l, period);
-        else if (nodeClass == ClassSeparator && !IsInput(l)) collected = CollectSeparatorLinkRecord(context, l, period);
+        if (nodeClass == ClassProcess) collected = CollectProcessLinkRecord(context, linkRecord);
+        else if (nodeClass == ClassBlender && IsInput(l)) collected = CollectBlenderLinkRecord(context, linkRecord);
+        else if (nodeClass == ClassSeparator && !IsInput(l))
+            collected = CollectSeparatorLinkRecord(context, linkRecord);
         if (!collected) continue;
         FoundRecord row;
-        if (BuildFoundRecord(context, &row, &l->base.base, period)) RecordReplaceResultRow(&l->base.base, row);
+        if (BuildFoundRecord(context, &row, &l->base.base, step.period)) RecordReplaceResultRow(&l->base.base, row);
     }
     (void)record;
     return true;

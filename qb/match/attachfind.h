@@ -9,11 +9,13 @@
 
 struct MatchContext;
 struct FoundRecord;
+struct FindStep;
 
 // The link test of one node in one period, collecting the qualifying link records; true when the
 // node qualifies (any object other than a Process, Blender or Separator node always does).
-bool MatchAttachPoints(MatchContext* context, LoadSave* node, uint32_t period, FoundRecord* record);
-bool TestAttachValues(MatchContext* context, AttachLink* link, uint32_t period);
-bool CollectProcessLinkRecord(MatchContext* context, AttachLink* link, uint32_t period);
-bool CollectBlenderLinkRecord(MatchContext* context, AttachLink* link, uint32_t period);
-bool CollectSeparatorLinkRecord(MatchContext* context, AttachLink* link, uint32_t period);
+bool MatchAttachPoints(MatchContext* context, LoadSave* node, const FindStep& step, FoundRecord* record);
+// linkRecord: the link's per-period record of the period tested (null when it has none).
+bool TestAttachValues(MatchContext* context, AttachLink* link, LoadSave* linkRecord);
+bool CollectProcessLinkRecord(MatchContext* context, LoadSave* linkRecord);
+bool CollectBlenderLinkRecord(MatchContext* context, LoadSave* linkRecord);
+bool CollectSeparatorLinkRecord(MatchContext* context, LoadSave* linkRecord);

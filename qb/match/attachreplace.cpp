@@ -14,6 +14,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "match/replace.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
@@ -32,8 +33,11 @@ AttachLink* LinkOf(LoadSave* record) {
 
 bool AttachIsInput(const AttachLink* link) { return link != nullptr && link->attach != nullptr && link->attach->direction == 1; }
 
+// Set while the records of an attach-point find are replaced, which changes no period or record.
+PeriodLookup* g_attachPeriods = nullptr;
+
 const char* PeriodName(LoadSave* record) {
-    Period* p = GetPeriodAt(GetBucketIndex(record));
+    Period* p = g_attachPeriods != nullptr ? g_attachPeriods->periodOf(record) : GetPeriodAt(GetBucketIndex(record));
     return p != nullptr && p->name != nullptr ? p->name : "";
 }
 
@@ -160,6 +164,9 @@ bool ApplyToMatchAttachPoints(MatchContext* context) {
     }
     LogPrintf("ApplyToMatchAttachPoints: replacing Attach Points.\n");
     LogPrintf("ApplyToMatchAttachPoints: Making changes");
+    // The find collected the records period by period: each link's come in list order.
+    PeriodLookup periods;
+    const PeriodLookupScope scope(g_attachPeriods, &periods);
     bool any = false;
     for (LoadSave* record : records) {
         const int result = replace(context, record);

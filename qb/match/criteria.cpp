@@ -6,6 +6,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "kernel/records.h"
 #include "match/criteria_int.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "kernel/tagtable.h"
 
 namespace {
@@ -89,7 +91,15 @@ LoadSave* ReferencedRecord(LoadSave* bucket, bool absolute, long n) {
     LoadSave* owner = reinterpret_cast<Bucket*>(bucket)->owner;
     BucketList list{};
     if (owner == nullptr || !GetBucketList(owner, &list) || *list.first == nullptr) return bucket;
+    // A walk over the periods asks for the same record in every period.
+    PeriodLookup* lookup = GetMatchContext()->periods;
     if (absolute) {
+        // The n-th record (from 1), or the last one of a shorter list.
+        if (lookup != nullptr) {
+            const long position = n > 1 ? n - 1 : 0;
+            const auto at = static_cast<uint32_t>(position < UINT32_MAX ? position : UINT32_MAX);
+            return lookup->referenced(owner, at, true);
+        }
         Bucket* b = *list.first;
         for (long k = 1; k < n && NextBucket(b) != nullptr; ++k) b = NextBucket(b);
         return &b->base.base.base;
@@ -101,8 +111,10 @@ LoadSave* ReferencedRecord(LoadSave* bucket, bool absolute, long n) {
     position = n >= 0 ? position + steps : position - steps;
     if (position < 0) position = 0;
     if (position >= count) position = count - 1;
-    Bucket* b = OwnerBucketAt(owner, static_cast<int32_t>(position));
-    return b != nullptr ? &b->base.base.base : bucket;
+    if (position < 0) return bucket;  // a model without periods
+    LoadSave* b = lookup != nullptr ? lookup->referenced(owner, static_cast<uint32_t>(position), false)
+                                    : OwnerRecordAt(owner, static_cast<uint32_t>(position));
+    return b != nullptr ? b : bucket;
 }
 
 const FieldDesc* FindFieldForName(int32_t classId, const char* name) {

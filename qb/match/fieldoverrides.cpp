@@ -20,12 +20,20 @@
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/periods.h"
+#include "match/periodlookup.h"
 #include "match/smartoutput.h"
 #include "console/messages.h"
 
 namespace {
 
-using Handler = bool (*)(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& error);
+// The period an override is computed for, and the report loop's look-ups by period index.
+struct OverridePeriod {
+    uint32_t index;
+    PeriodLookup& lookup;
+};
+
+using Handler = bool (*)(const char* text, const char* name, OutputField& c, LoadSave* o, const OverridePeriod& k,
+                         std::string& error);
 
 const char* OverrideText(const char* t) { return t != nullptr ? t : ""; }
 std::string F6(double v) {
@@ -42,18 +50,9 @@ std::string Fmt(const char* format, const char* a, const char* b = "") {
     return buffer;
 }
 
-LoadSave* OverrideBucketAt(LoadSave* owner, uint32_t period) {
-    BucketList list{};
-    if (owner == nullptr || !GetBucketList(owner, &list)) return nullptr;
-    uint32_t k = 0;
-    for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next), ++k)
-        if (k == period) return &b->base.base.base;
-    return nullptr;
-}
-
 // A numeric or yes/no field by its label, on the object or on its record of the period.
-bool ReadByLabel(LoadSave* object, const char* label, uint32_t period, double& out) {
-    for (LoadSave* holder : {object, OverrideBucketAt(object, period)}) {
+bool ReadByLabel(LoadSave* object, const char* label, const OverridePeriod& period, double& out) {
+    for (LoadSave* holder : {object, period.lookup.listRecord(object, period.index)}) {
         if (holder == nullptr) continue;
         const int32_t i = FindFieldByLabel(holder->classId, label);
         if (i < 0) continue;
@@ -129,19 +128,20 @@ bool ArcOnly(const char* shown, LoadSave* o, std::string& error) {
 // The arc's attach link at an end, border links followed inward.
 AttachLink* EndLink(Arc* arc, bool to) { return InnermostLink(to ? arc->toLink : arc->fromLink); }
 
-bool HLocation(const char*, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HLocation(const char*, const char* name, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     if (!NodeOnly(name, o, e)) return false;
     SetOutput(c, LocationOf(reinterpret_cast<Node*>(o)), "String");
     return true;
 }
-bool HLocationEnd(const char*, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HLocationEnd(const char*, const char* name, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     if (!ArcOnly(name, o, e)) return false;
     auto* a = reinterpret_cast<Arc*>(o);
     SetOutput(c, LocationOf(std::strcmp(name, "locationto") == 0 ? GetArcToNode(a) : GetArcFromNode(a)), "String");
     return true;
 }
 
-bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& e) {
+bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o,
+               const OverridePeriod& k, std::string& e) {
     if (!ArcOnly(text, o, e)) return false;
     auto* a = reinterpret_cast<Arc*>(o);
     const bool to = std::strcmp(name, "quantityto") == 0;
@@ -154,7 +154,7 @@ bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o, 
     double v = 0;
     ReadByLabel(&link->base.base, "Quantity Rate", k, v);
     SetOutput(c, F6(v), "Number");
-    Period* p = GetPeriodAt(k);
+    Period* p = k.lookup.period(k.index);
     const bool in = link->attach != nullptr && link->attach->direction == 1;
     c.editable = 1;
     c.command = "addattach <node> \"" + std::string(OverrideText(n->name)) + "\" <commodity> \"" +
@@ -164,7 +164,8 @@ bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o, 
 }
 
 // The Blender (To end) and Separator (From end) link overrides.
-bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& e) {
+bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
+                const OverridePeriod& k, std::string& e) {
     if (!ArcOnly(text, o, e)) return false;
     auto* a = reinterpret_cast<Arc*>(o);
     const std::string n = name;
@@ -196,7 +197,7 @@ bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
         ReadByLabel(&link->base.base, r.label, k, v);
         SetOutput(c, F6(v), "Number");
         if (r.tag != nullptr) {
-            Period* p = GetPeriodAt(k);
+            Period* p = k.lookup.period(k.index);
             c.editable = 1;
             c.command = "addattach <node> \"" + std::string(OverrideText(node->name)) + "\" <commodity> \"" +
                         OverrideText(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (to ? "True" : "False") +
@@ -208,7 +209,7 @@ bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
 }
 
 struct FlowSum {
-    uint32_t period;
+    const OverridePeriod& period;
     double sum = 0;
 };
 void AddFlow(FlowSum& s, Arc* arc) {
@@ -217,7 +218,8 @@ void AddFlow(FlowSum& s, Arc* arc) {
     if (ReadByLabel(&arc->base.base.base, "Flow", s.period, v)) s.sum += v;
 }
 
-bool HNodeFlow(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& e) {
+bool HNodeFlow(const char* text, const char* name, OutputField& c, LoadSave* o,
+               const OverridePeriod& k, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     FlowSum s{k};
     for (Arc* a : CollectNodeArcs(reinterpret_cast<Node*>(o), std::strcmp(name, "inflow") == 0)) AddFlow(s, a);
@@ -225,7 +227,8 @@ bool HNodeFlow(const char* text, const char* name, OutputField& c, LoadSave* o, 
     return true;
 }
 
-bool HArcEndFlow(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& e) {
+bool HArcEndFlow(const char* text, const char* name, OutputField& c, LoadSave* o,
+                 const OverridePeriod& k, std::string& e) {
     if (!ArcOnly(text, o, e)) return false;
     auto* a = reinterpret_cast<Arc*>(o);
     const bool to = std::strcmp(name, "inflowTo") == 0;
@@ -237,7 +240,7 @@ bool HArcEndFlow(const char* text, const char* name, OutputField& c, LoadSave* o
     return true;
 }
 
-bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string&) {
+bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, const OverridePeriod&, std::string&) {
     Commodity* commodity = nullptr;
     if (IsArc(o)) {
         commodity = reinterpret_cast<Arc*>(o)->commodity;
@@ -259,7 +262,8 @@ bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, 
     return true;
 }
 
-bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o,
+                 const OverridePeriod&, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     auto* n = reinterpret_cast<Node*>(o);
     Block* outer = GetOutermostBlock(n);
@@ -272,7 +276,7 @@ bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o
     return true;
 }
 
-bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     auto* n = reinterpret_cast<Node*>(o);
     const bool x = std::strcmp(name, "x") == 0;
@@ -283,13 +287,13 @@ bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32
     return true;
 }
 
-bool HType(const char* text, const char*, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HType(const char* text, const char*, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     SetOutput(c, ClassName(o), "String");
     return true;
 }
 
-bool HBlockName(const char* text, const char*, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HBlockName(const char* text, const char*, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     int reached = 0;
     Node* at = AtLevel(reinterpret_cast<Node*>(o), Level(text), reached);
@@ -298,7 +302,8 @@ bool HBlockName(const char* text, const char*, OutputField& c, LoadSave* o, uint
 }
 
 // The block-field overrides that read the object at the exact level.
-bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& e) {
+bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o,
+                 const OverridePeriod& k, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
     const int n = Level(text);
     int reached = 0;
@@ -331,13 +336,14 @@ bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o
     return true;
 }
 
-bool HUom(const char* text, const char*, OutputField& c, LoadSave*, uint32_t, std::string&) {
+bool HUom(const char* text, const char*, OutputField& c, LoadSave*, const OverridePeriod&, std::string&) {
     SetOutput(c, Parameter(text), "String");
     ReportState().reportUom = Parameter(text);
     return true;
 }
 
-bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave* o,
+                    const OverridePeriod&, std::string& e) {
     const std::string w = name;
     auto pick = [&](Node* n) -> const char* {
         if (w == "category:") return n->category;
@@ -375,7 +381,8 @@ bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave
     return true;
 }
 
-bool HIntegrationPart(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HIntegrationPart(const char* text, const char* name, OutputField& c, LoadSave* o,
+                      const OverridePeriod&, std::string& e) {
     if (!IsNode(o)) {
         e = std::strcmp(name, "resourceID:") == 0 ? Fmt("\"%s\" is an invalid field override for arc objects", text)
                                                  : Fmt("\"%s\" is an invalid field override for arcs", text);
@@ -386,15 +393,15 @@ bool HIntegrationPart(const char* text, const char* name, OutputField& c, LoadSa
     return true;
 }
 
-bool HPlanId(const char*, const char*, OutputField& c, LoadSave*, uint32_t, std::string&) {
+bool HPlanId(const char*, const char*, OutputField& c, LoadSave*, const OverridePeriod&, std::string&) {
     Root* root = CurrentModelRoot();
     SetOutput(c, root != nullptr ? OverrideText(root->planId) : "", "String");
     return true;
 }
 
-bool HPeriod(const char*, const char* name, OutputField& c, LoadSave*, uint32_t k, std::string&) {
+bool HPeriod(const char*, const char* name, OutputField& c, LoadSave*, const OverridePeriod& k, std::string&) {
     Root* root = CurrentModelRoot();
-    Period* p = GetPeriodAt(k);
+    Period* p = k.lookup.period(k.index);
     const std::string w = name;
     if (w == "periodEnd") {
         Period* next = p != nullptr ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr;
@@ -409,7 +416,7 @@ bool HPeriod(const char*, const char* name, OutputField& c, LoadSave*, uint32_t 
     return true;
 }
 
-bool HRegionZone(const char* text, const char*, OutputField& c, LoadSave* o, uint32_t, std::string&) {
+bool HRegionZone(const char* text, const char*, OutputField& c, LoadSave* o, const OverridePeriod&, std::string&) {
     std::string value;
     if (IsNode(o)) {
         auto* n = reinterpret_cast<Node*>(o);
@@ -421,7 +428,7 @@ bool HRegionZone(const char* text, const char*, OutputField& c, LoadSave* o, uin
     return true;
 }
 
-bool HSegment(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string&) {
+bool HSegment(const char* text, const char* name, OutputField& c, LoadSave* o, const OverridePeriod&, std::string&) {
     std::string source;
     const bool nameSeg = std::strcmp(name, "NameSeg:") == 0;
     if (IsArc(o))
@@ -432,7 +439,7 @@ bool HSegment(const char* text, const char* name, OutputField& c, LoadSave* o, u
     return true;
 }
 
-bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
+bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, const OverridePeriod&, std::string& e) {
     const bool arc = IsArc(o);
     std::string source;
     const std::string& label = c.fieldLabel;
@@ -486,14 +493,14 @@ bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, uint32
     return true;
 }
 
-bool HLtCompression(const char*, const char*, OutputField& c, LoadSave* o, uint32_t k, std::string&) {
+bool HLtCompression(const char*, const char*, OutputField& c, LoadSave* o, const OverridePeriod& k, std::string&) {
     if (o->classId != ClassDelay) {
         SetOutput(c, "", "String");
         return true;
     }
     double v = 0;
     ReadByLabel(o, "Periods to Delay", k, v);
-    long d = static_cast<long>(v - static_cast<double>(k));
+    long d = static_cast<long>(v - static_cast<double>(k.index));
     if (d < 0) d = 0;
     SetOutput(c, std::to_string(d), "Number");
     return true;
@@ -634,6 +641,12 @@ bool CompareOverrideName(const char* text, const char* name) {
 int FieldOverrideCount() { return kRows; }
 
 bool ApplyFieldOverride(const char* overrideText, OutputField& column, LoadSave* object, uint32_t period) {
+    PeriodLookup periods;
+    return ApplyFieldOverride(overrideText, column, object, period, periods);
+}
+
+bool ApplyFieldOverride(const char* overrideText, OutputField& column, LoadSave* object, uint32_t period,
+                        PeriodLookup& periods) {
     column.value.clear();
     column.command.clear();
     const char* text = overrideText != nullptr ? overrideText : "";
@@ -641,7 +654,7 @@ bool ApplyFieldOverride(const char* overrideText, OutputField& column, LoadSave*
     const OverrideRow* row = Lookup(text);
     if (row == nullptr) {
         error = Fmt("Unknown field override \"%s\"", text);
-    } else if (row->handler(text, row->name, column, object, period, error)) {
+    } else if (row->handler(text, row->name, column, object, OverridePeriod{period, periods}, error)) {
         return true;
     }
     if (error.empty()) error = Fmt("Unknown field override \"%s\"", text);

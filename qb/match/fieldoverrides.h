@@ -8,12 +8,16 @@
 
 #include "kernel/records.h"
 
+class PeriodLookup;
 struct OutputField;
 
 // Looks the override up (case-blind, cut after its first ':') and fills the column's value, type and
 // perhaps its own command entry. On an error shows "Error in report query \"%s\".\n%s\n" and sets the
 // run's abort flag; false then.
 bool ApplyFieldOverride(const char* overrideText, OutputField& column, LoadSave* object, uint32_t period);
+// The same with the look-ups of a loop over the periods.
+bool ApplyFieldOverride(const char* overrideText, OutputField& column, LoadSave* object, uint32_t period,
+                        PeriodLookup& periods);
 // The association value and type of a node (extension "field") or of an arc's end node
 // ("fromField"/"toField" with end "from"/"to"); false after showing the error.
 bool GetNodeAssociationField(Node* node, std::string& value, std::string& type, const char* fieldName);

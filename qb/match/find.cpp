@@ -28,6 +28,7 @@
 #include "match/attachfind.h"
 #include "match/criteria.h"
 #include "match/criteria_int.h"
+#include "match/periodlookup.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
 
@@ -133,7 +134,8 @@ bool ComparePair(MatchContext* context, LoadSave* object, const QueryCell& crit,
 // the period had a per-period record and the object failed on a field of its own before any
 // per-period field was compared: then every other period fails the same way, with the same
 // comparisons.
-bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors,
+// bucket: the object's per-period record of the period compared (null when it has none).
+bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, LoadSave* bucket, bool showErrors,
                          bool* ownerMismatch);
 
 bool g_marksSwept = false;
@@ -153,26 +155,34 @@ int MatchVisit(void* data, void* object) {
     El(object)->flags |= ObjFlagSetTemp1;
     Root* root = CurrentModelRoot();
     uint32_t k = 0;
-    for (Period* p = root->firstPeriod; p != nullptr; p = reinterpret_cast<Period*>(p->base.base.base.next), ++k) {
+    // The object's per-period record steps along with the period.
+    Bucket* b = reinterpret_cast<Bucket*>(OwnerRecordAt(header, 0));
+    for (Period* p = root->firstPeriod; p != nullptr;
+         p = reinterpret_cast<Period*>(p->base.base.base.next), ++k,
+                b = b != nullptr ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr) {
         if (context->currentPeriodOnly && !(p->base.base.flags & ObjFlagSetTemp1)) continue;
+        LoadSave* bucket = b != nullptr ? &b->base.base.base : nullptr;
         bool ownerMismatch = false;
-        if (!CompareObjToMatchAt(context, header, k, true, &ownerMismatch)) {
+        if (!CompareObjToMatchAt(context, header, bucket, true, &ownerMismatch)) {
             // A class, a name or another field of the object's own that fails fails in every period.
             if (ownerMismatch) break;
             continue;
         }
-        LoadSave* bucket = OwnerRecordAt(header, k);
         if (bucket == nullptr) continue;
+        // GetPeriodAt's answer: none past the model's period count.
+        Period* period = k < root->periodCount ? p : nullptr;
         FoundRecord record;
         if (context->attachPointMode) {
-            if (context->attachNodeClass < 1 || !MatchAttachPoints(context, header, k, &record)) continue;
-            BuildFoundRecord(context, &record, header, k);
+            if (context->attachNodeClass < 1 ||
+                !MatchAttachPoints(context, header, FindStep{k, period, *context->periods}, &record))
+                continue;
+            BuildFoundRecord(context, &record, header, period);
             AddToSet(context->foundSet, bucket);
             if (!(El(bucket)->flags & ObjFlagSetTemp1)) RecordReplaceResultRow(header, record);
         } else {
             AddToSet(context->foundSet, bucket);
             if (!(El(bucket)->flags & ObjFlagSetTemp1)) {
-                BuildFoundRecord(context, &record, header, k);
+                BuildFoundRecord(context, &record, header, period);
                 RecordReplaceResultRow(header, record);
             }
         }
@@ -288,6 +298,9 @@ int DoMatch(MatchContext* context) {
     if (root == nullptr) return 0;
     if (Set* old = FindSetByName(root, kFoundSetName, AnySetKind)) DeleteSet(root, old);
     context->foundSet = CreateSet(root, kFoundSetName, LinkSet, 0);
+    // The walk changes no period or per-period record.
+    PeriodLookup periods;
+    const PeriodLookupScope scope(context->periods, &periods);
     try {
         LogPrintf("DoMatch: Searching matches");
         if (root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, MatchVisit, context);
@@ -435,16 +448,12 @@ LoadSave* OwnerRecordAt(LoadSave* owner, uint32_t period) {
     return b != nullptr ? &b->base.base.base : nullptr;
 }
 
-bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors) {
-    return CompareObjToMatchAt(context, object, period, showErrors, nullptr);
-}
-
 namespace {
 
-bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors,
-                         bool* ownerMismatch) {
-    if (ownerMismatch != nullptr) *ownerMismatch = false;
-    FindQuery* fq = context->query;
+// Whether the find's query can compare the object at all: false without a query, or for an object
+// of another class than the searched one (every node type for class 5).
+bool IsComparedClass(const MatchContext* context, const LoadSave* object, bool* ownerMismatch) {
+    const FindQuery* fq = context->query;
     if (fq == nullptr || fq->matchRecord == nullptr || fq->query == nullptr || object == nullptr) return false;
     const int32_t searched = fq->matchRecord->classId;
     if (searched == ClassNode ? !IsNodeClass(object->classId) || object->classId == ClassArc
@@ -452,8 +461,25 @@ bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t perio
         if (ownerMismatch != nullptr) *ownerMismatch = true;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors) {
+    LoadSave* bucket = IsComparedClass(context, object, nullptr) ? OwnerRecordAt(object, period) : nullptr;
+    return CompareObjToMatchAt(context, object, bucket, showErrors, nullptr);
+}
+
+namespace {
+
+bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, LoadSave* bucket, bool showErrors,
+                         bool* ownerMismatch) {
+    if (ownerMismatch != nullptr) *ownerMismatch = false;
+    if (!IsComparedClass(context, object, ownerMismatch)) return false;
+    FindQuery* fq = context->query;
+    const int32_t searched = fq->matchRecord->classId;
     context->perPeriodMismatch = 0;
-    LoadSave* bucket = OwnerRecordAt(object, period);
     std::vector<QueryCell> cells;
     BuildObjectCells(object, bucket, cells);
     int32_t critCount = 0;
@@ -491,8 +517,14 @@ bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t perio
 }  // namespace
 
 bool CompareObjToMatchCurSafe(MatchContext* context, LoadSave* object, uint32_t period, uint8_t* perPeriodMismatch) {
+    LoadSave* bucket = IsComparedClass(context, object, nullptr) ? OwnerRecordAt(object, period) : nullptr;
+    return CompareObjToMatchRecordSafe(context, object, bucket, perPeriodMismatch);
+}
+
+bool CompareObjToMatchRecordSafe(MatchContext* context, LoadSave* object, LoadSave* bucket,
+                                 uint8_t* perPeriodMismatch) {
     try {
-        const bool result = CompareObjToMatchCur(context, object, period, false);
+        const bool result = CompareObjToMatchAt(context, object, bucket, false, nullptr);
         if (perPeriodMismatch) *perPeriodMismatch = context->perPeriodMismatch;
         return result;
     } catch (const FindAbort&) {
@@ -501,7 +533,7 @@ bool CompareObjToMatchCurSafe(MatchContext* context, LoadSave* object, uint32_t 
     }
 }
 
-bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* object, uint32_t period) {
+bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* object, Period* period) {
     const std::string sep = kFoundNameSeparator;
     auto text = [](const char* t) { return std::string(t != nullptr ? t : ""); };
     if (object->classId == ClassArc) {
@@ -529,8 +561,7 @@ bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* obje
     } else {
         return false;
     }
-    Period* p = GetPeriodAt(period);
-    record->period = text(p ? p->name : nullptr);
+    record->period = text(period ? period->name : nullptr);
     record->text4.clear();
     record->text5.clear();
     record->text6.clear();

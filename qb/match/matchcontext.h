@@ -10,6 +10,7 @@
 #include "kernel/records.h"
 
 class QWidget;
+class PeriodLookup;
 struct PatternCache;
 
 // The find query a caller hands to the engine (the engine only reads it).
@@ -43,6 +44,18 @@ struct MatchContext {
     PatternCache* patternCache;  // owned, one entry per criterion position
     uint8_t attachPointMode;
     int lastErrorCode;           // 0, or the code a criterion error stopped the last walk with
+    // Set while a walk over the periods runs that changes no period or per-period record (a find, a
+    // report query's period loop): its look-ups by period index, which the criteria's period
+    // references use too.
+    PeriodLookup* periods = nullptr;
+};
+
+// One period of a find's walk: its index, the period (null where GetPeriodAt gives none) and the
+// walk's look-ups.
+struct FindStep {
+    uint32_t index;
+    Period* period;
+    PeriodLookup& lookup;
 };
 
 // Six texts and a kind (1 node, 2 arc, 3 attach link).
@@ -79,11 +92,15 @@ void FreePatternCache(MatchContext* context);
 
 bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors);
 bool CompareObjToMatchCurSafe(MatchContext* context, LoadSave* object, uint32_t period, uint8_t* perPeriodMismatch);
+// The same with the object's per-period record of the period already found (OwnerRecordAt's answer).
+bool CompareObjToMatchRecordSafe(MatchContext* context, LoadSave* object, LoadSave* bucket,
+                                 uint8_t* perPeriodMismatch);
 bool MapAllNodesFieldIndex(int32_t classId, int32_t position, int32_t* shift);
 // The object cell index paired with criterion position i in a find of the searched class, or -1;
 // the criterion index may move (the Block rule).
 int32_t PairedObjectIndex(int32_t searchedClass, int32_t objectClass, int32_t position, int32_t* criterionIndex);
-bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* object, uint32_t period);
+// period: the period of the found record (null: none, an empty period text).
+bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* object, Period* period);
 int ClearVisitMarks(void* context, void* object);
 // While set, the caller has swept the model's visit marks and runs only finds and replaces, each of
 // which clears the marks it sets: a find then clears its own (the objects' and the buckets it found)

@@ -35,6 +35,7 @@
 #include "kernel/views.h"
 #include "kernel/walkers.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "match/querymanager.h"
 #include "match/smartoutput.h"
 #include "scenario/scenario.h"
@@ -105,6 +106,8 @@ struct MatchSearch {
     int32_t period = -1;  // -1: the structural search
     bool periodDependence = false;
     std::vector<Node*> modelNodes;
+    // The look-ups of the period loop of an occurrence (null in the structural search).
+    PeriodLookup* periods = nullptr;
 
     ~MatchSearch() {
         for (auto& entry : queries) FreeFindQuery(entry.second);
@@ -151,7 +154,9 @@ struct MatchSearch {
         context->currentPeriodOnly = 0;
         MatchPrologBatch(context, fq);
         uint8_t dependence = 0;
-        const bool result = CompareObjToMatchCurSafe(context, m, k, &dependence);
+        const bool result = periods != nullptr
+                                ? CompareObjToMatchRecordSafe(context, m, periods->record(m, k), &dependence)
+                                : CompareObjToMatchCurSafe(context, m, k, &dependence);
         if (!result) periodDependence = dependence != 0;
         if (period >= 0) return result;
         return result || dependence != 0;
@@ -234,6 +239,10 @@ struct MatchSearch {
             else unconstrained(p + 1, 0);
             return;
         }
+        // The loop changes no period or per-period record: its look-ups step on from period to period.
+        PeriodLookup lookup;
+        const PeriodLookupScope own(periods, &lookup);
+        const PeriodLookupScope matching(GetMatchContext()->periods, &lookup);
         uint32_t k = 0;
         for (Period* per = model->firstPeriod; per != nullptr; per = reinterpret_cast<Period*>(per->base.base.base.next), ++k) {
             period = static_cast<int32_t>(k);
@@ -251,7 +260,7 @@ struct MatchSearch {
             }
             if (pass) {
                 ++mgt->matchCount_;
-                WriteMatchOutput(model, pattern, k, file, BoundFn, this);
+                WriteMatchOutput(model, pattern, k, file, BoundFn, this, &lookup);
                 std::fflush(file);
                 if (ReportState().abort) break;
             } else if (!periodDependence) {

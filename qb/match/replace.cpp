@@ -40,6 +40,7 @@
 #include "kernel/walkers.h"
 #include "match/criteria.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
 #include "console/messages.h"
@@ -147,6 +148,9 @@ struct Engine {
     // Pattern texts and their compiled expressions by field position.
     std::vector<std::string> patternKeys;
     std::vector<QRegularExpression> patterns;
+    // Set while a scope operation's walk runs, which changes no period or per-period record: the
+    // periods of the records it changes, found from the records it changed before.
+    PeriodLookup* periods = nullptr;
     void clearPatterns() {
         patternKeys.assign(128, std::string());
         patterns.assign(128, QRegularExpression());
@@ -349,7 +353,10 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
 }
 
 void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const FieldChange& change) {
-    Period* period = bucket != nullptr ? GetPeriodAt(GetBucketIndex(bucket)) : nullptr;
+    PeriodLookup* periods = E().periods;
+    Period* period = nullptr;
+    if (bucket != nullptr)
+        period = periods != nullptr ? periods->periodOf(bucket) : GetPeriodAt(GetBucketIndex(bucket));
     const char* periodName = period != nullptr && period->name != nullptr ? period->name : "";
     auto text = [](const char* t) { return std::string(t != nullptr ? t : ""); };
     if (owner->classId == ClassArc) {
@@ -404,6 +411,8 @@ std::vector<LoadSave*> CollectNodesAndArcs() {
 // pattern ends the walk, and what changed before stays changed.
 template <typename Walk>
 bool RunWalk(Walk walk) {
+    PeriodLookup periods;
+    const PeriodLookupScope scope(E().periods, &periods);
     SetReplaceInProgress(true);
     bool completed = true;
     try {

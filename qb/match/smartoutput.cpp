@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <QtCore/QCoreApplication>
 
@@ -22,6 +23,7 @@
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "match/fieldoverrides.h"
+#include "match/periodlookup.h"
 #include "console/messages.h"
 #include "kernel/tagtable.h"
 
@@ -34,15 +36,6 @@ void Put(FILE* file, const std::string& text) {
     ReportRunState& s = ReportState();
     if (!s.csvMode && s.writeFailed) return;
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) s.writeFailed = true;
-}
-
-LoadSave* SmartBucketAt(LoadSave* owner, uint32_t period) {
-    BucketList list{};
-    if (owner == nullptr || !GetBucketList(owner, &list)) return nullptr;
-    uint32_t k = 0;
-    for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next), ++k)
-        if (k == period) return &b->base.base.base;
-    return nullptr;
 }
 
 LoadSave* CurrentBucketOf(LoadSave* owner) {
@@ -82,10 +75,10 @@ struct Collector {
     BoundObjectFn bound;
     void* context;
     bool publish;
+    PeriodLookup* periods;
 };
 
-void FillIdentity(OutputField& c, LoadSave* object, bool node, uint32_t period) {
-    Period* p = GetPeriodAt(period);
+void FillIdentity(OutputField& c, LoadSave* object, bool node, Period* p) {
     c.periodName = SmartText(p != nullptr ? p->name : nullptr);
     if (node) {
         auto* n = reinterpret_cast<Node*>(object);
@@ -186,7 +179,7 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
                                                          : ClassFieldTable(GetObjBucketClass(object));
         const int index = position < ownCount ? position : position - ownCount;
         if (index < static_cast<int>(standard.count)) row = &standard.rows[index];
-        holder = position < ownCount ? object : SmartBucketAt(object, k.period);
+        holder = position < ownCount ? object : k.periods->listRecord(object, k.period);
     }
     if (ov.has) {
         column.editable = 0;
@@ -285,10 +278,10 @@ int CollectObject(void* context, void* object) {
             if (s.abort) break;  // an association field failed
             continue;
         }
-        FillIdentity(c, m, node, k.period);
+        FillIdentity(c, m, node, k.periods->period(k.period));
         if (!s.reportUom.empty() && c.fieldLabel.rfind("Unit of Measure", 0) == 0) c.value = s.reportUom;
         if (unconverted && c.valueType.rfind("Number", 0) == 0) c.value = "undefined";
-        if (ov.has && !ApplyFieldOverride(ov.word.c_str(), c, m, k.period)) break;
+        if (ov.has && !ApplyFieldOverride(ov.word.c_str(), c, m, k.period, *k.periods)) break;
         k.columns->push_back(std::move(c));
     }
     if (converted) ChangeObjUom(units, m, ownUnit.c_str(), false);
@@ -432,10 +425,13 @@ void WriteOutputTuple(Root* model, std::vector<OutputField>& columns, FILE* file
     Put(file, line);
 }
 
-void WriteMatchOutput(Root* model, Root* pattern, uint32_t period, FILE* file, BoundObjectFn bound, void* context) {
+void WriteMatchOutput(Root* model, Root* pattern, uint32_t period, FILE* file, BoundObjectFn bound, void* context,
+                      PeriodLookup* periods) {
     if (pattern == nullptr || pattern->topGraph == nullptr) return;
+    std::optional<PeriodLookup> own;
+    if (periods == nullptr) periods = &own.emplace();
     std::vector<OutputField> columns;
-    Collector k{model, pattern, period, &columns, bound, context, IsPublishRunning()};
+    Collector k{model, pattern, period, &columns, bound, context, IsPublishRunning(), periods};
     ForEachNodeAndArc(pattern->topGraph, CollectObject, &k);
     if (!ReportState().abort && !columns.empty()) WriteOutputTuple(model, columns, file);
 }

@@ -21,6 +21,8 @@
 
 #include "kernel/records.h"
 
+class PeriodLookup;
+
 inline constexpr const char* kNoLabel = "! No Label !";
 
 // One column of one matched object in one tuple.
@@ -71,9 +73,11 @@ void WriteReportStartLines(FILE* file, const char* reportPath, Root* model);
 void WriteReportEndLine(FILE* file, const char* reportPath);
 
 // Collects the columns of one accepted occurrence at the period and writes its tuple. bound gives the
-// model object bound to a pattern object.
+// model object bound to a pattern object; periods, the look-ups of a loop over the periods (a fresh
+// one when null).
 using BoundObjectFn = LoadSave* (*)(void* context, LoadSave* patternObject);
-void WriteMatchOutput(Root* model, Root* pattern, uint32_t period, FILE* file, BoundObjectFn bound, void* context);
+void WriteMatchOutput(Root* model, Root* pattern, uint32_t period, FILE* file, BoundObjectFn bound, void* context,
+                      PeriodLookup* periods = nullptr);
 // Sorts by label (byte order) and warns of each neighbouring pair of equal labels.
 void SortOutputFields(std::vector<OutputField>& columns, std::vector<size_t>& order);
 void WriteOutputTuple(Root* model, std::vector<OutputField>& columns, FILE* file);

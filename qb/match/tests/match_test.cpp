@@ -41,6 +41,7 @@
 #include "match/criteria.h"
 #include "match/findresults.h"
 #include "match/matchcontext.h"
+#include "match/periodlookup.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
 #include "symfile/filemanager.h"
@@ -49,6 +50,7 @@
 #include "symfile/symsave.h"
 #include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
+#include "match/tests/matchtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -828,6 +830,106 @@ TEST_F(MatchTest, QueryCellsColumnRulesAndLinkChecks) {
         EXPECT_EQ(b->quantityRate, input ? -5 : 3);
         EXPECT_TRUE(verifyPALink(&b->base.base.base.base, &cell, nullptr));
     }
+}
+
+using matchtest::ShortRecords;
+
+class MatchPeriodsTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        const fs::path path = dir_ / "periods.sym";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs("addperiod <name> \"C\"\naddperiod <name> \"D\"\naddperiod <name> \"E\"\n", f);
+        std::fclose(f);
+        symtest::LoadModelFile(root_, path.string());
+        ASSERT_EQ(root_->periodCount, 5u);
+    }
+    AttachLink* LinkOf(const char* node, bool input) {
+        for (AttachLink* l = NodeNamed(root_, node)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            if (l->attach != nullptr && (l->attach->direction == 1) == input) return l;
+        return nullptr;
+    }
+};
+
+// The look-ups that step on from the last one found give what a walk from the start gives, in any
+// order of asking, for objects with fewer records than periods and for positions past the end.
+TEST_F(MatchPeriodsTest, LookupsGiveWhatTheWalksFromTheStartGive) {
+    LoadSave* s1 = &NodeNamed(root_, "S1")->base.base.base;
+    LoadSave* s2 = &NodeNamed(root_, "S2")->base.base.base;
+    LoadSave* link = &LinkOf("Proc", true)->base.base;
+    ShortRecords shortS2(s2, 2);
+    const std::vector<uint32_t> order = {0, 1, 2, 3, 4, 6, 2, 1, 0, 3, 3, 4, 5, 1};
+    for (LoadSave* owner : {s1, s2, link}) {
+        PeriodLookup lookup;
+        for (uint32_t k : order) {
+            EXPECT_EQ(lookup.record(owner, k), OwnerRecordAt(owner, k)) << k;
+            EXPECT_EQ(lookup.listRecord(owner, k), OwnerRecordAt(owner, k)) << k;
+            EXPECT_EQ(lookup.period(k), GetPeriodAt(k)) << k;
+        }
+    }
+    PeriodLookup lookup;
+    EXPECT_EQ(lookup.listRecord(reinterpret_cast<LoadSave*>(root_->firstPeriod), 0), nullptr);  // no bucket list
+    // Records of several owners asked in turns, forwards and back.
+    const struct {
+        LoadSave* owner;
+        uint32_t position;
+    } records[] = {{s1, 0}, {s2, 0}, {s1, 1}, {s2, 1}, {s1, 4}, {link, 3}, {s1, 2}, {link, 0}, {s1, 3},
+                   {link, 4}, {link, 3}, {link, 2}, {s1, 1}, {s1, 0}, {s2, 1}, {s2, 0}, {s2, 0}, {link, 4}};
+    for (const auto& r : records) {
+        LoadSave* b = OwnerRecordAt(r.owner, r.position);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(lookup.periodOf(b), GetPeriodAt(GetBucketIndex(b))) << r.position;
+    }
+    // Period references: past the end of a short list the last record, or none.
+    const struct {
+        LoadSave* owner;
+        uint32_t position;
+        bool clamp;
+        LoadSave* want;
+    } refs[] = {
+        {s2, 3, true, OwnerRecordAt(s2, 1)}, {s2, 3, false, nullptr},           {s2, 0, false, OwnerRecordAt(s2, 0)},
+        {s1, 3, false, OwnerRecordAt(s1, 3)}, {s1, 9, true, OwnerRecordAt(s1, 4)}, {s1, 1, true, OwnerRecordAt(s1, 1)},
+    };
+    for (const auto& r : refs) EXPECT_EQ(lookup.referenced(r.owner, r.position, r.clamp), r.want) << r.position;
+}
+
+// Finds over more periods than an object has records: the object is found in the periods it has,
+// and a period reference past the end of its list reads its last record (absolute) or the record
+// compared (relative to the current period).
+TEST_F(MatchPeriodsTest, FindsOverObjectsWithFewerRecordsThanPeriods) {
+    ShortRecords shortS2(&NodeNamed(root_, "S2")->base.base.base, 2);
+    const struct {
+        const char* label;
+        const char* criterion;
+        std::vector<std::string> found;
+    } rows[] = {
+        {"Name", "S*", {"S1:A", "S1:B", "S1:C", "S1:D", "S1:E", "S2:A", "S2:B"}},
+        {"Period", "'Period:#4'", {"Big Plant:D", "Plant 1:D", "Plant:D", "S1:D", "S2:B"}},
+        {"Period", "'Period:3'", {"Big Plant:C", "Plant 1:C", "Plant:C", "S1:C", "S2:A", "S2:B"}},
+        {"Period",
+         "'Period:#4..*'",
+         {"Big Plant:D", "Big Plant:E", "Plant 1:D", "Plant 1:E", "Plant:D", "Plant:E", "S1:D", "S1:E", "S2:B"}},
+    };
+    for (const auto& r : rows) {
+        MatchChange* m = NewQuery(ClassSupply);
+        SetCriterion(m->matchRecord, r.label, r.criterion);
+        ASSERT_EQ(Find(m), 0) << r.criterion;
+        EXPECT_EQ(Found(), r.found) << r.criterion;
+    }
+    // An attach-point find collects the records a link has: the output's three, the input's five.
+    ShortRecords shortOutput(&LinkOf("Proc", false)->base.base, 3);
+    MatchChange* m = NewQuery(ClassProcess);
+    FindQuery* q = CreateFindQuery(m->matchRecord);
+    queries_.push_back(q);
+    SetMatchContextText(&context_->inputMask, "Steel");
+    context_->attachNodeClass = ClassProcess;
+    resetChangeContext(GetChangeContext());
+    ASSERT_EQ(ApplyMatchCB(context_, nullptr, q, true), 0);
+    EXPECT_EQ(context_->processLinkRecords.size(), 8u);
+    const auto& periods = GetChangeContext()->lists[kChangePeriod];
+    EXPECT_EQ(std::vector<std::string>(periods.begin(), periods.end()),
+              (std::vector<std::string>{"A", "A", "A", "B", "B", "B", "C", "C", "C", "D", "D", "E", "E"}));
 }
 
 }  // namespace

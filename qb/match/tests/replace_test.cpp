@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@
 #include "symfile/symprolog.h"
 #include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
+#include "match/tests/matchtest_util.h"
 #include "console/tests/filesizelimit.h"
 
 namespace fs = std::filesystem;
@@ -916,6 +918,67 @@ TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
         const size_t last = run.rfind("Replace results:  Applied:");
         ASSERT_NE(last, std::string::npos);
         EXPECT_EQ(run.compare(last + 18, std::strlen(r.summary), r.summary), 0) << r.change << "\n" << run.substr(last);
+    }
+}
+
+// Replaces over more periods than some objects have records: every changed record is logged with
+// the period of its place in its owner's list, whatever the scope and order of the walk.
+TEST_F(ReplaceTest, ChangedRecordsAreLoggedWithTheirPeriods) {
+    const fs::path periods = Write("periods.sym", "addperiod <name> \"P3\"\naddperiod <name> \"P4\"\n");
+    symtest::LoadModelFile(root_, periods.string());
+    ASSERT_EQ(root_->periodCount, 4u);
+    AttachLink* output = nullptr;
+    for (AttachLink* l = NodeNamed(root_, "Proc")->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && l->attach->direction != 1) output = l;
+    ASSERT_NE(output, nullptr);
+    matchtest::ShortRecords shortS2(N("S2"), 2);
+    matchtest::ShortRecords shortOutput(&output->base.base, 3);
+    // "name:period" of the logged changes of a field.
+    auto changes = [](const char* label) {
+        const ChangeContext* c = GetChangeContext();
+        std::vector<std::string> out;
+        for (size_t i = 0; i < c->lists[kChangeLabel].size(); ++i)
+            if (c->lists[kChangeLabel][i] == label)
+                out.push_back(c->lists[kChangeNodeName][i] + ":" + c->lists[kChangePeriod][i]);
+        return out;
+    };
+    MatchChange* all = Query(ClassSupply, nullptr, {{"Max", "=x+1"}});
+    const struct {
+        const char* scope;
+        std::function<void()> run;
+        const char* label;
+        std::vector<std::string> logged;
+    } rows[] = {
+        {"found records", [&] { Run(ClassSupply, "S?", {{"Max", "=x+1"}}); }, "Max",
+         // The order of the set "-Found".
+         {"S1:P2", "S1:P1", "S2:P2", "S2:P1", "SU:P2", "SU:P1", "SU:P3", "S1:P3", "SU:P4", "S1:P4"}},
+        {"all records",
+         [&] {
+             ChangeQuery* change = CreateChangeQuery(all->changeRecord);
+             ApplyToAllBucketsCB(change, true);
+             FreeChangeQuery(change);
+         },
+         "Max",
+         {"SU:P1", "SU:P2", "SU:P3", "SU:P4", "Plant_A:P1", "Plant_A:P2", "Plant_A:P3", "Plant_A:P4", "S2:P1",
+          "S2:P2", "S1:P1", "S1:P2", "S1:P3", "S1:P4"}},
+        {"current records",
+         [&] {
+             ChangeQuery* change = CreateChangeQuery(all->changeRecord);
+             ApplyToAllCB(change, true);
+             FreeChangeQuery(change);
+         },
+         "Max", {"SU:P1", "Plant_A:P1", "S2:P1", "S1:P1"}},
+        {"attach points",
+         [&] {
+             ASSERT_TRUE(Update({"<type>", "Process", "<name>", "Proc", "<outputcommodity>", "Bolt", "<newvalue>",
+                                 "<outputquantity>", "=x*2"}));
+         },
+         "Output Quantity Rate", {"Proc:P1", "Proc:P2", "Proc:P3"}},
+    };
+    for (const auto& r : rows) {
+        resetChangeContext(GetChangeContext());
+        r.run();
+        EXPECT_EQ(changes(r.label), r.logged) << r.scope;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "console/starttables.h"
 #include "console/processmanager.h"
 #include "kernel/create.h"
+#include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
@@ -51,6 +52,7 @@
 #include "kernel/tagtable.h"
 #include "symfile/tests/liveroots.h"
 #include "symfile/tests/symtest_util.h"
+#include "match/tests/matchtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -681,6 +683,62 @@ TEST_F(ReportTest, CsvModeQuotesQuotesAndWritesTheLastUnlabelledColumn) {
 
 TEST_F(ReportTest, AnEmptyPatternWritesNothing) {
     EXPECT_EQ(Run({"empty.smt"}), "");
+}
+
+// Tuples over more periods than the bound objects have records: a per-period column and the flows
+// of an override come from the records there are, the period columns from the period of the tuple.
+TEST_F(ReportTest, TuplesOverMorePeriodsThanSomeObjectsHaveRecords) {
+    const fs::path more = dir_ / "periods.sym";
+    std::ofstream(more) << "addperiod <name> \"P3\"\naddperiod <name> \"P4\"\n"
+                        << "addnode <type> \"Demand\" <name> \"D1\" <period> \"P2\" <max> 42\n"
+                        << "addnode <type> \"Demand\" <name> \"D1\" <period> \"P3\" <max> 43\n";
+    symtest::LoadModelFile(model_, more.string());
+    ASSERT_EQ(model_->periodCount, 4u);
+    const int32_t flow = FindFieldByLabel(ClassArcBkt, "Flow");
+    ASSERT_GE(flow, 0);
+    Node* d1 = nullptr;
+    ForEachNode(model_->topGraph, [](void* c, void* n) {
+        if (std::strcmp(static_cast<Node*>(n)->name, "D1") == 0) *static_cast<Node**>(c) = static_cast<Node*>(n);
+        return 0;
+    }, &d1);
+    ASSERT_NE(d1, nullptr);
+    double base = 10;
+    for (Arc* a = d1->inFirst; a != nullptr; a = a->inNext, base *= 10) {
+        double value = base;
+        for (Bucket* b = a->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next), ++value)
+            *reinterpret_cast<double*>(reinterpret_cast<char*>(b) + ClassFieldTable(ClassArcBkt).rows[flow].position) =
+                value;
+    }
+    matchtest::ShortRecords shortD1(&d1->base.base.base, 3);
+    matchtest::ShortRecords shortArc(&d1->inFirst->base.base.base, 2);
+    const fs::path pattern = dir_ / "dem.smt";
+    std::ofstream(pattern) << "addperiod <name> \"P1\"\n"
+                           << "addnode <type> \"Demand\" <name> \"D\" <x> 10 <y> 10\n"
+                           << "addlabeltonode <node> \"D\" <name> \"End=periodEnd\" <integrationId> \"In=inflow\" "
+                              "<max> \"Max\"\n";
+    ModelQuery* q = ModelQueryManager::instance()->addQueryToGroup("Reports", QString::fromStdString(pattern.string()),
+                                                                   "dem.smt", true, false);
+    ASSERT_NE(q, nullptr);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+    DestroyModelRoot(q->root);
+    q->root = loaded;
+    q->loaded = true;
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    SetCurrentModelRoot(model_);
+    ASSERT_TRUE(MatchMGT::instance()->applyMgtList({q}, false, false));
+    const std::string out = symtest::ReadFileText(dir_ / "t.smart");
+    const size_t names = out.find("FieldNames:");
+    ASSERT_NE(names, std::string::npos) << out;
+    const std::string entry = "### ,,addnode <type> \"Demand\" <name> \"D1\" <integrationId> \"\" <period> ";
+    EXPECT_EQ(out.substr(names, out.find("# End") - names),
+              "FieldNames:End\tIn\tMax\t\nFieldTypes:Date\tNumber\tNumber\t\nPeriodValues:P1\tP2\tP3\tP4\t\n"
+              "P2\t110.000000\t40.0000000000\t" + entry + "\"P1\" <max>,\n"
+              "P3\t112.000000\t42.0000000000\t" + entry + "\"P2\" <max>,\n"
+              "P4\t102.000000\t43.0000000000\t" + entry + "\"P3\" <max>,\n"
+              "Period_End\t103.000000\t### ,,\n")
+        << out;
 }
 
 // ---- Overrides and segments.
