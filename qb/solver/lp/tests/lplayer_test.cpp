@@ -1949,6 +1949,8 @@ TEST_F(Fixture, InfeasibilitySetNamesTheConflictingRows) {
 // (each solved afresh here by the primal simplex), on random infeasible problems with free columns
 // and several conflicts.
 TEST_F(Fixture, InfeasibilitySetIsTheOneOfTheEntryByEntryFilter) {
+  // Without presolve: CoinUtils' presolve leaks on some of these problems.
+  ASSERT_EQ(env.setIntParam(param::PresolveIndicator, 0), 0);
   std::mt19937 rng(23);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   int compared = 0;
