@@ -21,6 +21,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "scenario/bucketwalk.h"
 #include "scenario/riskmanager.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
@@ -438,7 +439,7 @@ bool IsNodeOpenInPeriod(Node* node, uint32_t periodIndex) {
     Block* block = GetEnclosingBlock(node);
     while (block != nullptr && block->rationalize == 0) block = GetEnclosingBlock(&block->base);
     if (block == nullptr) return true;
-    auto* bucket = reinterpret_cast<BlockBkt*>(GetBucketByIndex(block, static_cast<int32_t>(periodIndex)));
+    auto* bucket = reinterpret_cast<BlockBkt*>(BucketWalkScope::at(block, static_cast<int32_t>(periodIndex)));
     if (bucket == nullptr) {
         // A rationalized block is expected to have a bucket per period; without one it stays open.
         if (g_walk == nullptr || !g_walk->missingBlockBucketLogged)
@@ -458,6 +459,8 @@ int CheckAlertsCB(void* context, void* object) {
     LoadSave* first = GetFirstBucket(o);
     ReadAlertCheckTolerance();
     if (first != nullptr) {
+        // The enclosing blocks' buckets of each period, in step with this walk.
+        BucketWalkScope scope;
         if (IsNodeClass(o->classId)) {
             auto* node = reinterpret_cast<Node*>(o);
             const char* category = node->category != nullptr ? node->category : "";

@@ -8,6 +8,7 @@
 
 #include "console/log.h"
 #include "console/outputfile.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
@@ -17,6 +18,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
+#include "scenario/bucketwalk.h"
 #include "scenario/kpikeys.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
@@ -52,6 +54,37 @@ bool FacilityIsDecimalInteger(const QString& text) {
     return true;
 }
 
+// The walk over one block's buckets in period order (AddFacilityCostsCB): bucket i's period and the
+// period before it by cursor, and the bucket before it as its list neighbour, where a look-up from the
+// first period and the first bucket for every bucket would cost periods squared per block.
+struct BlockBucketWalk;
+BlockBucketWalk* g_blockWalk = nullptr;
+struct BlockBucketWalk {
+    explicit BlockBucketWalk(const Root* root) : periods(root), previous(root), outer(g_blockWalk) {
+        g_blockWalk = this;
+    }
+    ~BlockBucketWalk() { g_blockWalk = outer; }
+    BlockBucketWalk(const BlockBucketWalk&) = delete;
+    BlockBucketWalk& operator=(const BlockBucketWalk&) = delete;
+    PeriodCursor periods, previous;
+    BlockBucketWalk* outer;
+};
+
+// GetPeriodAt through the walk's cursor.
+Period* WalkPeriodAt(PeriodCursor& cursor, uint32_t index) {
+    const Root* root = CurrentModelRoot();
+    return root != nullptr && index < root->periodCount ? cursor.at(static_cast<int32_t>(index)) : nullptr;
+}
+
+// GetBucketPeriodName of bucket b, which is at position i of its block's list.
+char** BlockBucketPeriodName(const BlockBkt* b, uint32_t i) {
+    if (g_blockWalk == nullptr) return GetBucketPeriodName(b);
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->firstPeriod == nullptr) return nullptr;
+    Period* period = WalkPeriodAt(g_blockWalk->periods, i);
+    return &(period != nullptr ? period : root->lastPeriod)->name;
+}
+
 // Method 27 of BlockBkt.
 int BlockBktFacilityCosts(LoadSave* bucket, uint32_t i, bool withoutKeys) {
     auto* b = reinterpret_cast<BlockBkt*>(bucket);
@@ -67,7 +100,7 @@ int BlockBktFacilityCosts(LoadSave* bucket, uint32_t i, bool withoutKeys) {
         instance = scen::KeyPart0(location);
         organization = scen::KeyPart1(location);
     }
-    const char* periodName = *GetBucketPeriodName(b);
+    const char* periodName = *BlockBucketPeriodName(b, i);
     bool set = false;
     double fixed = 0, startup = 0, shutdown = 0;
     if ((m == 0 || !R || O == 1 || O == 2) && Passes(b->fixedCost)) {
@@ -85,8 +118,12 @@ int BlockBktFacilityCosts(LoadSave* bucket, uint32_t i, bool withoutKeys) {
                 shutdown = -k->shutdownBenefit;
                 set = true;
             }
-        } else if (Period* before = GetPeriodAt(i - 1)) {
-            auto* pb = reinterpret_cast<BlockBkt*>(GetObjBucketForPeriod(&k->base.base.base.base, before));
+        } else if (Period* before = g_blockWalk != nullptr ? WalkPeriodAt(g_blockWalk->previous, i - 1)
+                                                            : GetPeriodAt(i - 1)) {
+            // In the walk the bucket of period i - 1 is the one before bucket i in the block's list.
+            auto* pb = g_blockWalk != nullptr
+                           ? reinterpret_cast<BlockBkt*>(b->base.base.base.prev)
+                           : reinterpret_cast<BlockBkt*>(GetObjBucketForPeriod(&k->base.base.base.base, before));
             if (pb != nullptr) {
                 if (opens && pb->open == 0 && Passes(k->startupCost)) {
                     startup = k->startupCost;
@@ -194,9 +231,12 @@ int AddFacilityCostsCB(void* context, void* object) {
         if (FacilityCostCollector::instance()->contains(QString::fromUtf8(block->base.name != nullptr ? block->base.name : "")))
             return 0;
         const bool withoutKeys = !IsLocationBlock(block);
+        BlockBucketWalk walk(CurrentModelRoot());
         for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = FacilityNextOf(b), ++i)
             VirtAddFacilityCosts(&b->base.base.base, i, withoutKeys);
     } else if (resources && IsNodeClass(o->classId)) {
+        // The enclosing blocks' buckets of each period (whether the node is open), in step with this walk.
+        BucketWalkScope scope;
         for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = FacilityNextOf(b), ++i)
             VirtAddResourceCosts(&b->base.base.base, i);
     }

@@ -19,6 +19,7 @@
 #include "kernel/records.h"
 #include "kernel/uom.h"
 #include "scenario/alertchecks.h"
+#include "scenario/bucketwalk.h"
 #include "scenario/kpikeys.h"
 #include "scenario/riskmanager.h"
 #include "solver/lp/lplayer.h"
@@ -90,10 +91,10 @@ Attach* FirstInputAttach(Node* node) {
     return nullptr;
 }
 
-// The arc's bucket at a position from 0; null when it has fewer.
+// The owner's bucket at a position from 0; null when it has fewer.
 template <class B>
 B* BucketAt(void* owner, uint32_t p) {
-    return reinterpret_cast<B*>(GetBucketByIndex(owner, static_cast<int32_t>(p)));
+    return reinterpret_cast<B*>(BucketWalkScope::at(owner, static_cast<int32_t>(p)));
 }
 double ArcFlowAt(Arc* arc, uint32_t p, bool* found) {
     const ArcBkt* b = BucketAt<ArcBkt>(arc, p);
@@ -522,6 +523,8 @@ int AddScenarioKpisCB(void*, void* object) {
     LoadSave* first = GetFirstBucket(o);
     ReadKpiTolerance();
     if (first == nullptr) return 0;
+    // The methods read the arcs' and suppliers' buckets of the same period: in step with this walk.
+    BucketWalkScope scope;
     uint32_t p = 0;
     if (o->classId == ClassArc) {
         for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = KpiNextOf(b), ++p) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/log.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/periods.h"
 #include "solver/gen_families.h"
@@ -26,7 +27,7 @@ const char* NameOf(const Batch* n) { return n->base.name ? n->base.name : ""; }
 
 struct BatchEntry {
     Batch* node;
-    BatchBkt* bucket;
+    BatchBkt* bucket;  // of the period the values were computed for
     long whole;
     double fractional;
     double remainder;
@@ -42,9 +43,50 @@ std::vector<BatchEntry> CollectBatches(Root* root) {
     return list;
 }
 
-void ComputeEntryValues(std::vector<BatchEntry>& list, int32_t period, bool roundDown) {
+// Batch sequence scripts run so far: a script may change the model, so what a rounding read from it
+// by period is read again after one.
+uint64_t g_scriptRuns = 0;
+
+// The rounding's look-ups by period: the periods and the Batch nodes' buckets through cursors, and
+// the period count; all taken afresh after a batch sequence script ran.
+class PeriodLookups {
+public:
+    explicit PeriodLookups(Root* root) : root_(root), periods_(root) {}
+    BatchBkt* bucket(Batch* node, int32_t period) {
+        refresh();
+        return BucketAt<BatchBkt>(buckets_, node, period);
+    }
+    // Periods(root) and PeriodName(root, k).
+    int32_t count() {
+        refresh();
+        return count_;
+    }
+    const char* name(int32_t k) {
+        refresh();
+        const Period* p = periods_.at(k);
+        return p && p->name ? p->name : "";
+    }
+
+private:
+    void refresh() {
+        if (read_ && scripts_ == g_scriptRuns) return;
+        buckets_.clear();
+        periods_ = PeriodCursor(root_);
+        count_ = Periods(root_);
+        scripts_ = g_scriptRuns;
+        read_ = true;
+    }
+    Root* root_;
+    BucketCursors buckets_;
+    PeriodCursor periods_;
+    int32_t count_ = 0;
+    uint64_t scripts_ = 0;
+    bool read_ = false;
+};
+
+void ComputeEntryValues(std::vector<BatchEntry>& list, int32_t period, bool roundDown, PeriodLookups& lookups) {
     for (BatchEntry& e : list) {
-        e.bucket = BucketAt<BatchBkt>(e.node, period);
+        e.bucket = lookups.bucket(e.node, period);
         e.whole = 0;
         e.fractional = e.remainder = 0.0;
         BatchBkt* b = e.bucket;
@@ -64,13 +106,14 @@ void ComputeEntryValues(std::vector<BatchEntry>& list, int32_t period, bool roun
     }
 }
 
-void FixToBatches(BatchBkt* b, long k) {
+// The bucket at `position` of its node's list fixed to k batches.
+void FixToBatches(BatchBkt* b, int32_t position, long k) {
     const double flow = static_cast<double>(k) * b->batchSize;
     SetBounds(b->iFlowV, flow, flow);
     if (flow > 0.0)
-        ApplyRunOnSetups(b);
+        ApplyRunOnSetupsAt(b, position);
     else
-        ApplyRunOffSetups(b);
+        ApplyRunOffSetupsAt(b, position);
 }
 
 bool SequenceChangeAfter(const std::vector<BatchEntry>& list, size_t i) {
@@ -91,6 +134,7 @@ ScriptMemory& Memory() {
 struct Pass {
     Root* root;
     std::vector<BatchEntry>& list;
+    PeriodLookups& lookups;
     int32_t period;
     const char* periodName;
     bool roundDown;
@@ -107,7 +151,7 @@ struct Pass {
             GetSolveState().lastObjective = 1e20;
             return false;
         }
-        ComputeEntryValues(list, period, roundDown);
+        ComputeEntryValues(list, period, roundDown, lookups);
         changed = false;
         return true;
     }
@@ -147,6 +191,7 @@ void RunBatchSequenceScript(Root* root, const char* periodName, int32_t sequence
     }
     LogPrintf("BatchSolve: Loading batch sequence script %s:Seq_%d, \"%s\".", periodName, static_cast<int>(sequence),
               script->text);
+    ++g_scriptRuns;
     if (RunBatchScriptFile(script->text))
         LogPrintf("BatchSolve: Load batch sequence script %s:Seq_%d finished.", periodName, static_cast<int>(sequence));
     else
@@ -160,10 +205,11 @@ void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
     LogPrintf("Batch RDMB: called:");
     std::vector<BatchEntry> list = CollectBatches(root);
     const SolveSettings& s = root->solve;
-    for (int32_t k = Periods(root) - 1; k >= 0 && !list.empty(); --k) {
+    PeriodLookups lookups(root);
+    for (int32_t k = lookups.count() - 1; k >= 0 && !list.empty(); --k) {
         if (k >= s.batchPeriods) continue;
-        Pass pass{root, list, k, PeriodName(root, k), true};
-        ComputeEntryValues(list, k, true);
+        Pass pass{root, list, lookups, k, lookups.name(k), true};
+        ComputeEntryValues(list, k, true, lookups);
         std::stable_sort(list.begin(), list.end(), [](const BatchEntry& a, const BatchEntry& b) {
             if (a.node->sequence != b.node->sequence) return a.node->sequence < b.node->sequence;
             if (std::fabs(a.fractional - b.fractional) >= 1e-5) return a.fractional > b.fractional;
@@ -182,7 +228,7 @@ void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
                       "%.5f.",
                       NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), e.whole,
                       f - static_cast<double>(e.whole) * b->batchSize, f);
-            FixToBatches(b, e.whole);
+            FixToBatches(b, k, e.whole);
             lastSequence = e.node->sequence;
             pass.changed = true;
             ++pass.counter;
@@ -201,9 +247,10 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
     LogPrintf("Batch RUMF: called:");
     std::vector<BatchEntry> list = CollectBatches(root);
     const SolveSettings& s = root->solve;
-    for (int32_t k = 0; k < Periods(root) && k + 1 <= s.batchPeriods && !list.empty(); ++k) {
-        Pass pass{root, list, k, PeriodName(root, k), false};
-        ComputeEntryValues(list, k, false);
+    PeriodLookups lookups(root);
+    for (int32_t k = 0; k < lookups.count() && k + 1 <= s.batchPeriods && !list.empty(); ++k) {
+        Pass pass{root, list, lookups, k, lookups.name(k), false};
+        ComputeEntryValues(list, k, false, lookups);
         std::stable_sort(list.begin(), list.end(), [](const BatchEntry& a, const BatchEntry& b) {
             if (a.node->sequence != b.node->sequence) return a.node->sequence > b.node->sequence;
             if (std::fabs(a.remainder - b.remainder) >= 1e-5) return a.remainder < b.remainder;
@@ -230,11 +277,11 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
                 LogPrintf("BatchSolve RUMF: rounding \"%s:%s:Seq_%d\" to %ld batches to cover leftover of %.5f on "
                           "flow %.5f.",
                           NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), k2, leftover, f);
-                FixToBatches(b, k2);
+                FixToBatches(b, k, k2);
                 text = "BatchSolve RUMF: resolving at frequency/sequence change for %s:Seq_%d.";
             } else {
                 if (s.batchMode == 2) continue;
-                FixToBatches(b, static_cast<long>(q));
+                FixToBatches(b, k, static_cast<long>(q));
                 LogPrintf("BatchSolve RUMF: No Leftover, rounded \"%s:%s:Seq_%d\" to %ld batches on leftover %.5f on "
                           "flow %.5f.",
                           NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), static_cast<long>(q),
@@ -256,8 +303,9 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
 void RecordBatchDecisions(Root* root) {
     const bool mip = GetActiveAlgorithm() == AlgMip;
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
-            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.batchPeriods) continue;
+        int32_t k = LastPosition(n->lastBucket);
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
+            if (k >= root->solve.batchPeriods) continue;
             if (b->fix || !(b->batchSize > 0.0)) continue;
             if (mip) {
                 b->lastRun = ValueOf(b->iBatchV) > 0.0 ? 1 : 0;
@@ -272,10 +320,11 @@ void RecordBatchDecisions(Root* root) {
 void ApplyOldBatchDecisions(Root* root) {
     RootScope scope(root);
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
-            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.batchPeriods || b->fix) continue;
+        int32_t k = LastPosition(n->lastBucket);
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
+            if (k >= root->solve.batchPeriods || b->fix) continue;
             if (b->lastBatches >= 0)
-                FixToBatches(b, b->lastBatches);
+                FixToBatches(b, k, b->lastBatches);
             else
                 b->lastBatches = -1;
         }
@@ -290,9 +339,12 @@ namespace {
 struct TuneCandidate {
     BatchBkt* bucket;
     double value;
+    int32_t position;  // of `bucket` in its node's list
 };
 
-double BatchValue(BatchBkt* b) { return EstimateSetupCost(b) + ReducedCostOf(b->iFlowV) * b->batchSize; }
+double BatchValue(const TuneCandidate& c, BucketCursors& buckets) {
+    return EstimateSetupCostAt(c.bucket, c.position, buckets) + ReducedCostOf(c.bucket->iFlowV) * c.bucket->batchSize;
+}
 
 std::vector<TuneCandidate> BatchCandidates(Root* root) {
     std::vector<TuneCandidate> list;
@@ -305,19 +357,24 @@ std::vector<TuneCandidate> BatchCandidates(Root* root) {
                 std::fabs(static_cast<double>(b->lastBatches) * b->batchSize - ValueOf(b->iFlowV)) < 0.1)
                 continue;
             if (OutsideRestriction(b) || b->fix || !(b->batchSize > 0.0) || b->relaxedConstraint == 1) continue;
-            list.push_back({b, 0.0});
+            list.push_back({b, 0.0, k});
         }
     }
     return list;
 }
 
-void FixFlow(BatchBkt* b, double flow) {
+void FixFlow(BatchBkt* b, int32_t position, double flow) {
     SetBounds(b->iFlowV, flow, flow);
     if (flow > 0.0)
-        ApplyRunOnSetups(b);
+        ApplyRunOnSetupsAt(b, position);
     else
-        ApplyRunOffSetups(b);
+        ApplyRunOffSetupsAt(b, position);
 }
+
+struct FlowChange {
+    const TuneCandidate* candidate;
+    double flow;
+};
 
 struct Tune {
     Root* root;
@@ -325,13 +382,13 @@ struct Tune {
 
     // One trial: the buckets fixed to their new flows, solved against the best so far. An
     // unsuccessful trial is undone and the problem solved again from the basis before it.
-    bool Trial(std::initializer_list<std::pair<BatchBkt*, double>> changes) {
+    bool Trial(std::initializer_list<FlowChange> changes) {
         SolveState& st = GetSolveState();
-        std::vector<std::pair<BatchBkt*, double>> previous;
-        for (const auto& c : changes) previous.emplace_back(c.first, ValueOf(c.first->iFlowV));
+        std::vector<FlowChange> previous;
+        for (const auto& c : changes) previous.push_back({c.candidate, ValueOf(c.candidate->bucket->iFlowV)});
         const bool partFailed = st.partFailed;
         SaveLPBasis();
-        for (const auto& c : changes) FixFlow(c.first, c.second);
+        for (const auto& c : changes) FixFlow(c.candidate->bucket, c.candidate->position, c.flow);
         SetSolveCutoff(best);
         SolveLP(root);
         ReadReducedCosts();
@@ -340,7 +397,7 @@ struct Tune {
             ShowSolveUpperBound(best);
             return true;
         }
-        for (const auto& p : previous) FixFlow(p.first, p.second);
+        for (const auto& p : previous) FixFlow(p.candidate->bucket, p.candidate->position, p.flow);
         RestoreLPBasis();
         // A trial cut off or failing otherwise is only a failed trial; the user's end request stays.
         if (st.failureStatus != SolveFailUserEnded) st.failureStatus = SolveFailNone;
@@ -366,6 +423,7 @@ void BatchTune(SolvePhase* phase, Root* root) {
     ShowSolveUpperBound(tune.best);
     const double threshold = root->solve.batchTuneStopThreshold;
     std::vector<TuneCandidate> cands = BatchCandidates(root);
+    BucketCursors buckets;
     Tries tries{root->solve.batchSizeTuneTries};
     // Stage 1: add a batch.
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
@@ -373,13 +431,13 @@ void BatchTune(SolvePhase* phase, Root* root) {
         TuneCandidate* chosen = nullptr;
         for (TuneCandidate& c : cands) {
             if (c.value == kCandidateDone || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
-            c.value = BatchValue(c.bucket);
+            c.value = BatchValue(c, buckets);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
         BatchBkt* b = chosen->bucket;
         const double flow = ValueOf(b->iFlowV) + b->batchSize;
-        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kCandidateDone;
+        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{chosen, flow}})) chosen->value = kCandidateDone;
     }
     // Stage 2: remove a batch.
     for (TuneCandidate& c : cands) c.value = 0.0;
@@ -387,19 +445,21 @@ void BatchTune(SolvePhase* phase, Root* root) {
         TuneCandidate* chosen = nullptr;
         for (TuneCandidate& c : cands) {
             if (c.value == kCandidateDone || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
-            c.value = BatchValue(c.bucket);
+            c.value = BatchValue(c, buckets);
             if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value <= 0.0 || chosen->value < threshold) break;
         BatchBkt* b = chosen->bucket;
         const double flow = ValueOf(b->iFlowV) - b->batchSize;
-        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kCandidateDone;
+        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{chosen, flow}})) chosen->value = kCandidateDone;
     }
     // Stage 3: move a batch between two periods of one node (pairs put at the front as made).
     struct Pair {
         BatchBkt* a;
         BatchBkt* b;
         double value;
+        const TuneCandidate* candidateA;
+        const TuneCandidate* candidateB;
     };
     std::vector<Pair> pairs;
     for (size_t i = 0; i < cands.size(); ++i)
@@ -408,7 +468,7 @@ void BatchTune(SolvePhase* phase, Root* root) {
             BatchBkt* b = cands[j].bucket;
             if (a->base.owner != b->base.owner || a->relaxedConstraint == 1 || b->relaxedConstraint == 1) continue;
             if (!(a->batchSize < 1e20) || !(b->batchSize < 1e20)) continue;
-            pairs.push_back({a, b, 0.0});
+            pairs.push_back({a, b, 0.0, &cands[i], &cands[j]});
         }
     std::reverse(pairs.begin(), pairs.end());
     while (!pairs.empty() && st.failureStatus == SolveFailNone) {
@@ -425,7 +485,7 @@ void BatchTune(SolvePhase* phase, Root* root) {
         const double flowA = ValueOf(front.a->iFlowV) - front.a->batchSize;
         const double flowB = ValueOf(front.b->iFlowV) + front.b->batchSize;
         if (!(EffectiveMinRunLength(front.a) > flowA) && !(EffectiveMinRunLength(front.b) > flowB) &&
-            tune.Trial({{front.a, flowA}, {front.b, flowB}}))
+            tune.Trial({{front.candidateA, flowA}, {front.candidateB, flowB}}))
             continue;
         pairs.erase(pairs.begin());
     }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/bucketcursor.h"
 #include "kernel/noderecords.h"
+#include "kernel/periods.h"
 #include "kernel/records.h"
 #include "solver/solve.h"
 
@@ -98,6 +100,13 @@ B* BucketAt(void* owner, int32_t index) {
 }
 inline int32_t Periods(const Root* root) { return GetPeriodCount(root); }
 
+// The typed bucket of an owner at a position through the cursors of a loop over the periods (null
+// beyond its list, as BucketAt).
+template <typename B>
+B* BucketAt(BucketCursors& cursors, void* owner, int32_t index) {
+    return reinterpret_cast<B*>(cursors.at(static_cast<LoadSave*>(owner), index));
+}
+
 // The root of the heuristic running now (the current model root outside one): the run setup
 // helpers read its period limit.
 Root* ActiveRoot();
@@ -116,6 +125,16 @@ int CompareNames(const Node* a, const Node* b);
 inline BatchBkt* PrevBatch(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.prev); }
 inline BatchBkt* NextBatch(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.next); }
 constexpr double kCandidateDone = DBL_MAX;
+
+// ApplyRunOnSetups and ApplyRunOffSetups of a bucket at a known position of its node's list (the
+// neighbours' positions follow from it instead of a walk back to the first bucket).
+void ApplyRunOnSetupsAt(BatchBkt* bucket, int32_t position);
+void ApplyRunOffSetupsAt(BatchBkt* bucket, int32_t position);
+// EstimateSetupCost of a bucket at a known position, the setup arc's and resource's buckets of that
+// period from `buckets`.
+double EstimateSetupCostAt(BatchBkt* bucket, int32_t position, BucketCursors& buckets);
+// The position of an owner's last bucket (0 without buckets): walks back from `last` once.
+inline int32_t LastPosition(const void* last) { return last ? static_cast<int32_t>(GetBucketIndex(last)) : 0; }
 
 }  // namespace heur
 

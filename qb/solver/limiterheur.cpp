@@ -23,7 +23,11 @@ namespace {
 
 constexpr const char* kInvalid = "Invalid";
 
-LimiterBkt* LimiterBucket(Node* node, int32_t k) { return BucketAt<LimiterBkt>(node, k); }
+// The heuristics look up the limiters' and their arcs' buckets period after period: the cursors
+// step from the bucket found last instead of walking from the first one each time.
+LimiterBkt* LimiterBucket(BucketCursors& buckets, Node* node, int32_t k) {
+    return BucketAt<LimiterBkt>(buckets, node, k);
+}
 bool IsInvalid(const LimiterBkt* b) { return !b->lastCommodities || std::strcmp(b->lastCommodities, kInvalid) == 0; }
 
 std::vector<Arc*> ArcsOf(AttachLink* link) {
@@ -51,10 +55,10 @@ std::vector<AttachLink*> Inputs(Node* node) {
 }
 
 // Summed solution flow of the attach point's arcs in the period; 1e20 once an arc is forced.
-double OutputFlow(AttachLink* link, int32_t k) {
+double OutputFlow(BucketCursors& buckets, AttachLink* link, int32_t k) {
     double sum = 0.0;
     for (Arc* arc : ArcsOf(link)) {
-        auto* a = BucketAt<ArcBkt>(arc, k);
+        auto* a = BucketAt<ArcBkt>(buckets, arc, k);
         if (!a) continue;
         if ((a->fix && a->flow != 0.0) || (a->relaxedConstraint != 1 && a->min > 0.0)) return 1e20;
         sum += ValueOf(a->iFlowV);
@@ -63,11 +67,11 @@ double OutputFlow(AttachLink* link, int32_t k) {
 }
 
 enum class OutputClass { Free, MustStayOpen, Other };
-OutputClass Classify(AttachLink* link, int32_t k) {
+OutputClass Classify(BucketCursors& buckets, AttachLink* link, int32_t k) {
     int arcs = 0, closed = 0;
     bool forced = false;
     for (Arc* arc : ArcsOf(link)) {
-        auto* a = BucketAt<ArcBkt>(arc, k);
+        auto* a = BucketAt<ArcBkt>(buckets, arc, k);
         if (!a) continue;
         ++arcs;
         if (Closed(a)) ++closed;
@@ -77,14 +81,15 @@ OutputClass Classify(AttachLink* link, int32_t k) {
     return forced ? OutputClass::MustStayOpen : OutputClass::Free;
 }
 
-void CloseOutput(AttachLink* link, int32_t k) {
+void CloseOutput(BucketCursors& buckets, AttachLink* link, int32_t k) {
     for (Arc* arc : ArcsOf(link))
-        if (auto* a = BucketAt<ArcBkt>(arc, k)) SetBounds(a->iFlowV, 0.0, 0.0);
+        if (auto* a = BucketAt<ArcBkt>(buckets, arc, k)) SetBounds(a->iFlowV, 0.0, 0.0);
 }
 
-void ReopenOutput(AttachLink* link, int32_t k) {
+void ReopenOutput(BucketCursors& buckets, AttachLink* link, int32_t k) {
     for (Arc* arc : ArcsOf(link))
-        if (auto* a = BucketAt<ArcBkt>(arc, k)) SetBounds(a->iFlowV, 0.0, a->relaxedConstraint == 1 ? 1e20 : a->max);
+        if (auto* a = BucketAt<ArcBkt>(buckets, arc, k))
+            SetBounds(a->iFlowV, 0.0, a->relaxedConstraint == 1 ? 1e20 : a->max);
 }
 
 const char* CommodityName(AttachLink* link) {
@@ -92,12 +97,12 @@ const char* CommodityName(AttachLink* link) {
     return c && c->name ? c->name : "";
 }
 
-void RecordUsedOutputs(Node* node, int32_t k) {
-    LimiterBkt* b = LimiterBucket(node, k);
+void RecordUsedOutputs(BucketCursors& buckets, Node* node, int32_t k) {
+    LimiterBkt* b = LimiterBucket(buckets, node, k);
     if (!b) return;
     std::string text;
     for (AttachLink* in : Inputs(node))
-        if (OutputFlow(OutputFor(node, in), k) > 0.0001) text += std::string(":") + CommodityName(in);
+        if (OutputFlow(buckets, OutputFor(node, in), k) > 0.0001) text += std::string(":") + CommodityName(in);
     LSSetString(&b->lastCommodities, text.c_str());
 }
 
@@ -112,16 +117,17 @@ std::vector<Node*> CollectLimiters(Root* root) {
     return list;
 }
 
-double TotalInflow(Node* node, int32_t k) {
+double TotalInflow(BucketCursors& buckets, Node* node, int32_t k) {
     struct Sum {
+        BucketCursors& buckets;
         int32_t k;
         double total;
-    } sum{k, 0.0};
+    } sum{buckets, k, 0.0};
     ForEachInArcThroughBlocks(
         node,
         [](void* context, Arc* arc) {
             auto* s = static_cast<Sum*>(context);
-            auto* a = BucketAt<ArcBkt>(arc, s->k);
+            auto* a = BucketAt<ArcBkt>(s->buckets, arc, s->k);
             if (!a || s->total >= 1e20) return;
             if ((a->fix && a->flow != 0.0) || (a->relaxedConstraint != 1 && a->min > 0.0))
                 s->total = 1e20;
@@ -144,9 +150,10 @@ void EndLimiter(SolvePhase* phase, Root* root) {
 
 void RecordLimiterDecisions(Root* root) {
     const std::vector<Node*> nodes = CollectLimiters(root);
+    BucketCursors buckets;
     for (int32_t k = Periods(root) - 1; k >= 0; --k) {
         if (k >= root->solve.limiterPeriods) continue;
-        for (Node* n : nodes) RecordUsedOutputs(n, k);
+        for (Node* n : nodes) RecordUsedOutputs(buckets, n, k);
     }
 }
 
@@ -155,6 +162,7 @@ void LimiterRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
     EnterPhase(phase, root, "Limiter, RoundDownMoveBkwd", root->solve.limLP, StartBound::BestObjective);
     std::vector<Node*> nodes = CollectLimiters(root);
     const SolveSettings& s = root->solve;
+    BucketCursors buckets;
     bool gaveUp = false;
     for (int32_t k = Periods(root) - 1; k >= 0 && !gaveUp; --k) {
         if (k >= s.limiterPeriods) continue;
@@ -163,14 +171,14 @@ void LimiterRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
             double inflow;
         };
         std::vector<Entry> entries;
-        for (Node* n : nodes) entries.push_back({n, TotalInflow(n, k)});
+        for (Node* n : nodes) entries.push_back({n, TotalInflow(buckets, n, k)});
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (std::fabs(a.inflow - b.inflow) >= 0.0001) return a.inflow > b.inflow;
             return CompareNames(a.node, b.node) > 0;
         });
         int32_t counter = 0;
         for (const Entry& e : entries) {
-            LimiterBkt* b = LimiterBucket(e.node, k);
+            LimiterBkt* b = LimiterBucket(buckets, e.node, k);
             if (!b || (!IsInvalid(b) && s.limiterMode == 2) || OutsideRestriction(b)) continue;
             struct Output {
                 AttachLink* link;
@@ -179,7 +187,7 @@ void LimiterRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
             std::vector<Output> outputs;
             for (AttachLink* in : Inputs(e.node)) {
                 AttachLink* out = OutputFor(e.node, in);
-                outputs.push_back({out, OutputFlow(out, k)});
+                outputs.push_back({out, OutputFlow(buckets, out, k)});
             }
             if (!(static_cast<double>(outputs.size()) > b->maxOutputs)) continue;
             std::stable_sort(outputs.begin(), outputs.end(), [](const Output& a, const Output& b) {
@@ -187,7 +195,7 @@ void LimiterRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
                 return std::strcmp(AttachName(a.link), AttachName(b.link)) > 0;
             });
             const auto keep = static_cast<size_t>(std::max(0.0, std::trunc(b->maxOutputs)));
-            for (size_t i = keep; i < outputs.size(); ++i) CloseOutput(outputs[i].link, k);
+            for (size_t i = keep; i < outputs.size(); ++i) CloseOutput(buckets, outputs[i].link, k);
             if (++counter == s.limiterResolveFrequency) {
                 counter = 0;
                 SolveLP(root);
@@ -213,6 +221,7 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
     SolveState& st = GetSolveState();
     EnterPhase(phase, root, "Limiter, Dual Descent", root->solve.limLP, StartBound::BestObjective);
     const SolveSettings& s = root->solve;
+    BucketCursors buckets;
     struct Entry {
         Node* node;
         int32_t period;
@@ -223,18 +232,18 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
     };
     // A fractional maximum allows only its whole part: the entry is done once one more output
     // would exceed it.
-    const auto full = [](const Entry& e) {
-        return static_cast<double>(e.open) + 1.0 > LimiterBucket(e.node, e.period)->maxOutputs;
+    const auto full = [&buckets](const Entry& e) {
+        return static_cast<double>(e.open) + 1.0 > LimiterBucket(buckets, e.node, e.period)->maxOutputs;
     };
     std::vector<Entry> list;
     for (Node* n : NodesOfClass(root, ClassLimiter)) {
         if (!n->firstBucket) continue;
         for (int32_t k = 0; k < s.limiterPeriods; ++k) {
-            LimiterBkt* b = LimiterBucket(n, k);
+            LimiterBkt* b = LimiterBucket(buckets, n, k);
             if (!b) break;
             int32_t mustStay = 0;
             for (AttachLink* in : Inputs(n))
-                if (Classify(OutputFor(n, in), k) == OutputClass::MustStayOpen) ++mustStay;
+                if (Classify(buckets, OutputFor(n, in), k) == OutputClass::MustStayOpen) ++mustStay;
             if (OutsideRestriction(b)) continue;
             // An unset maximum (1e20) limits nothing: such a limiter is never in the descent.
             if (!(b->maxOutputs > mustStay) || !(b->maxOutputs < 1e20)) continue;
@@ -248,7 +257,7 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
         for (const Entry& e : list)
             for (AttachLink* in : Inputs(e.node)) {
                 AttachLink* out = OutputFor(e.node, in);
-                if (Classify(out, e.period) == OutputClass::Free) CloseOutput(out, e.period);
+                if (Classify(buckets, out, e.period) == OutputClass::Free) CloseOutput(buckets, out, e.period);
             }
         SolveLP(root);
         ReadReducedCosts();
@@ -267,12 +276,13 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
                 double bestValue = DBL_MAX;
                 for (AttachLink* in : Inputs(e.node)) {
                     AttachLink* out = OutputFor(e.node, in);
-                    if (Classify(out, e.period) != OutputClass::Free) continue;
+                    if (Classify(buckets, out, e.period) != OutputClass::Free) continue;
                     if (std::find(e.reopened.begin(), e.reopened.end(), out) != e.reopened.end()) continue;
                     anyFree = true;
                     double v = 0.0;
                     for (Arc* arc : ArcsOf(out))
-                        if (auto* a = BucketAt<ArcBkt>(arc, e.period)) v = std::min(v, ReducedCostOf(a->iFlowV));
+                        if (auto* a = BucketAt<ArcBkt>(buckets, arc, e.period))
+                            v = std::min(v, ReducedCostOf(a->iFlowV));
                     if (v <= bestValue) {
                         bestValue = v;
                         e.chosen = out;
@@ -287,7 +297,7 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
             for (Entry& e : list)
                 if (e.value != DBL_MAX && e.value < -0.001 && (!chosen || e.value < chosen->value)) chosen = &e;
             if (!chosen) break;
-            ReopenOutput(chosen->chosen, chosen->period);
+            ReopenOutput(buckets, chosen->chosen, chosen->period);
             chosen->reopened.push_back(chosen->chosen);
             ++chosen->open;
             if (full(*chosen)) chosen->value = DBL_MAX;
@@ -307,16 +317,17 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
         }
     }
     if (MayRecordDecisions())
-        for (const Entry& e : list) RecordUsedOutputs(e.node, e.period);
+        for (const Entry& e : list) RecordUsedOutputs(buckets, e.node, e.period);
     EndLimiter(phase, root);
 }
 
 void ApplyOldLimiterDecisions(Root* root) {
     const std::vector<Node*> nodes = CollectLimiters(root);
+    BucketCursors buckets;
     for (int32_t k = Periods(root) - 1; k >= 0; --k) {
         if (k >= root->solve.limiterPeriods) continue;
         for (Node* n : nodes) {
-            LimiterBkt* b = LimiterBucket(n, k);
+            LimiterBkt* b = LimiterBucket(buckets, n, k);
             if (!b || IsInvalid(b)) continue;
             const std::string s = b->lastCommodities;
             const auto used = [&s](const char* name) {
@@ -340,7 +351,7 @@ void ApplyOldLimiterDecisions(Root* root) {
                 continue;
             }
             for (AttachLink* in : inputs)
-                if (!used(CommodityName(in))) CloseOutput(OutputFor(n, in), k);
+                if (!used(CommodityName(in))) CloseOutput(buckets, OutputFor(n, in), k);
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "console/log.h"
 #include "kernel/arcs.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/periods.h"
 #include "solver/gen_families.h"
@@ -30,12 +31,12 @@ int32_t RunPeriods() {
     return root ? root->solve.minRunLenPeriods : 0;
 }
 
-// The period of the bucket runs: it exists, has a flow column whose current upper bound is not 0,
-// and lies within the periods the heuristic works on.
-bool Runs(BatchBkt* b) {
+// The period of the bucket (at `position` of its node's list) runs: it exists, has a flow column
+// whose current upper bound is not 0, and lies within the periods the heuristic works on.
+bool Runs(BatchBkt* b, int32_t position) {
     if (!b || b->iFlowV < 0) return false;
     if (UpperBoundOf(b->iFlowV) == 0.0) return false;
-    return static_cast<int32_t>(GetBucketIndex(b)) < RunPeriods();
+    return position < RunPeriods();
 }
 
 void FixSetup(BatchBkt* b, bool incur) {
@@ -48,30 +49,33 @@ bool NotPositive(double x) { return x <= 0.0; }
 
 }  // namespace
 
-void ApplyRunOnSetups(BatchBkt* b) {
+void heur::ApplyRunOnSetupsAt(BatchBkt* b, int32_t position) {
     if (OwnerOf(b)->singlePeriodSetups) {
         FixSetup(b, true);
         return;
     }
-    if (!Runs(PrevBatch(b))) FixSetup(b, true);
-    if (Runs(NextBatch(b))) FixSetup(NextBatch(b), false);
+    if (!Runs(PrevBatch(b), position - 1)) FixSetup(b, true);
+    if (Runs(NextBatch(b), position + 1)) FixSetup(NextBatch(b), false);
 }
 
-void ApplyRunOffSetups(BatchBkt* b) {
+void heur::ApplyRunOffSetupsAt(BatchBkt* b, int32_t position) {
     FixSetup(b, false);
-    if (!OwnerOf(b)->singlePeriodSetups && Runs(NextBatch(b))) FixSetup(NextBatch(b), true);
+    if (!OwnerOf(b)->singlePeriodSetups && Runs(NextBatch(b), position + 1)) FixSetup(NextBatch(b), true);
 }
+
+void ApplyRunOnSetups(BatchBkt* b) { ApplyRunOnSetupsAt(b, static_cast<int32_t>(GetBucketIndex(b))); }
+void ApplyRunOffSetups(BatchBkt* b) { ApplyRunOffSetupsAt(b, static_cast<int32_t>(GetBucketIndex(b))); }
 
 namespace {
 
-void SwitchOff(BatchBkt* b) {
+void SwitchOff(BatchBkt* b, int32_t position) {
     SetBounds(b->iFlowV, 0.0, 0.0);
-    ApplyRunOffSetups(b);
+    ApplyRunOffSetupsAt(b, position);
 }
 
-void SwitchOn(BatchBkt* b) {
+void SwitchOn(BatchBkt* b, int32_t position) {
     SetBounds(b->iFlowV, EffectiveMinRunLength(b), 1e20);
-    ApplyRunOnSetups(b);
+    ApplyRunOnSetupsAt(b, position);
 }
 
 bool Recorded(const BatchBkt* b) { return b->lastRun == 0 || b->lastRun == 1; }
@@ -105,10 +109,10 @@ std::vector<RunEntry> CollectRuns(Root* root) {
     return list;
 }
 
-void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
+void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period, BucketCursors& buckets) {
     for (RunEntry& e : list) {
         if (e.period != period) {
-            e.bucket = BucketAt<BatchBkt>(e.node, period);
+            e.bucket = BucketAt<BatchBkt>(buckets, e.node, period);
             e.period = period;
             e.minRun = e.bucket ? EffectiveMinRunLength(e.bucket) : 0.0;
         }
@@ -141,9 +145,9 @@ void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, boo
         const double f = ValueOf(b->iFlowV);
         if (b->fix) {
             if (b->flow <= 0.0)
-                ApplyRunOffSetups(b);
+                ApplyRunOffSetupsAt(b, list[i].period);
             else
-                ApplyRunOnSetups(b);
+                ApplyRunOnSetupsAt(b, list[i].period);
             SetBounds(b->iFlowV, b->flow, b->flow);
             LogPrintf("SetLowerBoundOnValidRuns: qbChangedBound for fixed for iRun = <%d> \n.", static_cast<int>(i));
             continue;
@@ -151,15 +155,15 @@ void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, boo
         if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
         if (!roundUp) {
             if (x > f)
-                SwitchOff(b);
+                SwitchOff(b, list[i].period);
             else
-                SwitchOn(b);
+                SwitchOn(b, list[i].period);
         } else if (f <= 0.0) {
-            SwitchOff(b);
+            SwitchOff(b, list[i].period);
             LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbDisableRun() on iRun = <%d> \n.",
                       static_cast<int>(i));
         } else {
-            SwitchOn(b);
+            SwitchOn(b, list[i].period);
             LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbEnableRun() on iRun = <%d> \n.",
                       static_cast<int>(i));
         }
@@ -187,20 +191,21 @@ void RoundDownMoveBkwd(SolvePhase* phase, Root* root) {
     std::vector<RunEntry> list = CollectRuns(root);
     const int32_t periods = Periods(root);
     const int32_t frequency = root->solve.minRunLenResolveFrequency;
+    BucketCursors buckets;
     if (!list.empty()) {
         for (int32_t k = periods - 1; k >= 0; --k) {
             if (k >= root->solve.minRunLenPeriods) continue;
-            ComputeRunShortfalls(list, k);
+            ComputeRunShortfalls(list, k, buckets);
             int32_t counter = 0;
             for (size_t i = 0; i < list.size(); ++i) {
                 const RunEntry& e = list[i];
                 if (e.shortfall == 0.0) break;
                 if (SkipInScan(root, e)) continue;
-                SwitchOff(e.bucket);
+                SwitchOff(e.bucket, e.period);
                 if (++counter != frequency) continue;
                 SolveLP(root);
                 if (GiveUpAfter()) return EndRounding(phase, root);
-                ComputeRunShortfalls(list, k);
+                ComputeRunShortfalls(list, k, buckets);
                 counter = 0;
                 i = static_cast<size_t>(-1);   // the scan restarts at the first entry
             }
@@ -219,11 +224,14 @@ void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
     std::vector<RunEntry> list = CollectRuns(root);
     const int32_t periods = Periods(root);
     const int32_t frequency = root->solve.minRunLenResolveFrequency;
+    BucketCursors buckets;
+    PeriodCursor periodAt(root);
     if (!list.empty()) {
         for (int32_t k = 0; k < periods && k + 1 <= root->solve.minRunLenPeriods; ++k) {
-            const char* periodName = PeriodName(root, k);
+            const Period* period = periodAt.at(k);
+            const char* periodName = period && period->name ? period->name : "";
             auto compute = [&] {
-                ComputeRunShortfalls(list, k);
+                ComputeRunShortfalls(list, k, buckets);
                 std::reverse(list.begin(), list.end());
             };
             compute();
@@ -237,7 +245,7 @@ void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
                 LogPrintf("Minimum Run Length, RUMF: rounding up \"%s:%s\".", e.node->base.name ? e.node->base.name : "",
                           periodName);
                 SetBounds(e.bucket->iFlowV, e.minRun, 1e20);
-                ApplyRunOnSetups(e.bucket);
+                ApplyRunOnSetupsAt(e.bucket, e.period);
                 ++counter;
                 if (counter != frequency && !(i >= 1 && e.node->sequence != list[i - 1].node->sequence)) continue;
                 LogPrintf("Minimum Run Length, RUMF: resolving at frequency.");
@@ -258,8 +266,9 @@ void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
 
 void RecordMinRunDecisions(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
-            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
+        int32_t k = LastPosition(n->lastBucket);
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
+            if (k >= root->solve.minRunLenPeriods) continue;
             double ub = 0.0;
             const bool hasColumn = b->iFlowV >= 0 && b->iFlowV < LPGetColumnCount() &&
                                    LPGetUpperBounds(&ub, b->iFlowV, b->iFlowV) == 0;
@@ -271,13 +280,14 @@ void RecordMinRunDecisions(Root* root) {
 void ApplyOldMinRunDecisions(Root* root) {
     RootScope scope(root);
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
-            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
+        int32_t k = LastPosition(n->lastBucket);
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
+            if (k >= root->solve.minRunLenPeriods) continue;
             if (b->fix || b->relaxedConstraint == 1) continue;
             if (b->lastRun == 0)
-                SwitchOff(b);
+                SwitchOff(b, k);
             else if (b->lastRun == 1)
-                SwitchOn(b);
+                SwitchOn(b, k);
             else
                 b->lastRun = -1;
         }
@@ -285,6 +295,12 @@ void ApplyOldMinRunDecisions(Root* root) {
 }
 
 double EstimateSetupCost(BatchBkt* b) {
+    if (!b) return 0.0;
+    BucketCursors buckets;
+    return EstimateSetupCostAt(b, static_cast<int32_t>(GetBucketIndex(b)), buckets);
+}
+
+double heur::EstimateSetupCostAt(BatchBkt* b, int32_t k, BucketCursors& buckets) {
     if (!b || b->iSetupV < 0) return 0.0;
     Node* node = &OwnerOf(b)->base;
     AttachLink* setupLink = nullptr;
@@ -295,12 +311,11 @@ double EstimateSetupCost(BatchBkt* b) {
     ForEachArcThroughAttachPoint(
         setupLink, [](void* context, Arc* arc) { *static_cast<Arc**>(context) = arc; }, &last);
     if (!last) return 0.0;
-    const auto k = static_cast<int32_t>(GetBucketIndex(b));
     double estimate = 0.0;
-    if (auto* ab = BucketAt<ArcBkt>(last, k)) estimate += b->setup * ab->cost;
+    if (auto* ab = BucketAt<ArcBkt>(buckets, last, k)) estimate += b->setup * ab->cost;
     Node* source = GetArcFromNode(last);
     if (source && (ObjIsA(source, ClassMachine) || ObjIsA(source, ClassCrew) || ObjIsA(source, ClassTool)))
-        if (auto* mb = BucketAt<MachineBkt>(source, k)) estimate += b->setup * mb->cost;
+        if (auto* mb = BucketAt<MachineBkt>(buckets, source, k)) estimate += b->setup * mb->cost;
     return estimate;
 }
 
@@ -314,6 +329,7 @@ namespace {
 // re-solve).
 struct Candidate {
     BatchBkt* bucket;
+    int32_t position;  // of `bucket` in its node's list
     double flow;
     double value;
     double setup;
@@ -343,6 +359,7 @@ double RunValue(const Candidate& c, const SolveReads& reads) { return c.minRun *
 // nor fixed, with a minimum run length, node by node and periods in order.
 std::vector<Candidate> TuneCandidates(Root* root) {
     std::vector<Candidate> list;
+    BucketCursors buckets;
     for (Node* n : NodesOfClass(root, ClassBatch)) {
         if (!n->attachFirst) continue;
         int32_t k = 0;
@@ -350,8 +367,8 @@ std::vector<Candidate> TuneCandidates(Root* root) {
              b = NextBatch(b), ++k) {
             if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
             if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
-            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b),
-                            b->iFlowV});
+            list.push_back({b, k, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b),
+                            EstimateSetupCostAt(b, k, buckets), b->iFlowV});
         }
     }
     return list;
@@ -412,11 +429,11 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
         trial();
-        SwitchOn(chosen->bucket);
+        SwitchOn(chosen->bucket, chosen->position);
         SolveTrial(root, before);
         if (accepted()) continue;
         chosen->value = kCandidateDone;
-        SwitchOff(chosen->bucket);
+        SwitchOff(chosen->bucket, chosen->position);
         undone();
     }
     // Stage 2: switch runs off.
@@ -436,11 +453,11 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         }
         if (!chosen || !tries.next() || chosen->value <= 0.0 || threshold > chosen->value) break;
         trial();
-        SwitchOff(chosen->bucket);
+        SwitchOff(chosen->bucket, chosen->position);
         SolveTrial(root, before);
         if (accepted()) continue;
         chosen->value = kCandidateDone;
-        SwitchOn(chosen->bucket);
+        SwitchOn(chosen->bucket, chosen->position);
         undone();
     }
     // Stage 3: move runs between two periods of one node (pairs put at the front as made).
@@ -448,6 +465,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         BatchBkt* a;
         BatchBkt* b;
         double value;
+        int32_t positionA, positionB;
     };
     std::vector<Pair> pairs;
     for (size_t i = 0; i < cands.size(); ++i)
@@ -456,7 +474,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
             BatchBkt* b = cands[j].bucket;
             if (a->base.owner != b->base.owner) continue;
             if (!(EffectiveMinRunLength(a) < 1e20) || !(EffectiveMinRunLength(b) < 1e20)) continue;
-            pairs.push_back({a, b, 0.0});
+            pairs.push_back({a, b, 0.0, cands[i].position, cands[j].position});
         }
     std::reverse(pairs.begin(), pairs.end());
     while (!pairs.empty() && st.failureStatus == SolveFailNone) {
@@ -472,12 +490,12 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         const Pair front = pairs.front();
         if (!tries.next() || front.value >= 0.0 || front.value > -threshold) break;
         trial();
-        SwitchOff(front.a);
-        SwitchOn(front.b);
+        SwitchOff(front.a, front.positionA);
+        SwitchOn(front.b, front.positionB);
         SolveTrial(root, before);
         if (accepted()) continue;
-        SwitchOn(front.a);
-        SwitchOff(front.b);
+        SwitchOn(front.a, front.positionA);
+        SwitchOff(front.b, front.positionB);
         undone();
         pairs.erase(pairs.begin());
     }
@@ -495,7 +513,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
     bool changed = false;
     for (const Candidate& c : TuneCandidates(root)) {
         if (violationsOnly && ValueOf(c.bucket->iFlowV) >= c.minRun) {
-            SwitchOn(c.bucket);
+            SwitchOn(c.bucket, c.position);
             changed = true;
             continue;
         }
@@ -505,7 +523,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
     bool started = false;
     SolveSnapshot before;
     if (!cands.empty()) {
-        for (Candidate& c : cands) SwitchOff(c.bucket);
+        for (Candidate& c : cands) SwitchOff(c.bucket, c.position);
         ResolveWithCosts(root);
         double best = st.lastObjective;
         if (st.failureStatus == SolveFailNone && st.solveStatus != SolveInfeasible) {
@@ -580,7 +598,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 open.finish(at);
                 Candidate& c = cands[chosen];
                 TakeSolveSnapshot(before);
-                SwitchOn(c.bucket);
+                SwitchOn(c.bucket, c.position);
                 SolveTrial(root, before);
                 c.value = kCandidateDone;
                 if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
@@ -588,10 +606,10 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                     ShowSolveUpperBound(best);
                 } else if (st.failureStatus == SolveFailNone) {
                     // Switched off again the problem is the one solved before the trial.
-                    SwitchOff(c.bucket);
+                    SwitchOff(c.bucket, c.position);
                     RestoreSolveSnapshot(before);
                 } else {
-                    SwitchOff(c.bucket);
+                    SwitchOff(c.bucket, c.position);
                     ResolveWithCosts(root);
                 }
             }

@@ -574,6 +574,83 @@ TEST_F(Alerts, ClosedRationalizedBlockRaisesNothing) {
     EXPECT_TRUE(IsNodeOpenInPeriod(sa, 7));
 }
 
+// The update walks a node's periods in order and asks, per period, the bucket of its nearest
+// rationalized block: SA sits in block A, SB in block Inner inside block Outer (Inner rationalized
+// or not). Each supply is above its maximum in every period; an alert per period its block is open
+// in, and per period past the end of a block's buckets.
+TEST_F(Alerts, RationalizedBlocksOverThePeriods) {
+    const fs::path model = dir / "blocks.sym";
+    std::ofstream(model) << "addroot <capManMode> 1\n"
+                            "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\n"
+                            "addperiod <name> \"P3\"\naddperiod <name> \"P4\"\n"
+                            "addcommodity <name> \"Steel\"\n"
+                            "addnode <type> \"Supply\" <name> \"SA\" <Category> \"Supply\"\n"
+                            "addnode <type> \"Supply\" <name> \"SB\" <Category> \"Supply\"\n"
+                            "addattach <node> \"SA\" <commodity> \"Steel\" <in> False\n"
+                            "addattach <node> \"SB\" <commodity> \"Steel\" <in> False\n"
+                            "addnodetoset \"A\" \"SA\" \"undefined\"\nblockset \"A\"\n"
+                            "addnodetoset \"Inner\" \"SB\" \"undefined\"\nblockset \"Inner\"\n"
+                            "addnodetoset \"Outer\" \"Inner\" \"undefined\"\nblockset \"Outer\"\n"
+                            "addnode <type> \"Block\" <name> \"A\" <capMan> True\n"
+                            "addnode <type> \"Block\" <name> \"Outer\" <capMan> True\n";
+    Root* root = Load(model.string());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->solve.kOfNMode, 1);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> openA, openInner, openOuter;
+        bool innerRationalized;
+        size_t bucketsOfA;   // A's list cut to this many buckets
+        std::vector<uint32_t> periodsSA, periodsSB;
+    };
+    const Case cases[] = {
+        {"A open in P1 and P3", {1, 0, 2, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, false, 4, {0, 2}, {0, 1, 2, 3}},
+        {"Outer decides for SB", {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 1, 0, 2}, false, 4, {0, 1, 2, 3}, {1, 3}},
+        {"Inner rationalized decides", {0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 1, 1}, true, 4, {}, {0, 3}},
+        {"A with two buckets", {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, false, 2, {1, 2, 3}, {}},
+        {"A with none", {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 1, 0}, false, 0, {0, 1, 2, 3}, {0, 2}},
+    };
+    for (const char* node : {"SA", "SB"})
+        for (int p = 0; p < 4; ++p) {
+            auto* b = BucketOf<SupplyBkt>(node, p);
+            b->used = 120;
+            b->min = 50;
+            b->max = 100;
+        }
+    Node* a = NodeNamed("A");
+    ASSERT_NE(a, nullptr);
+    std::vector<Bucket*> bucketsOfA;
+    for (Bucket* b = a->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        bucketsOfA.push_back(b);
+    ASSERT_EQ(bucketsOfA.size(), 4u);
+    // A's list as its first `count` buckets (the others kept aside, relinked afterwards).
+    auto cutA = [&](size_t count) {
+        for (size_t i = 0; i < bucketsOfA.size(); ++i)
+            bucketsOfA[i]->base.base.next = i + 1 < count ? &bucketsOfA[i + 1]->base.base.base : nullptr;
+        a->firstBucket = count > 0 ? bucketsOfA.front() : nullptr;
+        a->lastBucket = count > 0 ? bucketsOfA[count - 1] : nullptr;
+        a->currentBucket = a->firstBucket;
+    };
+    auto periodsOf = [](const char* node) {
+        std::vector<uint32_t> periods;
+        for (const Alert* alert : AlertsOf(node)) periods.push_back(alert->periodIndex());
+        return periods;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int p = 0; p < 4; ++p) {
+            BucketOf<BlockBkt>("A", p)->open = c.openA[static_cast<size_t>(p)];
+            BucketOf<BlockBkt>("Inner", p)->open = c.openInner[static_cast<size_t>(p)];
+            BucketOf<BlockBkt>("Outer", p)->open = c.openOuter[static_cast<size_t>(p)];
+        }
+        reinterpret_cast<Block*>(NodeNamed("Inner"))->rationalize = c.innerRationalized ? 1 : 0;
+        cutA(c.bucketsOfA);
+        EXPECT_EQ(periodsOf("SA"), c.periodsSA);
+        EXPECT_EQ(periodsOf("SB"), c.periodsSB);
+        cutA(bucketsOfA.size());
+    }
+}
+
 TEST_F(Alerts, UpdateSignalAndTheDisabledSwitch) {
     auto* b = BucketOf<SupplyBkt>("S1");
     b->used = 120;

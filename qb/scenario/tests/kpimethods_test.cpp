@@ -302,6 +302,52 @@ TEST_F(Kpi, DemandRecordsNameTheirSource) {
     }
 }
 
+// The walk over a demand node's periods reads its incoming arc's flow of the same period; periods
+// past the end of the arc's buckets count no flow.
+TEST_F(Kpi, DemandWalkReadsTheArcOfEachPeriod) {
+    Fixture("scenario/kpi_units.sym");
+    Node* d = NodeNamed("D");
+    ASSERT_NE(d, nullptr);
+    Arc* arc = d->inFirst;
+    ASSERT_NE(arc, nullptr);
+    std::vector<Bucket*> arcBuckets;
+    for (Bucket* b = arc->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        arcBuckets.push_back(b);
+    ASSERT_EQ(arcBuckets.size(), 2u);
+    reinterpret_cast<ArcBkt*>(arcBuckets[0])->flow = 10;
+    reinterpret_cast<ArcBkt*>(arcBuckets[1])->flow = 6;
+    for (int p = 0; p < 2; ++p) {
+        auto* b = BucketOf<DemandBkt>("D", p);
+        b->cost = 2;
+        b->max = 10;
+    }
+    // The arc's list as its first `count` buckets (the others relinked afterwards).
+    auto cutArc = [&](size_t count) {
+        for (size_t i = 0; i < arcBuckets.size(); ++i)
+            arcBuckets[i]->base.base.next = i + 1 < count ? &arcBuckets[i + 1]->base.base.base : nullptr;
+        arc->firstBucket = count > 0 ? arcBuckets.front() : nullptr;
+        arc->lastBucket = count > 0 ? arcBuckets[count - 1] : nullptr;
+        arc->currentBucket = arc->firstBucket;
+    };
+    struct Case {
+        size_t arcBuckets;
+        std::vector<std::string> records;  // period|demand cost
+    };
+    const Case cases[] = {{2, {"0|20", "1|12"}}, {1, {"0|20"}}, {0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arcBuckets);
+        cutArc(c.arcBuckets);
+        risk()->discardWorkingCopy();
+        AddScenarioKpisCB(nullptr, d);
+        std::vector<std::string> got;
+        if (Collected() != nullptr)
+            for (const scen::ScenarioKpis& r : Collected()->demandRecords())
+                got.push_back(std::to_string(r.periodIndex) + "|" + std::to_string(static_cast<int>(r.demandCost[0])));
+        cutArc(arcBuckets.size());
+        EXPECT_EQ(got, c.records);
+    }
+}
+
 // An arc's travel distance is its distance times its flow, keyed by the commodity id; nothing on a
 // reserved commodity, one whose name holds "-Time", or without flow.
 TEST_F(Kpi, TravelDistances) {
@@ -405,6 +451,46 @@ TEST_F(Kpi, FacilityCostsOfRationalizedBlocks) {
     FacilityCostCollector::instance()->totals(&fixed, &startup, &shutdown);
     EXPECT_DOUBLE_EQ(fixed, 260);
     root->solve.kOfNMode = 1;
+}
+
+// The facility walk over the periods of a rationalized block in K-of-N mode: each period's record
+// under its own name, a startup where the block opens after a closed period and a shutdown where it
+// closes after an open one (an ignored period, "Open:" 2, counts as open but not as open before).
+TEST_F(Kpi, FacilityCostsOverThePeriods) {
+    const fs::path model = dir / "facility.sym";
+    std::ofstream(model) << "addroot <capManMode> 1\n"
+                            "addperiod <name> \"Q1\"\naddperiod <name> \"Q2\"\naddperiod <name> \"Q3\"\n"
+                            "addperiod <name> \"Q4\"\naddperiod <name> \"Q5\"\n"
+                            "addcommodity <name> \"Steel\"\n"
+                            "addnode <type> \"Supply\" <name> \"S\"\n"
+                            "addattach <node> \"S\" <commodity> \"Steel\" <in> False\n"
+                            "addnodetoset \"F\" \"S\" \"undefined\"\nblockset \"F\"\n"
+                            "addnode <type> \"Block\" <name> \"F\" <capMan> True <openAtStart> False "
+                            "<startupCost> 5 <shutdownBenefit> 7 <fixedCost> 30\n";
+    Root* root = Load(model.string());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->solve.kOfNMode, 1);
+    struct Case {
+        std::vector<uint8_t> open;
+        std::vector<std::string> records;  // period|fixed|startup|shutdown
+    };
+    const Case cases[] = {
+        {{0, 1, 1, 0, 1}, {"Q2|30|5|0", "Q3|30|0|0", "Q4|0|0|-7", "Q5|30|5|0"}},
+        {{1, 0, 0, 1, 0}, {"Q1|30|5|0", "Q2|0|0|-7", "Q4|30|5|0", "Q5|0|0|-7"}},
+        {{2, 0, 1, 2, 0}, {"Q1|30|5|0", "Q3|30|5|0", "Q4|30|0|0"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t p = 0; p < c.open.size(); ++p) BucketOf<BlockBkt>("F", static_cast<int>(p))->open = c.open[p];
+        FacilityCostCollector::instance()->clear();
+        FacilityWalk blocksOnly{false};
+        ForEachNode(root->topGraph, AddFacilityCostsCB, &blocksOnly);
+        std::vector<std::string> got;
+        for (const auto& [name, r] : FacilityCostCollector::instance()->records())
+            got.push_back(r.periodName.toStdString() + "|" + std::to_string(static_cast<int>(r.fixedCost)) + "|" +
+                          std::to_string(static_cast<int>(r.startupCost)) + "|" +
+                          std::to_string(static_cast<int>(r.shutdownCost)));
+        EXPECT_EQ(got, c.records);
+    }
 }
 
 // The ERP file: its header, a location block's lines (startup before fixed), a fixed cost with six

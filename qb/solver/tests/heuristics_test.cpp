@@ -303,6 +303,103 @@ TEST_F(Heuristics, RunSetups) {
     }
 }
 
+// "Use Old" and the recording of the run decisions walk the buckets from the last one back and act
+// only on the periods within the heuristic's horizon; a run switched on or off sets the setups of
+// its period and of the next one when that one runs within the horizon. Four periods whose flows
+// are open to [0, 50] and setups (paid once per run) to [0, 5]; last runs 1, 0, 1 and 5 (none
+// recorded).
+TEST_F(Heuristics, OldRunDecisionsWithinTheHorizon) {
+    struct Case {
+        int32_t horizon;
+        std::vector<std::string> flows, setups;  // lower:upper of each period's columns
+        std::vector<int> lastRuns;                // after the "Use Old" pass and the recording
+    };
+    const std::string on = "7:inf", open = "0:50", off = "0:0", setup = "2:2", free = "0:5";
+    const Case cases[] = {
+        {4, {on, off, on, open}, {setup, off, setup, off}, {1, 0, 1, 1}},
+        {9, {on, off, on, open}, {setup, off, setup, off}, {1, 0, 1, 1}},
+        {3, {on, off, on, open}, {setup, off, setup, free}, {1, 0, 1, 5}},
+        {2, {on, off, open, open}, {setup, off, free, free}, {1, 0, 1, 5}},
+        {0, {open, open, open, open}, {free, free, free, free}, {1, 0, 1, 5}},
+    };
+    auto bounds = [](int32_t column) {
+        double lower = 0, upper = 0;
+        LPGetLowerBounds(&lower, column, column);
+        LPGetUpperBounds(&upper, column, column);
+        auto text = [](double v) { return v >= 1e20 ? std::string("inf") : std::to_string(static_cast<int>(v)); };
+        return text(lower) + ":" + text(upper);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizon);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({10, 10, 10, 10}, 7, 1, 20, 100);
+        reinterpret_cast<Batch*>(m.b)->singlePeriodSetups = 0;
+        const int lastRuns[] = {1, 0, 1, 5};
+        for (int k = 0; k < 4; ++k) {
+            BucketAt<BatchBkt>(m.b, k)->setup = 2;
+            BucketAt<BatchBkt>(m.b, k)->lastRun = lastRuns[k];
+        }
+        root->solve.minRunLenPeriods = c.horizon;
+        ASSERT_TRUE(Generate());
+        for (int k = 0; k < 4; ++k) {
+            LPChangeBounds(BucketAt<BatchBkt>(m.b, k)->iFlowV, 0, 50);
+            LPChangeBounds(BucketAt<BatchBkt>(m.b, k)->iSetupV, 0, 5);
+        }
+        ApplyOldMinRunDecisions(root);
+        RecordMinRunDecisions(root);
+        std::vector<std::string> flows, setups;
+        for (int k = 0; k < 4; ++k) {
+            flows.push_back(bounds(BucketAt<BatchBkt>(m.b, k)->iFlowV));
+            setups.push_back(bounds(BucketAt<BatchBkt>(m.b, k)->iSetupV));
+        }
+        EXPECT_EQ(flows, c.flows);
+        EXPECT_EQ(setups, c.setups);
+        EXPECT_EQ(LastRuns(m.b), c.lastRuns);
+    }
+}
+
+// "Use Old" of the batches fixes the periods within the horizon to their last batches (a period
+// without any is marked -1) and leaves the others alone.
+TEST_F(Heuristics, OldBatchDecisionsWithinTheHorizon) {
+    struct Case {
+        int32_t horizon;
+        std::vector<std::string> flows;   // lower:upper of each period's flow column
+        std::vector<int> lastBatches;
+    };
+    const Case cases[] = {
+        {4, {"6:6", "0:0", "0:50", "9:9"}, {2, 0, -1, 3}},
+        {7, {"6:6", "0:0", "0:50", "9:9"}, {2, 0, -1, 3}},
+        {3, {"6:6", "0:0", "0:50", "0:50"}, {2, 0, -1, 3}},
+        {1, {"6:6", "0:50", "0:50", "0:50"}, {2, 0, -5, 3}},
+        {0, {"0:50", "0:50", "0:50", "0:50"}, {2, 0, -5, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizon);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({10, 10, 10, 10}, 0, 3, 20, 100);
+        const int lastBatches[] = {2, 0, -5, 3};
+        for (int k = 0; k < 4; ++k) BucketAt<BatchBkt>(m.b, k)->lastBatches = lastBatches[k];
+        root->solve.batchPeriods = c.horizon;
+        ASSERT_TRUE(Generate());
+        for (int k = 0; k < 4; ++k) LPChangeBounds(BucketAt<BatchBkt>(m.b, k)->iFlowV, 0, 50);
+        ApplyOldBatchDecisions(root);
+        std::vector<std::string> flows;
+        std::vector<int> batches;
+        for (int k = 0; k < 4; ++k) {
+            auto* b = BucketAt<BatchBkt>(m.b, k);
+            double lower = 0, upper = 0;
+            LPGetLowerBounds(&lower, b->iFlowV, b->iFlowV);
+            LPGetUpperBounds(&upper, b->iFlowV, b->iFlowV);
+            flows.push_back(std::to_string(static_cast<int>(lower)) + ":" + std::to_string(static_cast<int>(upper)));
+            batches.push_back(b->lastBatches);
+        }
+        EXPECT_EQ(flows, c.flows);
+        EXPECT_EQ(batches, c.lastBatches);
+    }
+}
+
 // A trial's snapshot takes the state's values and reduced costs by swap: a trial whose solve fails
 // leaves the state as it was before the trial (not the older arrays the swap handed it), and a
 // restore gives back exactly the kept outcome, after failed and accepted trials in any order.
