@@ -13,12 +13,15 @@
 #include <QtCore/QPointer>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "display/gdcore.h"
 #include "display/gdisplay.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/computed.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
@@ -33,21 +36,31 @@ namespace {
 
 QPointer<FixUnfixPeriodUIDialogImpl> g_dialog;
 
+// One run over the chosen periods, each over every node and arc. Each object's bucket is found
+// from where the previous period's look-up left it, and whether it holds a selected bucket is asked
+// once: looking both up from the object's first bucket costs the periods' count per bucket.
 struct FixState {
     int32_t periodIndex = 0;
     uint8_t value = 0;
     bool found = false;
     bool all = true;
+    BucketCursors buckets;
+    std::unordered_map<LoadSave*, bool> selected;
 };
 
 int Fix_UnfixObjData(void* context, void* object)
 {
     auto* state = static_cast<FixState*>(context);
     auto* o = static_cast<LoadSave*>(object);
-    if (!state->all && !HasSelectedBucket(o))
-        return 0;
+    if (!state->all) {
+        const auto known = state->selected.try_emplace(o, false);
+        if (known.second)
+            known.first->second = HasSelectedBucket(o);
+        if (!known.first->second)
+            return 0;
+    }
     state->found = true;
-    if (Bucket* b = OwnerBucketAt(o, state->periodIndex))
+    if (Bucket* b = state->buckets.at(o, state->periodIndex))
         SetBucketFixFlags(b, state->value);
     return 0;
 }
@@ -69,11 +82,16 @@ std::vector<Period*> PeriodsNamed(const QList<QListWidgetItem*>& items)
 {
     std::vector<Period*> periods;
     Root* root = CurrentModelRoot();
+    // The periods of each name in list order, gathered in one pass over the periods.
+    std::unordered_map<std::string, std::vector<Period*>> named;
+    for (Period* p = root ? root->firstPeriod : nullptr; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+        if (p->name)
+            named[p->name].push_back(p);
     for (QListWidgetItem* item : items) {
         const QByteArray name = item->text().toUtf8();
-        for (Period* p = root ? root->firstPeriod : nullptr; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
-            if (p->name && name == p->name)
-                periods.push_back(p);
+        const auto found = named.find(std::string(name.constData(), static_cast<size_t>(name.size())));
+        if (found != named.end())
+            periods.insert(periods.end(), found->second.begin(), found->second.end());
     }
     return periods;
 }
@@ -204,9 +222,14 @@ void FixUnfixPeriodUIDialogImpl::run(bool fix)
     state.all = applyToAll->isChecked();
     if (!state.all)
         PropagateBlockSelection(root->topGraph);
+    std::unordered_map<const Period*, int32_t> positions;
+    int32_t position = 0;
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+        positions.emplace(p, position++);
     QStringList done;
     for (Period* p : periods) {
-        state.periodIndex = static_cast<int32_t>(GetBucketIndex(p));
+        const auto at = positions.find(p);
+        state.periodIndex = at != positions.end() ? at->second : static_cast<int32_t>(GetBucketIndex(p));
         state.found = false;
         state.value = fix ? 1 : 0;
         ForEachNodeAndArc(root->topGraph, Fix_UnfixObjData, &state);

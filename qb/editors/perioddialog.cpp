@@ -2,6 +2,7 @@
 // group manager, and every action takes effect at once.
 #include "editors/perioddialog.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -283,11 +284,20 @@ void PeriodUIDialog::refreshPeriodLists()
     PeriodGroupManager* manager = PeriodGroupManager::instance();
     const QString level = _groupLevelComboBox->currentText();
     const QString group = _periodGroupComboBox->currentText();
+    // The level's and the group's periods gathered once: asking the manager per period walks the
+    // whole group tree each time.
+    const QStringList levelNames = manager->periodNamesOfGroup(level);
+    const QSet<QString> inLevel(levelNames.begin(), levelNames.end());
+    QSet<QString> inGroup;
+    if (!group.isEmpty()) {
+        const QStringList groupNames = manager->periodNamesOfGroup(group);
+        inGroup = QSet<QString>(groupNames.begin(), groupNames.end());
+    }
     QStringList available, members;
     for (int row = 0; row < periods_->rowCount(); ++row) {
         const QString name = periods_->data(periods_->index(row, 0)).toString();
-        if (manager->groupHasPeriod(level, name)) {
-            if (!group.isEmpty() && manager->groupHasPeriod(group, name))
+        if (inLevel.contains(name)) {
+            if (inGroup.contains(name))
                 members << name;
         } else {
             available << name;
@@ -477,8 +487,21 @@ void PeriodUIDialog::slotUpdatePeriodChange(const QString& oldName, const QStrin
 {
     PeriodGroupManager* manager = PeriodGroupManager::instance();
     Period* period = FindPeriodByName(newName.toUtf8().constData());
+    // The names of the groups holding a leaf of the old name, found in one walk of the tree. Only
+    // those are asked (asking every group walks the whole tree per group); the moves below only
+    // take such leaves out, unless the period's leaf still bears the old name.
+    QSet<QString> holding;
+    PeriodComponentIterator walk(manager);
+    for (walk.first(); !walk.isDone(); walk.next())
+        if (dynamic_cast<LeafPeriod*>(walk.currentItem()) != nullptr && walk.currentItem()->name() == oldName)
+            for (CompositePeriodGroup* g = walk.currentItem()->parent(); g != nullptr; g = g->parent())
+                holding.insert(g->name());
+    const QString leafName = period != nullptr && period->name != nullptr ? QString::fromUtf8(period->name) : QString();
+    const bool askAll = period != nullptr && leafName == oldName;
     for (int i = 0; i < _groupLevelComboBox->count(); ++i) {
         for (const QString& group : manager->subGroupNames(_groupLevelComboBox->itemText(i))) {
+            if (!askAll && !holding.contains(PeriodGroupManager::untranslatedName(group)))
+                continue;
             if (!manager->groupHasPeriod(group, oldName))
                 continue;
             manager->removePeriodFromGroup(oldName, group);

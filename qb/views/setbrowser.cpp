@@ -35,6 +35,9 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -100,8 +103,106 @@ QString RowType(LoadSave* object)
     return BrowserTr(name.constData());
 }
 
-int BrowseSetMember(void*, void* member)
+// The positions and periods of the buckets one fill browses. A bucket's period is the one at the
+// bucket's position in its owner's list: counting back to the list's start, then forward through
+// the periods, for every bucket costs the periods' count per member. A fill meets each owner's
+// buckets in period order or against it (a set walks them by serial number), so the position is
+// counted from the owner's bucket browsed last; the periods are indexed once. The results are
+// GetBucketIndex's, GetPeriodAt's, GetBucketPeriodName's and GetPeriodIndexByName's; the model's
+// periods and buckets stay as they are during the fill.
+class BucketPeriods {
+public:
+    explicit BucketPeriods(Root* root) : root_(root)
+    {
+        for (Period* p = root ? root->firstPeriod : nullptr; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            periods_.push_back(p);
+    }
+
+    uint32_t position(LoadSave* bucket)
+    {
+        const LoadSave* owner = reinterpret_cast<Bucket*>(bucket)->owner;
+        const auto last = lastBrowsed_.find(owner);
+        const Link* back = reinterpret_cast<const Link*>(bucket);
+        uint32_t at = 0;
+        if (last == lastBrowsed_.end()) {
+            for (; back->prev; back = reinterpret_cast<const Link*>(back->prev))
+                ++at;
+        } else {
+            // Back from the bucket and back from the owner's last browsed one at once: one meets
+            // the other, or the bucket's walk the list's start.
+            const Link* browsedLast = reinterpret_cast<const Link*>(last->second.bucket);
+            const Link* browsed = browsedLast;
+            for (uint32_t k = 0;; ++k) {
+                if (back == browsedLast) {
+                    at = last->second.position + k;
+                    break;
+                }
+                if (browsed == reinterpret_cast<const Link*>(bucket)) {
+                    at = last->second.position - k;
+                    break;
+                }
+                if (!back->prev) {
+                    at = k;
+                    break;
+                }
+                back = reinterpret_cast<const Link*>(back->prev);
+                browsed = browsed && browsed->prev ? reinterpret_cast<const Link*>(browsed->prev) : nullptr;
+            }
+        }
+        lastBrowsed_[owner] = {bucket, at};
+        return at;
+    }
+
+    Period* periodAt(uint32_t index) const
+    {
+        return root_ && index < root_->periodCount && index < periods_.size() ? periods_[index] : nullptr;
+    }
+
+    // The name of the period at the position, or of the last period beyond them.
+    char** periodName(uint32_t index) const
+    {
+        if (!root_ || !root_->firstPeriod)
+            return nullptr;
+        Period* p = periodAt(index);
+        if (!p)
+            p = root_->lastPeriod;
+        return &p->name;
+    }
+
+    // The first period of the name as NamesEqual compares it (its first MaxStringLength bytes).
+    uint32_t indexByName(const char* name)
+    {
+        if (!root_ || !root_->firstPeriod)
+            return 0;
+        if (!named_)
+            for (size_t k = 0; k < periods_.size(); ++k)
+                if (periods_[k]->name)
+                    firstByName_.try_emplace(Compared(periods_[k]->name), static_cast<uint32_t>(k));
+        named_ = true;
+        const auto found = firstByName_.find(Compared(name));
+        return found == firstByName_.end() ? static_cast<uint32_t>(periods_.size()) : found->second;
+    }
+
+private:
+    struct Browsed {
+        const LoadSave* bucket;
+        uint32_t position;
+    };
+    static std::string Compared(const char* name)
+    {
+        return std::string(name, strnlen(name, static_cast<size_t>(MaxStringLength)));
+    }
+
+    Root* root_;
+    std::vector<Period*> periods_;
+    std::unordered_map<const LoadSave*, Browsed> lastBrowsed_;
+    std::unordered_map<std::string, uint32_t> firstByName_;
+    bool named_ = false;
+};
+
+int BrowseSetMember(void* context, void* member)
 {
+    auto* lookups = static_cast<BucketPeriods*>(context);
     LoadSave* object = static_cast<LoadSave*>(member);
     SetElementRow row;
     const int32_t cls = ClassOfObj(object);
@@ -119,8 +220,8 @@ int BrowseSetMember(void*, void* member)
         g_rows.push_back(row);
     } else if (ObjDerivesFrom(object, ClassBucket)) {
         Root* root = CurrentModelRoot();
-        const uint32_t index = GetBucketIndex(object);
-        if (Period* p = GetPeriodAt(index))
+        const uint32_t index = lookups->position(object);
+        if (Period* p = lookups->periodAt(index))
             p->highlight |= ShownSetMark;
         LoadSave* owner = reinterpret_cast<Bucket*>(object)->owner;
         if (!owner)
@@ -138,9 +239,9 @@ int BrowseSetMember(void*, void* member)
             row.name = Utf8(node->name);
             row.id = Utf8(node->integrationId);
         }
-        char** periodName = GetBucketPeriodName(object);
+        char** periodName = lookups->periodName(index);
         row.period = Utf8(periodName ? *periodName : nullptr);
-        row.periodIndex = periodName && *periodName ? static_cast<int32_t>(GetPeriodIndexByName(*periodName)) : -1;
+        row.periodIndex = periodName && *periodName ? static_cast<int32_t>(lookups->indexByName(*periodName)) : -1;
         (arcOwner ? g_arcs : g_nodes).push_back(owner);
         g_rows.push_back(row);
     }
@@ -196,7 +297,8 @@ void UpdateSetElementList(Set* set)
     g_arcs.clear();
     if (set && root) {
         LogPrintf("UpdateSetElementList: filling in items vector from contents of set %s", set->name ? set->name : "");
-        ForEachSetMember(root->topGraph, set, BrowseSetMember, set);
+        BucketPeriods lookups(root);
+        ForEachSetMember(root->topGraph, set, BrowseSetMember, &lookups);
         LogPrintf("UpdateSetElementList: done filling in items vector with %d items and %d bytes",
                   static_cast<int>(g_rows.size()), static_cast<int>(g_rows.size() * sizeof(SetElementRow)));
     }

@@ -33,6 +33,17 @@ const char* kPeriodsModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod
                      "addperiodgroup Q1 Quarterly\naddperiodgrouplevel \"Halves\"\naddperiodgroup H1 Halves\n"
                      "addperiodtogroup P2 Q1\naddperiodtogroup P2 H1\n";
 
+// Two Stock nodes over four periods, for fixing in a chosen order.
+const char* kTwoStocksModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\naddperiod <name> P4\n"
+                              "addnode <type> \"Stock\" <name> S1 <x> 50 <y> 50\n"
+                              "addnode <type> \"Stock\" <name> S2 <x> 200 <y> 50\n";
+
+// P2 held by a group nested in a level's group, by a group of another level; P1 by a group beside.
+const char* kNestedGroupsModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                                 "addperiodgrouplevel \"Halves\"\naddperiodgroup H1 Halves\naddperiodgroup Q H1\n"
+                                 "addperiodgroup H2 Halves\naddperiodtogroup P2 Q\naddperiodtogroup P1 H2\n"
+                                 "addperiodgroup Q1 Quarterly\naddperiodtogroup P2 Q1\n";
+
 QStringList Names(QAbstractItemModel* model)
 {
     QStringList names;
@@ -54,6 +65,15 @@ void Select(QListWidget* list, const QStringList& names)
     list->clearSelection();
     for (int r = 0; r < list->count(); ++r)
         list->item(r)->setSelected(names.contains(list->item(r)->text()));
+}
+
+// Selects the items one after the other: the list gives them back in that order.
+void SelectInOrder(QListWidget* list, const QStringList& names)
+{
+    list->clearSelection();
+    for (const QString& name : names)
+        for (QListWidgetItem* item : list->findItems(name, Qt::MatchExactly))
+            item->setSelected(true);
 }
 
 void SelectRow(QAbstractItemView* view, int row)
@@ -282,6 +302,76 @@ private slots:
                 QTest::mouseClick(d->_closePB, Qt::LeftButton);
                 QVERIFY(!d->isVisible());
                 QVERIFY(groups->groupHasPeriod(QStringLiteral("H1"), QStringLiteral("Mid")));
+            });
+        });
+    }
+
+    void fixAndUnfixInTheChosenOrder()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kTwoStocksModel));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                Root* root = CurrentModelRoot();
+                Node* s1 = FindNodeByName(root->topGraph, "S1", nullptr);
+                Node* s2 = FindNodeByName(root->topGraph, "S2", nullptr);
+                QVERIFY(s1 && s2);
+                // S2 is selected by its bucket of P1.
+                BucketOf<Bucket>(s2, 0)->base.flags |= ObjFlagSelected;
+                auto fixed = [](Node* node) {
+                    QString flags;
+                    for (int i = 0; i < 4; ++i) {
+                        auto* b = BucketOf<StockBkt>(node, i);
+                        flags += b->supFix && b->demFix   ? QLatin1Char('1')
+                                 : b->supFix || b->demFix ? QLatin1Char('?')
+                                                          : QLatin1Char('0');
+                    }
+                    return flags;
+                };
+                QTest::mouseClick(d->fixUnfixPushButton, Qt::LeftButton);
+                FixUnfixPeriodUIDialogImpl* fix = FixUnfixPeriodUIDialogImpl::existing();
+                QVERIFY(fix);
+                struct Case {
+                    QStringList chosen;
+                    bool selectedOnly;
+                    bool fix;
+                    QString box;
+                    QString s1;  // the fix flags by period after the click
+                    QString s2;
+                };
+                const Case cases[] = {
+                    {{"P3", "P1"}, false, true, "Fixed data in: \"P3, P1\"", "1010", "1010"},
+                    {{"P4", "P2", "P3"}, true, true, "Fixed selected data in: \"P4, P2, P3\"", "1010", "1111"},
+                    {{"P2", "P4", "P1"}, true, false, "Unfixed selected data in: \"P2, P4, P1\"", "1010", "0010"},
+                    {{"P4", "P3", "P2", "P1"}, false, false, "Unfixed data in: \"P4, P3, P2, P1\"", "0000", "0000"},
+                };
+                for (const Case& c : cases) {
+                    edtest::g_boxes.clear();
+                    (c.selectedOnly ? fix->applyToSelected : fix->applyToAll)->setChecked(true);
+                    SelectInOrder(fix->periodListBox, c.chosen);
+                    QTest::mouseClick(c.fix ? fix->fixButton : fix->unfixButton, Qt::LeftButton);
+                    QCOMPARE(edtest::g_boxes, QStringList({c.box}));
+                    QCOMPARE(fixed(s1), c.s1);
+                    QCOMPARE(fixed(s2), c.s2);
+                }
+                fix->close();
+            });
+        });
+    }
+
+    void renameInNestedGroups()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kNestedGroupsModel));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                QVERIFY(d->periodModel()->setData(d->periodModel()->index(1, 0), QStringLiteral("Mid"), Qt::EditRole));
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "Mid", "P3"}));
+                // Each group that held P2 holds the period under its new name: the outer group gets
+                // a leaf of its own beside the nested group's. The group beside keeps its period.
+                PeriodGroupManager* groups = PeriodGroupManager::instance();
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q")), QStringList({"Mid"}));
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H1")), QStringList({"Mid", "Mid"}));
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q1")), QStringList({"Mid"}));
             });
         });
     }

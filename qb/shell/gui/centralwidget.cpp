@@ -33,11 +33,34 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 QString CentralwidgetTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
+}
+
+// The model's periods the tabs count (periodCount of them at most), in list order.
+template <typename Visit>
+void ForEachCountedPeriod(Root* root, Visit visit)
+{
+    uint32_t i = 0;
+    for (Period* p = root->firstPeriod; p && i < root->periodCount; ++i) {
+        visit(p);
+        p = reinterpret_cast<Period*>(p->base.base.base.next);
+    }
+}
+
+// A period name as NamesEqual compares it: its first MaxStringLength bytes.
+std::string ComparedName(const char* name, size_t length)
+{
+    return std::string(name, std::min(length, static_cast<size_t>(MaxStringLength)));
 }
 
 } // namespace
@@ -70,7 +93,7 @@ QWidget* QORBQtMainWindow::createPeriodBar()
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
     periodBar->setFixedHeight(18);
-    periodTabBar = new QTabBar(periodBar);
+    periodTabBar = new PeriodTabBar(periodBar);
     periodTabBar->setShape(QTabBar::TriangularSouth);
     periodTabBar->setDrawBase(false);
     periodTabBar->addTab(CentralwidgetTr("Period_1"));
@@ -173,9 +196,7 @@ QStringList QORBQtMainWindow::periodTabNames() const
         return names;
     // Level "All" lists the model's periods; another level lists its groups.
     if (isAllPeriodsLevel()) {
-        for (uint32_t i = 0; i < root->periodCount; ++i)
-            if (Period* p = GetPeriodAt(i))
-                names.append(QString::fromUtf8(p->name ? p->name : ""));
+        ForEachCountedPeriod(root, [&names](Period* p) { names.append(QString::fromUtf8(p->name ? p->name : "")); });
     } else if (!isEditPeriodGroupsChosen() && periodGroupLevelCombo) {
         // Every group below the level, nested ones included, in tree order.
         names = PeriodGroupManager::instance()->subGroupNames(periodGroupLevelCombo->currentText());
@@ -189,9 +210,10 @@ QStringList QORBQtMainWindow::activePeriodTabNames() const
     Root* root = CurrentModelRoot();
     if (!root || !isAllPeriodsLevel())
         return names;
-    for (uint32_t i = 0; i < root->periodCount; ++i)
-        if (Period* p = GetPeriodAt(i); p && !p->ignore)
+    ForEachCountedPeriod(root, [&names](Period* p) {
+        if (!p->ignore)
             names.append(QString::fromUtf8(p->name ? p->name : ""));
+    });
     return names;
 }
 
@@ -265,38 +287,43 @@ bool QORBQtMainWindow::isEditPeriodGroupsChosen() const
 
 void QORBQtMainWindow::fillPeriodTabBar()
 {
-    {
-        QSignalBlocker block(periodTabBar);
-        while (periodTabBar->count() > 0)
-            periodTabBar->removeTab(0);
-    }
-    periodTabBar->show();
     if (GraphModeManager::instance()->mode == kGraphModeReport) {
         // The open report query's file name without folders and last extension.
         QString name;
         if (ConsoleHooks().currentQueryFileName)
             name = QFileInfo(QString::fromStdString(ConsoleHooks().currentQueryFileName())).completeBaseName();
-        QSignalBlocker block(periodTabBar);
-        periodTabBar->addTab(name);
+        periodTabBar->show();
+        periodTabBar->setTabs({name}, {}, QIcon(), 0);
         periodTabBar->update();
         return;
     }
     Root* root = CurrentModelRoot();
     const QStringList names = periodTabNames();
-    const QIcon pinky(QPixmap::fromImage(FindEmbeddedImage("pinky")));
     const bool allPeriods = isAllPeriodsLevel();
-    QSignalBlocker block(periodTabBar);
+    // A tab names the first period of its name, as FindPeriodByName finds it.
+    std::unordered_map<std::string, Period*> periodsByName;
+    if (allPeriods && root)
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            if (p->name)
+                periodsByName.try_emplace(ComparedName(p->name, std::strlen(p->name)), p);
+    std::vector<bool> marked(static_cast<size_t>(names.size()), false);
+    int current = names.isEmpty() ? -1 : 0;
     for (int i = 0; i < names.size(); ++i) {
-        periodTabBar->addTab(names[i]);
-        const QByteArray utf8 = names[i].toUtf8();
         // A group's tab stands for the group's first period: its mark and whether it is current.
-        Period* period = allPeriods ? FindPeriodByName(utf8.constData())
-                                    : PeriodGroupManager::instance()->firstPeriodOfGroup(names[i]);
-        if (period && (period->base.base.flags & 4u))
-            periodTabBar->setTabIcon(i, pinky);
+        Period* period = nullptr;
+        if (allPeriods) {
+            const QByteArray utf8 = names[i].toUtf8();
+            const auto found = periodsByName.find(ComparedName(utf8.constData(), static_cast<size_t>(utf8.size())));
+            period = found == periodsByName.end() ? nullptr : found->second;
+        } else {
+            period = PeriodGroupManager::instance()->firstPeriodOfGroup(names[i]);
+        }
+        marked[static_cast<size_t>(i)] = period && (period->base.base.flags & 4u);
         if (period && root && period == root->currentPeriod)
-            periodTabBar->setCurrentIndex(i);
+            current = i;
     }
+    periodTabBar->show();
+    periodTabBar->setTabs(names, marked, QIcon(QPixmap::fromImage(FindEmbeddedImage("pinky"))), current);
     periodTabBar->update();
 }
 

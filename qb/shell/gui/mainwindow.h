@@ -7,6 +7,7 @@
 
 #include "console/graphmode.h"
 #include "display/gdisplay.h"
+#include "shell/gui/periodtabbar.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
@@ -21,7 +22,6 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QStackedWidget;
-class QTabBar;
 class QToolBar;
 class TavSplitter;
 
@@ -131,7 +131,7 @@ public:
     QWidget* periodBar = nullptr;
     QComboBox* periodGroupLevelCombo = nullptr;
     QLabel* periodGroupLevelLabel = nullptr;
-    QTabBar* periodTabBar = nullptr;
+    PeriodTabBar* periodTabBar = nullptr;
     QLabel* modeLabel = nullptr;
     TavSplitter* mainSplitter = nullptr;
     TavSplitter* viewSplitter = nullptr;

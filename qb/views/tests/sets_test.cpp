@@ -20,6 +20,7 @@
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/periodops.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
@@ -715,6 +716,75 @@ private slots:
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
             QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Empty"));
             browser->close();
+        });
+    }
+
+    void browsedBucketsNameTheirPeriods()
+    {
+        // A bucket row names the period at the bucket's place whatever order the set walks its
+        // buckets in: a period added after the first gives each owner a bucket the walk meets last.
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = SetsRoot();
+            Period* added = AddPeriodFromDialog(QStringLiteral("Week 1b"), root->firstPeriod);
+            QVERIFY(added);
+            Arc* arc = FindArc(SetsNode("Blast Furnace"), SetsNode("Depot"), FindCommodity("Steel", nullptr));
+            QVERIFY(arc);
+            Period* last = root->lastPeriod;
+            const QByteArray lastName(last->name);
+            struct Case {
+                const char* what;
+                std::vector<LoadSave*> owners;
+                bool lastNamedAsFirst;  // two periods of one name: rows number by the first
+            };
+            const Case cases[] = {
+                {"one node", {H(SetsNode("Depot"))}, false},
+                {"a node and an arc", {H(SetsNode("Depot")), H(arc)}, false},
+                {"two periods of one name", {H(SetsNode("Customer")), H(arc)}, true},
+            };
+            struct Expected {
+                LoadSave* owner;
+                uint32_t position;
+                QString period;
+                int32_t periodIndex;
+            };
+            for (const Case& c : cases) {
+                if (c.lastNamedAsFirst)
+                    LSSetString(&last->name, root->firstPeriod->name);
+                Set* set = CreateSet(root, "Buckets", LinkSet, 0);
+                for (LoadSave* owner : c.owners)
+                    AddToSet(set, owner);
+                // The kernel's answers for each member, in the walk's order.
+                std::vector<Expected> expected;
+                ForEachSetMember(root->topGraph, set, [](void* context, void* member) {
+                    auto* b = reinterpret_cast<Bucket*>(member);
+                    char** name = GetBucketPeriodName(b);
+                    const auto index = static_cast<int32_t>(GetPeriodIndexByName(*name));
+                    static_cast<std::vector<Expected>*>(context)->push_back(
+                        {b->owner, GetBucketIndex(b), QString::fromUtf8(*name), index});
+                    return 0;
+                }, &expected);
+                UpdateSetElementList(set);
+                const SetElementRows& rows = GetSetBrowserRows();
+                QCOMPARE(rows.size(), expected.size());
+                bool backwards = false;
+                bool lastNumberedFirst = false;
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    QVERIFY2(rows[i].period == expected[i].period, c.what);
+                    QVERIFY2(rows[i].periodIndex == expected[i].periodIndex, c.what);
+                    QVERIFY2(GetPeriodAt(expected[i].position)->highlight & ShownSetMark, c.what);
+                    backwards = backwards || (i > 0 && expected[i].owner == expected[i - 1].owner &&
+                                              expected[i].position < expected[i - 1].position);
+                    lastNumberedFirst = lastNumberedFirst ||
+                                        (expected[i].position + 1 == root->periodCount && rows[i].periodIndex == 0);
+                }
+                QVERIFY2(backwards, c.what);
+                QCOMPARE(lastNumberedFirst, c.lastNamedAsFirst);
+                DeleteSet(root, set);
+                if (c.lastNamedAsFirst)
+                    LSSetString(&last->name, lastName.constData());
+            }
+            UpdateSetElementList(nullptr);
+            DeletePeriodAndRefresh(added);
         });
     }
 };

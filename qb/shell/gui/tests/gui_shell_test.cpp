@@ -12,6 +12,7 @@
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "console/paths.h"
+#include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
@@ -42,6 +43,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
@@ -157,6 +159,19 @@ void WriteModelWith(const QString& path, const char* lines)
     file.write(lines);
 }
 
+// Counts the tab sizes the style is asked for: one per tab and layout of a tab bar.
+class TabSizeCounter : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        if (type == CT_TabBarTab)
+            ++count;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int count = 0;
+};
+
 } // namespace
 
 class GuiShellTest : public QObject {
@@ -186,6 +201,7 @@ private slots:
     void clipping();
     void loadWithGroupsFillsTheWindow();
     void groupTabsFollowTheirFirstPeriod();
+    void periodTabRefills();
     void viewsSwitchTheModeAndRefresh();
     void fileCommandsInTheWindowFollowIt();
     void closingReturnsToTheConsole();
@@ -1027,6 +1043,85 @@ void GuiShellTest::groupTabsFollowTheirFirstPeriod()
         QVERIFY(w->periodTabBar->tabIcon(2).isNull());
         w->setPeriodGroupLevel(QStringLiteral("All"));
         QCOMPARE(w->periodTabBar->count(), 3);
+    });
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiShellTest::periodTabRefills()
+{
+    // Many periods: a refill lays the tabs out a few times, not once per tab added.
+    const QString path = dir_.path() + "/days.sym";
+    QByteArray days;
+    for (int i = 1; i <= 200; ++i)
+        days += "addperiod <name> \"Day " + QByteArray::number(i) + "\"\n";
+    WriteModelWith(path, days.constData());
+    const QByteArray name = path.toUtf8();
+    TabSizeCounter counter;
+    ShellRunGui([&name, &counter](QORBQtMainWindow* w) {
+        QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+        PeriodTabBar* bar = w->periodTabBar;
+        bar->setStyle(&counter);
+        QSignalSpy changed(bar, &QTabBar::currentChanged);
+        Root* root = CurrentModelRoot();
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+        };
+        const Case cases[] = {
+            {"the tabs as they are", [w] { w->fillPeriodTabBar(); }},
+            {"every third period marked",
+             [w] {
+                 for (uint32_t i = 0; i < CurrentModelRoot()->periodCount; i += 3)
+                     GetPeriodAt(i)->base.base.flags |= 4u;
+                 w->fillPeriodTabBar();
+             }},
+            {"a late period made current", [] { MakePeriodCurrent(GetPeriodAt(180)); }},
+            {"a period renamed", [] { QVERIFY(RenamePeriodChecked(QStringLiteral("Renamed"), GetPeriodAt(100))); }},
+            {"a period deleted", [] { DeletePeriodAndRefresh(GetPeriodAt(190)); }},
+            {"a period added after the first",
+             [] { QVERIFY(AddPeriodFromDialog(QStringLiteral("Added"), GetPeriodAt(0))); }},
+            {"an early period made current, the marks gone",
+             [] {
+                 for (uint32_t i = 0; i < CurrentModelRoot()->periodCount; ++i)
+                     GetPeriodAt(i)->base.base.flags &= ~4u;
+                 MakePeriodCurrent(GetPeriodAt(3));
+             }},
+            {"the bar hidden before", [w] {
+                 w->setPeriodTabBarHidden(true);
+                 GetPeriodAt(7)->base.base.flags |= 4u;
+                 w->fillPeriodTabBar();
+             }},
+            {"the bar holding the keyboard focus", [w, bar] {
+                 w->activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(w));
+                 bar->setFocus();
+                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
+                 GetPeriodAt(8)->base.base.flags |= 4u;
+                 w->fillPeriodTabBar();
+                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
+             }},
+        };
+        for (const Case& c : cases) {
+            counter.count = 0;
+            c.change();
+            QVERIFY2(bar->isVisible(), c.what);
+            QCOMPARE(changed.count(), 0);
+            QStringList tabs, periods;
+            for (int i = 0; i < bar->count(); ++i) {
+                tabs << bar->tabText(i);
+                Period* p = GetPeriodAt(static_cast<uint32_t>(i));
+                periods << QString::fromUtf8(p->name);
+                QVERIFY2(bar->tabIcon(i).isNull() == !(p->base.base.flags & 4u), c.what);
+                if (p == root->currentPeriod)
+                    QVERIFY2(bar->currentIndex() == i, c.what);
+            }
+            QCOMPARE(tabs, periods);
+            QVERIFY2(bar->rect().intersects(bar->tabRect(bar->currentIndex())), c.what);
+            QVERIFY2(counter.count <= 8 * bar->count() + 32, qPrintable(QStringLiteral("%1: %2 tab sizes")
+                                                                          .arg(QLatin1String(c.what))
+                                                                          .arg(counter.count)));
+        }
+        bar->setStyle(nullptr);
     });
     QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
