@@ -2,6 +2,7 @@
 #include "groups/periodgroups.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 
 #include <cstdio>
 
@@ -292,6 +293,49 @@ Period* PeriodGroupManager::firstPeriodOfGroup(const QString& groupName) {
     for (IBasePeriodComponent* c : Flatten(this))
         if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && leaf->name() == first) return leaf->period();
     return nullptr;
+}
+
+std::vector<Period*> PeriodGroupManager::firstPeriodsOfGroups(const QStringList& groupNames) {
+    // The tree in the order of Flatten, each component with the end of its subtree.
+    std::vector<IBasePeriodComponent*> order;
+    std::vector<size_t> end;
+    auto walk = [&](auto& self, IBasePeriodComponent* c) -> void {
+        const size_t at = order.size();
+        order.push_back(c);
+        end.push_back(0);
+        if (auto* group = dynamic_cast<CompositePeriodGroup*>(c))
+            for (IBasePeriodComponent* child : group->children()) self(self, child);
+        end[at] = order.size();
+    };
+    walk(walk, this);
+    // The first group of each name, the first leaf of each name, and the first leaf from each place on.
+    QHash<QString, size_t> groupAt;
+    QHash<QString, Period*> leafPeriod;
+    std::vector<size_t> nextLeaf(order.size() + 1, order.size());
+    for (size_t i = order.size(); i-- > 0;) {
+        auto* leaf = dynamic_cast<LeafPeriod*>(order[i]);
+        nextLeaf[i] = leaf != nullptr ? i : nextLeaf[i + 1];
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (auto* leaf = dynamic_cast<LeafPeriod*>(order[i])) {
+            if (!leafPeriod.contains(leaf->name())) leafPeriod.insert(leaf->name(), leaf->period());
+        } else if (!groupAt.contains(order[i]->name())) {
+            groupAt.insert(order[i]->name(), i);
+        }
+    }
+    std::vector<Period*> periods;
+    periods.reserve(static_cast<size_t>(groupNames.size()));
+    for (const QString& name : groupNames) {
+        const auto group = groupAt.constFind(untranslatedName(name));
+        if (group == groupAt.constEnd()) {
+            periods.push_back(nullptr);
+            continue;
+        }
+        const size_t first = nextLeaf[*group + 1];
+        const QString firstName = first < end[*group] ? order[first]->name() : QString();
+        periods.push_back(leafPeriod.value(firstName, nullptr));
+    }
+    return periods;
 }
 
 void PeriodGroupManager::makeGroupCurrent(const QString& groupName) {

@@ -174,6 +174,8 @@ public:
     // The last period of the group on that tab; empty when it has none.
     QString lastPeriodNameOfTab(int index);
     Period* firstPeriodOfGroup(const QString& groupName);
+    // firstPeriodOfGroup of each name, in one walk of the tree.
+    std::vector<Period*> firstPeriodsOfGroups(const QStringList& groupNames);
     void makeGroupCurrent(const QString& groupName);
     void reset();
     void createDefaultGroups();

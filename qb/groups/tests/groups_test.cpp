@@ -171,6 +171,24 @@ TEST_F(Groups, APeriodInAGroupAndInItsSubgroupSurvivesASaveAndALoad) {
     EXPECT_EQ(2, Periods()->leafCount("G"));
 }
 
+// The first periods of many groups at once are those asked group by group: a group whose first
+// leaf sits in a subgroup, one whose period also opens another group, an empty group, a level, an
+// unknown name and a name given twice.
+TEST_F(Groups, FirstPeriodsOfGroupsInOneWalk) {
+    Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodgroup S G\naddperiodtogroup P3 S\n"
+           "addperiodtogroup P2 G\naddperiodgroup H L\naddperiodtogroup P2 H\naddperiodtogroup P1 H\n"
+           "addperiodgroup E L\n");
+    PeriodGroupManager* m = Periods();
+    const QStringList names{"G", "S", "H", "E", "L", "All", "Nope", "G"};
+    const std::vector<Period*> firsts = m->firstPeriodsOfGroups(names);
+    ASSERT_EQ(static_cast<size_t>(names.size()), firsts.size());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(m->firstPeriodOfGroup(names[i]), firsts[static_cast<size_t>(i)]) << names[i].toStdString();
+    EXPECT_EQ(FindPeriodByName("P3"), firsts[0]);
+    EXPECT_EQ(FindPeriodByName("P2"), firsts[2]);
+    EXPECT_EQ(nullptr, firsts[6]);
+}
+
 TEST_F(Groups, ADeletedPeriodLeavesEveryGroup) {
     Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodtogroup P2 G\naddperiodgroup H G\n"
            "addperiodtogroup P3 H\naddperiodtogroup P2 L\n");

@@ -307,6 +307,8 @@ void QORBQtMainWindow::fillPeriodTabBar()
             if (p->name)
                 periodsByName.try_emplace(ComparedName(p->name, std::strlen(p->name)), p);
     std::vector<bool> marked(static_cast<size_t>(names.size()), false);
+    const std::vector<Period*> groupFirsts =
+        allPeriods ? std::vector<Period*>() : PeriodGroupManager::instance()->firstPeriodsOfGroups(names);
     int current = names.isEmpty() ? -1 : 0;
     for (int i = 0; i < names.size(); ++i) {
         // A group's tab stands for the group's first period: its mark and whether it is current.
@@ -316,7 +318,7 @@ void QORBQtMainWindow::fillPeriodTabBar()
             const auto found = periodsByName.find(ComparedName(utf8.constData(), static_cast<size_t>(utf8.size())));
             period = found == periodsByName.end() ? nullptr : found->second;
         } else {
-            period = PeriodGroupManager::instance()->firstPeriodOfGroup(names[i]);
+            period = groupFirsts[static_cast<size_t>(i)];
         }
         marked[static_cast<size_t>(i)] = period && (period->base.base.flags & 4u);
         if (period && root && period == root->currentPeriod)
