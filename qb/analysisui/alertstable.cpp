@@ -135,16 +135,26 @@ bool AlertsTableModel::setData(const QModelIndex&, const QVariant& value, int ro
 
 // ---------------------------------------------------------------- proxy
 
+AlertsTableSortFilterProxyModel::AlertsTableSortFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    auto drop = [this] { periods_.reset(); };
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, drop);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, drop);
+}
+
 bool AlertsTableSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const QString l = sourceModel()->data(left, Qt::DisplayRole).toString();
     const QString r = sourceModel()->data(right, Qt::DisplayRole).toString();
     switch (left.column()) {
     case 5: {
-        auto position = [](const QString& name) {
-            const uint32_t count = GetPeriodIndexByName("");
+        if (!periods_)
+            periods_.emplace();
+        const PeriodNameIndex& periods = *periods_;
+        auto position = [&periods](const QString& name) {
+            const uint32_t count = periods.position("");
             const QByteArray utf8 = name.toUtf8();
-            const uint32_t index = GetPeriodIndexByName(utf8.constData());
+            const uint32_t index = periods.position(utf8.constData());
             return index == 0xFFFFFFFFu ? count : index;
         };
         return position(l) < position(r);

@@ -2,12 +2,14 @@
 // through a proxy that knows periods and numbers, with the context menu that leads to the alert's node.
 #pragma once
 
+#include "dataeditor/periodnames.h"
 #include "scenario/alertmanager.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtWidgets/QTableView>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -46,10 +48,17 @@ class AlertsTableSortFilterProxyModel : public QSortFilterProxyModel {
     Q_OBJECT
 
 public:
-    explicit AlertsTableSortFilterProxyModel(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+    explicit AlertsTableSortFilterProxyModel(QObject* parent = nullptr);
 
 protected:
+    // The period column sorts by the period's position in the model (unknown names after the last).
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    // The periods' positions, taken at a sort's first comparison of the period column and dropped
+    // when the next sort begins: the alerts change only by a reset, so every sort starts with a
+    // reset or a layout change of the proxy.
+    mutable std::optional<PeriodNameIndex> periods_;
 };
 
 class AlertsTable : public QTableView {

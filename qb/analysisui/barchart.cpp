@@ -10,6 +10,7 @@
 #include "dataeditor/matrixtable.h"
 #include "display/gdisplay.h"
 #include "groups/periodvalues.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -145,6 +146,41 @@ void BoundCells(const QueryRow& first, int charted, int* lower, int* upper)
             return;
         }
 }
+
+// GetBucketPeriodName over the bars' buckets, which follow one another along one bucket list: a
+// bucket right after the one before it is one position further on, and the periods are stepped
+// along with it, instead of counting back to the first bucket and forward through the periods for
+// every bar.
+class BarPeriodNames {
+public:
+    BarPeriodNames() : root_(CurrentModelRoot()), periods_(root_) {}
+
+    char** of(const void* bucket)
+    {
+        if (!root_ || !root_->firstPeriod)
+            return nullptr;
+        const auto* link = static_cast<const Link*>(bucket);
+        uint32_t index;
+        if (last_ && bucket == last_)
+            index = lastIndex_;
+        else if (last_ && static_cast<const void*>(link->prev) == last_)
+            index = lastIndex_ + 1;
+        else
+            index = GetBucketIndex(bucket);
+        last_ = bucket;
+        lastIndex_ = index;
+        Period* p = index < root_->periodCount ? periods_.at(static_cast<int32_t>(index)) : nullptr;
+        if (!p)
+            p = root_->lastPeriod;
+        return &p->name;
+    }
+
+private:
+    Root* root_;
+    PeriodCursor periods_;
+    const void* last_ = nullptr;
+    uint32_t lastIndex_ = 0;
+};
 
 double GroupTextNumber(const QString& text)
 {
@@ -308,6 +344,7 @@ std::vector<BarChartSample> KDChartBridge::periodSamples(bool storeChartValues)
     const int charted = ChartedCell(rows.front(), chartFieldIndex_);
     int lower, upper;
     BoundCells(rows.front(), charted, &lower, &upper);
+    BarPeriodNames periodNames;
     for (const QueryRow& r : rows) {
         BarChartSample s;
         double v = 0;
@@ -322,7 +359,7 @@ std::vector<BarChartSample> KDChartBridge::periodSamples(bool storeChartValues)
             if (auto* natural = reinterpret_cast<QueryNatural*>(r.row))
                 natural->chartValue = v;
         const void* bucket = charted >= 0 && charted < r.count ? r.cells[charted].cellObject : nullptr;
-        char** name = bucket ? GetBucketPeriodName(bucket) : nullptr;
+        char** name = bucket ? periodNames.of(bucket) : nullptr;
         s.label = QString::fromUtf8(name && *name ? *name : "") + QStringLiteral("  ");
         samples.push_back(s);
     }

@@ -178,7 +178,22 @@ void TranslateDefaultUom(QStringList& list) {
     if (at >= 0) list[at] = CellTr("Default_UOM");
 }
 
-void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCell* cell) {
+bool CellFitsRow(const QueryCell* cell) {
+    if (cell == nullptr || cell->field == nullptr) return false;
+    switch (cell->field->type) {
+    case FieldType::NestedString: return true;
+    case FieldType::Boolean:
+    case FieldType::YesNo:
+    case FieldType::OnOff:
+    case FieldType::BooleanIgnore:
+    case FieldType::YesNoIgnore:
+    case FieldType::OnOffIgnore:
+    case FieldType::Multi: return cell->cellObject != nullptr;
+    default: return false;
+    }
+}
+
+void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCell* cell, bool fitRow) {
     if (grid == nullptr || cell == nullptr || cell->field == nullptr) return;
     const FieldDesc* f = cell->field;
     const bool editable = IsCellEditable(cell);
@@ -194,7 +209,6 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
             auto* editor = new ZelQCheckTableItemEditor(grid->viewport(), row, column, checked);
             QObject::connect(editor, &ZelQCheckTableItemEditor::toggled, grid, &MatrixTableWidget::slot_ValueChanged);
             grid->setCellWidget(row, column, editor);
-            FitRow(grid, row);
             break;
         }
         asChoice = true;
@@ -234,7 +248,6 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
             PutItem(grid, row, column, nullptr);
             grid->setText(row, column, current.isEmpty() ? QStringLiteral(" ") : current);
             NotEditable(grid->item(row, column));
-            FitRow(grid, row);
             break;
         }
         QStringList entries = ValueListEntries(f);
@@ -260,7 +273,6 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
         }
         if (disable) Disable(combo);
         PutItem(grid, row, column, combo);
-        FitRow(grid, row);
         break;
     }
     default: break;
@@ -286,8 +298,8 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
             combo->setCurrentItem(index);
             PutItem(grid, row, column, combo);
         }
-        FitRow(grid, row);
     }
+    if (fitRow && CellFitsRow(cell)) FitRow(grid, row);
     if (!grid->isEditable()) Disable(grid->item(row, column));
 }
 

@@ -15,8 +15,13 @@ struct QueryCell;
 
 // ---- Showing.
 
-// Creates or replaces the grid item at (row, column) for the cell.
-void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCell* cell);
+// Creates or replaces the grid item at (row, column) for the cell. A check box, a drop-down list or
+// a list field's text grows the row to fit its contents (CellFitsRow); without fitRow it leaves
+// that to the caller. Fitting measures the whole row, so a caller filling a row calls it once,
+// after the row's last cell that asks for it.
+void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCell* cell, bool fitRow = true);
+// Whether SetMatrixItemFromCell fits the cell's row.
+bool CellFitsRow(const QueryCell* cell);
 // Shows the model's current value in the existing item; false when the cell's field has no label.
 bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int column);
 // The open queries' change handling: marks the document modified and refreshes the cell's item when

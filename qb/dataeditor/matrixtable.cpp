@@ -348,14 +348,21 @@ void MatrixTableWidget::setCells(int rows, int columns, const CellGrid& grid, bo
     if (!editable && !forceItems && !attachLinks) {
         fillPeriodGroupView();
     } else {
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
+            const std::vector<QueryCell*>& cells = cellGrid_[static_cast<size_t>(r)];
+            // Fitting a row measures all its cells: the row is fitted once, after the last of its
+            // cells that asks for it, which leaves it as high as fitting after each of them would.
+            int fitAt = -1;
+            for (int c = 0; c < columns; ++c)
+                if (CellFitsRow(cells[static_cast<size_t>(c)])) fitAt = c;
             for (int c = 0; c < columns; ++c) {
-                QueryCell* cell = cellGrid_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                QueryCell* cell = cells[static_cast<size_t>(c)];
                 if (cell == nullptr) continue;
                 cellMap_[cell] = QPoint(c, r);
                 cell->cellGrid = this;
-                SetMatrixItemFromCell(this, r, c, cell);
+                SetMatrixItemFromCell(this, r, c, cell, c == fitAt);
             }
+        }
     }
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

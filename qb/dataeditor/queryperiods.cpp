@@ -10,6 +10,7 @@
 #include "console/log.h"
 #include "dataeditor/cellvalues.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/periodnames.h"
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
 #include "groups/periodgroups.h"
@@ -182,6 +183,17 @@ int32_t periodTabCurrent(void* context) {
 }
 
 std::string periodTabName(void*, int32_t index) { return PeriodNameAt(index).toStdString(); }
+
+std::vector<std::string> periodTabNames(void*) {
+    std::vector<std::string> names;
+    Root* root = PeriodsRootNow();
+    if (root == nullptr) return names;
+    // As PeriodNameAt: the positions before the period count.
+    uint32_t k = 0;
+    for (Period* p = root->firstPeriod; p != nullptr && k < root->periodCount; p = NextPeriod(p), ++k)
+        names.push_back(p->name ? QString::fromUtf8(p->name).toStdString() : std::string());
+    return names;
+}
 
 void periodTabSelect(void* context, int32_t index) {
     auto* query = static_cast<Query*>(context);
@@ -362,9 +374,10 @@ QStringList& HiddenPeriodList() {
 void PruneHiddenPeriodList() {
     QStringList& names = HiddenPeriodList();
     QStringList kept;
+    const PeriodNameIndex periods;
     for (const QString& name : names) {
         const QByteArray utf8 = name.toUtf8();
-        if (Period* p = FindPeriodByName(utf8.constData())) {
+        if (Period* p = periods.find(utf8.constData())) {
             p->ignore = 1;
             kept << name;
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/records.h"
 
@@ -31,6 +32,8 @@ QString GetPeriodGroupNameAt(int index);
 int32_t periodTabCount(void* query);
 int32_t periodTabCurrent(void* query);
 std::string periodTabName(void* query, int32_t index);
+// periodTabName of every tab, from one walk of the periods.
+std::vector<std::string> periodTabNames(void* query);
 void periodTabSelect(void* query, int32_t index);
 int32_t linkTabCount(void* query);
 int32_t linkTabCurrent(void* query);

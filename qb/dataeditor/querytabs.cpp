@@ -26,13 +26,28 @@ QStringList ActivePeriodTabNames() {
 }
 
 Tab::Tab(QObject* owner, const char* name, TabCountFn countFn, void* countContext, TabCurrentFn currentFn,
-         void* currentContext, TabNameFn nameFn, void* nameContext, TabSelectFn selectFn, void* selectContext)
+         void* currentContext, TabNameFn nameFn, void* nameContext, TabSelectFn selectFn, void* selectContext,
+         TabNamesFn namesFn)
     : QObject(owner), countFn_(countFn), countContext_(countContext), currentFn_(currentFn),
       currentContext_(currentContext), nameFn_(nameFn), nameContext_(nameContext), selectFn_(selectFn),
-      selectContext_(selectContext), periodMode_(name != nullptr && std::string(name) == "periodTab") {}
+      selectContext_(selectContext), namesFn_(namesFn),
+      periodMode_(name != nullptr && std::string(name) == "periodTab") {}
 
 QString Tab::itemText(int index) const {
     return nameFn_ ? QString::fromStdString(nameFn_(nameContext_, index)) : QString();
+}
+
+QStringList Tab::itemTexts(int count) const {
+    QStringList texts;
+    if (namesFn_ == nullptr) {
+        for (int i = 0; i < count; ++i) texts << itemText(i);
+        return texts;
+    }
+    const std::vector<std::string> names = namesFn_(nameContext_);
+    for (int i = 0; i < count; ++i)
+        texts << (static_cast<size_t>(i) < names.size() ? QString::fromStdString(names[static_cast<size_t>(i)])
+                                                        : QString());
+    return texts;
 }
 
 void Tab::setCurrentQuietly(QTabBar* bar, int index) {
@@ -49,17 +64,14 @@ QtTAVTabBar* Tab::newBar(QWidget* parent) {
 
 QtTAVTabBar* Tab::createTabBar(QWidget* parent) {
     QtTAVTabBar* bar = newBar(parent);
-    for (int i = 0; i < count(); ++i) bar->addTab(itemText(i));
+    bar->fill(itemTexts(count()));
     connect(bar, SIGNAL(currentChanged(int)), this, SLOT(slotTabSelected(int)));
     return bar;
 }
 
 void Tab::refresh() {
     if (tabBar_ == nullptr) return;
-    for (int i = 0; i < tabBar_->count(); ++i) {
-        const QString text = itemText(i);
-        if (tabBar_->tabText(i) != text) tabBar_->setTabText(i, text);
-    }
+    tabBar_->rename(itemTexts(tabBar_->count()));
     setCurrentQuietly(tabBar_, current());
 }
 
@@ -71,9 +83,9 @@ void Tab::slotTabSelected(int tabIndex) {
 
 TabUI* TabUI::create(QWidget* parent, const char* name, TabCountFn countFn, void* countContext, TabCurrentFn currentFn,
                      void* currentContext, TabNameFn nameFn, void* nameContext, TabSelectFn selectFn,
-                     void* selectContext) {
+                     void* selectContext, TabNamesFn namesFn) {
     auto* tab = new TabUI(parent, name, countFn, countContext, currentFn, currentContext, nameFn, nameContext, selectFn,
-                          selectContext);
+                          selectContext, namesFn);
     if (tab->count() >= 1) tab->setTabBar(tab->createTabBar(parent));
     return tab;
 }
@@ -83,9 +95,11 @@ bool TabUI::followsLevel() const { return periodMode_ && MainWindow() != nullptr
 QtTAVTabBar* TabUI::createTabBar(QWidget* parent) {
     QtTAVTabBar* bar = newBar(parent);
     if (followsLevel()) {
-        for (const QString& name : ActivePeriodTabNames()) bar->addTab(name);
+        bar->fill(ActivePeriodTabNames());
     } else {
-        for (int i = 0; i < count(); ++i) bar->addTab(StripFirstParenthesis(itemText(i)));
+        QStringList texts = itemTexts(count());
+        for (QString& text : texts) text = StripFirstParenthesis(text);
+        bar->fill(texts);
     }
     connect(bar, SIGNAL(currentChanged(int)), this, SLOT(slotTabSelected(int)));
     return bar;
@@ -94,14 +108,11 @@ QtTAVTabBar* TabUI::createTabBar(QWidget* parent) {
 void TabUI::refresh() {
     if (tabBar_ == nullptr) return;
     if (followsLevel()) {
-        const QStringList names = ActivePeriodTabNames();
-        for (int i = 0; i < tabBar_->count() && i < names.size(); ++i)
-            if (tabBar_->tabText(i) != names[i]) tabBar_->setTabText(i, names[i]);
+        tabBar_->rename(ActivePeriodTabNames());
     } else {
-        for (int i = 0; i < tabBar_->count(); ++i) {
-            const QString text = StripFirstParenthesis(itemText(i));
-            if (tabBar_->tabText(i) != text) tabBar_->setTabText(i, text);
-        }
+        QStringList texts = itemTexts(tabBar_->count());
+        for (QString& text : texts) text = StripFirstParenthesis(text);
+        tabBar_->rename(texts);
     }
     if (!IsAllPeriodLevel() || !periodMode_) {
         setCurrentQuietly(tabBar_, current());
@@ -124,4 +135,16 @@ int TabUI::mapTabIndex(int tabIndex) {
 
 void QtTAVTabBar::refresh() {
     if (tab_ != nullptr) tab_->refresh();
+}
+
+void QtTAVTabBar::fill(const QStringList& texts) { setTabs(texts, {}, QIcon(), -1); }
+
+void QtTAVTabBar::rename(const QStringList& texts) {
+    QStringList wanted;
+    bool changed = false;
+    for (int i = 0; i < count(); ++i) {
+        wanted << (i < texts.size() ? texts[i] : tabText(i));
+        changed = changed || wanted.back() != tabText(i);
+    }
+    if (changed) setTabs(wanted, {}, QIcon(), currentIndex());
 }

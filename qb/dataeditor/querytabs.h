@@ -5,10 +5,14 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtWidgets/QTabBar>
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "shell/gui/periodtabbar.h"
 
 class QtTAVTabBar;
 
@@ -16,6 +20,9 @@ using TabCountFn = int32_t (*)(void* context);
 using TabCurrentFn = int32_t (*)(void* context);
 using TabNameFn = std::string (*)(void* context, int32_t index);  // UTF-8
 using TabSelectFn = void (*)(void* context, int32_t index);
+// Optional: every item's name in one call, in item order (UTF-8; items past its end are named ""),
+// for lists whose names cost a walk from the start each (the periods).
+using TabNamesFn = std::vector<std::string> (*)(void* context);
 
 class Tab : public QObject {
     Q_OBJECT
@@ -24,7 +31,8 @@ public:
     // The owner window becomes the QObject parent: the controller goes with the window, after its
     // tab bar stopped using it.
     Tab(QObject* owner, const char* name, TabCountFn countFn, void* countContext, TabCurrentFn currentFn,
-        void* currentContext, TabNameFn nameFn, void* nameContext, TabSelectFn selectFn, void* selectContext);
+        void* currentContext, TabNameFn nameFn, void* nameContext, TabSelectFn selectFn, void* selectContext,
+        TabNamesFn namesFn = nullptr);
 
     // Brings the tab texts and the current tab in line with the callbacks; never calls selectFn.
     virtual void refresh();
@@ -35,6 +43,8 @@ public:
     void setTabBar(QtTAVTabBar* bar) { tabBar_ = bar; }
     bool periodMode() const { return periodMode_; }
     QString itemText(int index) const;
+    // The texts of items 0 to count - 1 (through namesFn when there is one, with nameContext).
+    QStringList itemTexts(int count) const;
 
 public slots:
     void slotTabSelected(int tabIndex);
@@ -54,6 +64,7 @@ protected:
     void* nameContext_;
     TabSelectFn selectFn_;
     void* selectContext_;
+    TabNamesFn namesFn_;
     bool periodMode_ = false;
 };
 
@@ -66,7 +77,7 @@ class TabUI : public Tab {
 public:
     static TabUI* create(QWidget* parent, const char* name, TabCountFn countFn, void* countContext,
                          TabCurrentFn currentFn, void* currentContext, TabNameFn nameFn, void* nameContext,
-                         TabSelectFn selectFn, void* selectContext);
+                         TabSelectFn selectFn, void* selectContext, TabNamesFn namesFn = nullptr);
     void refresh() override;
     int mapTabIndex(int tabIndex) override;
     QtTAVTabBar* createTabBar(QWidget* parent) override;
@@ -76,14 +87,20 @@ private:
     bool followsLevel() const;
 };
 
-class QtTAVTabBar : public QTabBar {
+// A bar may have a tab per period: it gets and renames its tabs in one go (PeriodTabBar::setTabs),
+// since QTabBar lays out every tab again after each one added or renamed.
+class QtTAVTabBar : public PeriodTabBar {
     Q_OBJECT
 
 public:
-    QtTAVTabBar(QWidget* parent, Tab* tab) : QTabBar(parent), tab_(tab) {}
+    QtTAVTabBar(QWidget* parent, Tab* tab) : PeriodTabBar(parent), tab_(tab) {}
     Tab* tab() const { return tab_; }
     // Refreshes through the controller that built the bar.
     void refresh();
+    // A new bar's tabs: one a text, the first current.
+    void fill(const QStringList& texts);
+    // The first tabs take these texts (the others keep theirs); the current tab stays.
+    void rename(const QStringList& texts);
 
 private:
     Tab* tab_;

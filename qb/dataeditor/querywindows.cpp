@@ -310,7 +310,7 @@ void QueryPeriodDialog::createPeriodTabs(int at) {
         tab_->deleteLater();
     }
     tab_ = TabUI::create(this, "periodTab", periodTabCount, query_, periodTabCurrent, query_, periodTabName, query_,
-                         periodTabSelect, query_);
+                         periodTabSelect, query_, periodTabNames);
     tab_->refresh();
     periodTabs_ = tab_->tabBar();
     table()->periodTabs = periodTabs_;

@@ -20,6 +20,7 @@
 
 #include "console/hooks.h"
 #include "console/log.h"
+#include "dataeditor/periodnames.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/arcs.h"
 #include "kernel/periods.h"
@@ -33,8 +34,8 @@
 namespace {
 
 // A row of the list, its period placed by the period's position in the model.
-void AddResultRow(QTreeWidget* list, const QStringList& texts, int periodColumn) {
-    const int32_t index = static_cast<int32_t>(GetPeriodIndexByName(texts.value(periodColumn).toUtf8().constData()));
+void AddResultRow(QTreeWidget* list, const PeriodNameIndex& periods, const QStringList& texts, int periodColumn) {
+    const int32_t index = static_cast<int32_t>(periods.position(texts.value(periodColumn).toUtf8().constData()));
     auto* item = new PeriodIndexListViewItem(list, periodColumn, index);
     for (int c = 0; c < texts.size(); ++c) item->setText(c, texts[c]);
 }
@@ -248,12 +249,13 @@ void ReplaceResultsDialogImpl::initNodeData() {
     arcRowsShown_ = false;
     if (c->changedNodes.empty()) return;
     const size_t n = ChangeCount(c);
+    const PeriodNameIndex periods;
     for (size_t i = 0; i < n; ++i) {
         if (!NoLineFeeds(At(c, kChangeCommodity, i)).empty()) continue;
         const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
         // The context also notes each changed object on a line of its own, without a field.
         if (field.empty()) continue;
-        AddResultRow(list_,
+        AddResultRow(list_, periods,
                                     {Q(At(c, kChangeNodeName, i)), ReplaceTrObj(At(c, kChangeClass, i)),
                                      Q(At(c, kChangePeriod, i)), ReplaceTrObj(field),
                                      ValueText(field, At(c, kChangeOldValue, i)),
@@ -267,12 +269,13 @@ void ReplaceResultsDialogImpl::initAttachPointsData() {
     arcRowsShown_ = false;
     if (c->changedAttachLinks.empty()) return;
     const size_t n = ChangeCount(c);
+    const PeriodNameIndex periods;
     for (size_t i = 0; i < n; ++i) {
         const std::string commodity = NoLineFeeds(At(c, kChangeCommodity, i));
         if (commodity.empty()) continue;
         const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
         if (field.empty()) continue;
-        AddResultRow(list_,
+        AddResultRow(list_, periods,
                                     {Q(At(c, kChangeNodeName, i)), ReplaceTrObj(At(c, kChangeClass, i)),
                                      Q(At(c, kChangePeriod, i)), ReplaceTrObj(field), Q(At(c, kChangeOldValue, i)),
                                      Q(NoLineFeeds(At(c, kChangeNewValue, i))), Q(commodity)},
@@ -289,10 +292,11 @@ void ReplaceResultsDialogImpl::initArcData() {
     list_->setHeaderLabels(
         {ReplaceTr("From Node"), ReplaceTr("To Node"), ReplaceTr("Commodity"), ReplaceTr("Period"), ReplaceTr("Field"), ReplaceTr("From"), ReplaceTr("To")});
     const size_t n = ChangeCount(c);
+    const PeriodNameIndex periods;
     for (size_t i = 0; i < n; ++i) {
         const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
         if (field.empty()) continue;
-        AddResultRow(list_,
+        AddResultRow(list_, periods,
                                     {Q(At(c, kChangeFromNode, i)), Q(At(c, kChangeToNode, i)),
                                      Q(At(c, kChangeCommodity, i)), Q(At(c, kChangePeriod, i)), ReplaceTrObj(field),
                                      ValueText(field, At(c, kChangeOldValue, i)),

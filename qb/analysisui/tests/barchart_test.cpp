@@ -187,6 +187,35 @@ private slots:
         SetBarChartQueryBuilder(nullptr);
     }
 
+    // A period hidden from the windows leaves its bucket out of the rows: the bars step over it, each
+    // labelled with its own period.
+    void barsOverAHiddenPeriodKeepTheirPeriodNames()
+    {
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            auto closeAll = qScopeGuard([] { CloseAllQueries(); });
+            Root* root = CurrentModelRoot();
+            auto* week2 = reinterpret_cast<Period*>(root->firstPeriod->base.base.base.next);
+            QVERIFY(week2 && (week2->base.base.flags & ObjFlagSelected));
+            week2->ignore = 1;
+            week2->base.base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
+            auto shownAgain = qScopeGuard([w, week2] {
+                week2->ignore = 0;
+                week2->base.base.flags |= ObjFlagSelected;
+                w->fillPeriodTabBar();
+            });
+            w->fillPeriodTabBar();
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            QueryMulti* query = OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), 0, 0);
+            QVERIFY(query);
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            QCOMPARE(d->chart()->labels(), (QStringList{"Week 1  ", "Week 3  "}));
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
     // The user charts "Min" at 200 %, then hides "Fix", listed before it: the window lists the fields
     // left, charts the first of them in a new view at zoom 1, and the spin box keeps showing 200 %.
     void shownFieldsRebuildFieldListAndChart()

@@ -24,7 +24,9 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "kernel/create.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/periods.h"
 #include "scenario/alertmanager.h"
 #include "scenario/notificationmanager.h"
 #include "scenario/riskmanager.h"
@@ -291,6 +293,40 @@ private slots:
             panel->clearAllAlerts();
             QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand"));
             QCOMPARE(m->rowCount(), 0);
+        });
+    }
+
+    // Each sort by period takes the periods as they are then: a period renamed between two sorts
+    // moves its alerts.
+    void periodSortFollowsARenamedPeriod()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            AlertsView* panel = AlertsView::instance();
+            for (const char* period : {"Week 3", "Week 10", "Week 2"})
+                AddAlert("Demand", QStringLiteral("D"), QString::fromLatin1(period), 1);
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            AlertsTable* table = panel->table(0);
+            QAbstractItemModel* m = table->model();
+            auto periods = [m] {
+                QStringList texts;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    texts << m->index(r, 5).data().toString();
+                return texts;
+            };
+            table->sortByColumn(5, Qt::AscendingOrder);
+            QCOMPARE(periods(), (QStringList{"Week 2", "Week 3", "Week 10"}));
+            Period* week2 = FindPeriodByName("Week 2");
+            QVERIFY(week2);
+            char* own = week2->name;
+            week2->name = LSCopyString("Week 10");
+            // Descending: "Week 2" is unknown now, after the last period; "Week 10" is the second.
+            table->sortByColumn(5, Qt::DescendingOrder);
+            QCOMPARE(periods(), (QStringList{"Week 2", "Week 3", "Week 10"}));
+            LSFreeString(week2->name);
+            week2->name = own;
+            table->sortByColumn(5, Qt::AscendingOrder);
+            QCOMPARE(periods(), (QStringList{"Week 2", "Week 3", "Week 10"}));
+            panel->clearAllAlerts();
         });
     }
 

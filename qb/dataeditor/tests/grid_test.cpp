@@ -1,6 +1,7 @@
 // The data-editor grid driven as a user drives it (offscreen): typing into cells and committing,
 // refused values, choice lists and check boxes, copy and paste with the clipboard, the matrix
 // builders, hidden cells, the Tab walk and the read-only period-group columns.
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -387,6 +388,51 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Space);
         QCOMPARE(int(rec.flag), 1);
         QCOMPARE(g_beeps, 0);
+    }
+
+    // A filled grid fits each row once, after its last cell that asks for a fit: the rows come out as
+    // high as when every such cell fitted its row as it was set, cell by cell. A wrapped text after
+    // that cell was not measured then and must not be now.
+    void rowsComeOutAsHighAsWhenEachCellFittedThem()
+    {
+        Rec rec{};
+        rec.text[0] = LSCopyString("a long text that wraps over several lines in its narrow column");
+        auto cleanup = qScopeGuard([&rec] { LSFreeString(rec.text[0]); });
+        FieldDesc text = Field(FieldType::String, "Text", offsetof(Rec, text));
+        FieldDesc choice = Field(FieldType::YesNoIgnore, "Three", offsetof(Rec, flag3));
+        FieldDesc box = Field(FieldType::YesNo, "Box", offsetof(Rec, flag));
+        FieldDesc list = Field(FieldType::NestedString, "Note", offsetof(Rec, list), FieldReadOnly);
+        QueryCell t{&rec, &text, 0, 0, nullptr, nullptr}, c{&rec, &choice, 0, 0, nullptr, nullptr},
+            b{&rec, &box, 0, 0, nullptr, nullptr}, l{&rec, &list, 0, 0, nullptr, nullptr},
+            none{nullptr, &choice, 0, 0, nullptr, nullptr};
+        const MatrixTableWidget::CellGrid cells = {
+            {&c, &t, nullptr, nullptr}, {&t, &c, nullptr, nullptr}, {&b, &t, &b, &t}, {&l, &c, &t, nullptr},
+            {&t, nullptr, nullptr, nullptr}, {&c, &none, &t, nullptr}, {nullptr, &b, &t, &t}};
+        const int rows = static_cast<int>(cells.size()), columns = 4;
+        QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        auto shownGrid = [&parent] {
+            auto* grid = new MatrixTableWidget(&parent);
+            grid->setGeometry(0, 0, 880, 680);
+            grid->setCheckBoxes(true);
+            grid->show();
+            return grid;
+        };
+        MatrixTableWidget* filled = shownGrid();
+        CreateMatrixTableWidget(&parent, rows, columns, cells, {}, {}, true, false, filled, -1);
+        MatrixTableWidget* byCell = shownGrid();
+        CreateMatrixTableWidget(&parent, rows, columns, {}, {}, {}, true, true, byCell, -1);
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < columns; ++k)
+                if (QueryCell* cell = cells[static_cast<size_t>(r)][static_cast<size_t>(k)])
+                    SetMatrixItemFromCell(byCell, r, k, cell);
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(filled->rowHeight(r), byCell->rowHeight(r));
+        // The wrapped text is taller than a list: it counts only in front of the last fitting cell.
+        QVERIFY(filled->rowHeight(1) > filled->rowHeight(0));
+        QCOMPARE(filled->rowHeight(4), filled->verticalHeader()->defaultSectionSize());
     }
 
     void goToEntriesOnlyWithTheirOpeners()

@@ -1,6 +1,7 @@
 // The single-period query windows driven offscreen: the list opener's order, limit and cascade, the
 // window over the object's fields, edits typed into its grid reaching the model, model changes
 // reaching the grid, and every way a window closes freeing its query.
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -8,16 +9,19 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/periodnames.h"
 #include "dataeditor/queryperiods.h"
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
 #include "engine/startup.h"
 #include "kernel/delete.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -266,6 +270,68 @@ private slots:
         TabUI* none = TabUI::create(&parent, "queryMPMCTab", count, &owner, current, &owner, name, &owner, select, &owner);
         QVERIFY(!none->tabBar());
         none->refresh();
+    }
+
+    // Without a main window the period tabs name the model's periods, all from one walk of them, as
+    // the callback for one tab does; a refresh follows a renamed period.
+    void periodTabsNameThePeriodsWithoutAMainWindow()
+    {
+        QueryTable table{};
+        table.periodIndex = 1;
+        QWidget parent;
+        TabUI* tab = TabUI::create(&parent, "periodTab", periodTabCount, &table, periodTabCurrent, &table,
+                                   periodTabName, &table, periodTabSelect, &table, periodTabNames);
+        QVERIFY(tab->tabBar());
+        QCOMPARE(tab->tabBar()->count(), 2);
+        QCOMPARE(tab->tabBar()->tabText(0), QStringLiteral("W1"));
+        QCOMPARE(tab->tabBar()->tabText(1), QStringLiteral("W2"));
+        Period* w2 = FindPeriodByName("W2");
+        char* own = w2->name;
+        w2->name = LSCopyString("Week 2 (b)");
+        tab->refresh();
+        QCOMPARE(tab->tabBar()->tabText(1), QStringLiteral("Week 2 "));
+        QCOMPARE(tab->tabBar()->tabText(1), StripFirstParenthesis(QString::fromStdString(periodTabName(&table, 1))));
+        QCOMPARE(tab->tabBar()->tabText(0), QStringLiteral("W1"));
+        LSFreeString(w2->name);
+        w2->name = own;
+    }
+
+    // The periods looked up by name from one walk answer as the kernel's look-ups from the start: the
+    // first of equal names, names equal on their first MaxStringLength bytes, unknown, empty and null
+    // names, a period without a name, and no model.
+    void periodNamesAnswerAsTheKernelLookUps()
+    {
+        const char* names[] = {"W1", "W2", "Gone", "", "W", "W1 and more", nullptr};
+        auto compareAll = [&names] {
+            const PeriodNameIndex periods;
+            for (const char* name : names) {
+                QCOMPARE(periods.find(name), FindPeriodByName(name));
+                QCOMPARE(periods.position(name), GetPeriodIndexByName(name));
+            }
+        };
+        const int limit = MaxStringLength;
+        Period* w2 = FindPeriodByName("W2");
+        char* own = w2->name;
+        auto restore = qScopeGuard([this, limit, w2, own] {
+            MaxStringLength = limit;
+            if (w2->name != own) LSFreeString(w2->name);
+            w2->name = own;
+            SetCurrentModelRoot(root);
+        });
+        for (int n : {limit, 2, 1, 0, -1}) {
+            MaxStringLength = n;
+            compareAll();
+        }
+        MaxStringLength = limit;
+        w2->name = LSCopyString("W1");
+        compareAll();
+        QCOMPARE(PeriodNameIndex().position("W1"), 0u);
+        LSFreeString(w2->name);
+        w2->name = nullptr;
+        compareAll();
+        w2->name = own;
+        SetCurrentModelRoot(nullptr);
+        compareAll();
     }
 
     // The hidden period list keeps only periods that exist and sets their ignore flags.
