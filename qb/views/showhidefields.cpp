@@ -1,6 +1,7 @@
 #include "views/showhidefields.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -493,13 +494,17 @@ void QueryCustom::applyVisibility(const QList<QStringList>& labels)
             p->ignore = 0;
             p->base.base.flags |= ObjFlagSelected;
         }
+        // A hidden name stands for the first period of that name.
+        QHash<QString, Period*> firstByName;
+        for (Period* p = root->firstPeriod; p; p = NextPeriodOf(p)) {
+            const QString name = QString::fromUtf8(p->name ? p->name : "");
+            if (!firstByName.contains(name)) firstByName.insert(name, p);
+        }
         for (const QString& name : labels[PeriodsPage])
-            for (Period* p = root->firstPeriod; p; p = NextPeriodOf(p))
-                if (QString::fromUtf8(p->name ? p->name : "") == name) {
-                    p->ignore = 1;
-                    p->base.base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
-                    break;
-                }
+            if (Period* p = firstByName.value(name, nullptr)) {
+                p->ignore = 1;
+                p->base.base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
+            }
         // The query windows' period tabs read the same choice.
         HiddenPeriodList() = labels[PeriodsPage];
         SetDocumentModified(true);

@@ -96,6 +96,41 @@ private slots:
 
     void init() { Texts().clear(); }
 
+    // Periods hidden in the dialog are the ones the model marks ignored (and unselected); the
+    // others are shown and selected.
+    void hiddenPeriodsMarkTheirPeriods()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+            QPointer<QueryCustom> d = ShowHideFieldsDialog();
+            QVERIFY(d && d->isVisible());
+            d->tabs()->setCurrentIndex(QueryCustom::PeriodsPage);
+            KDListBoxPair* periods = d->pair(QueryCustom::PeriodsPage);
+            const QStringList names = ShowHideItems(periods->leftListBox());
+            QVERIFY(names.size() >= 3);
+            const QStringList hidden{names[0], names[2]};
+            Move(periods, true, hidden);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+            for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
+                const bool hide = hidden.contains(QString::fromUtf8(p->name));
+                QCOMPARE(int(p->ignore), hide ? 1 : 0);
+                QCOMPARE(bool(p->base.base.flags & ObjFlagSelected), !hide);
+            }
+            entry->trigger();
+            QPointer<QueryCustom> again = ShowHideFieldsDialog();
+            QVERIFY(again && again->isVisible());
+            again->tabs()->setCurrentIndex(QueryCustom::PeriodsPage);
+            QCOMPARE(ShowHideItems(again->pair(QueryCustom::PeriodsPage)->rightListBox()), hidden);
+            Move(again->pair(QueryCustom::PeriodsPage), false);
+            QTest::mouseClick(again->okButton(), Qt::LeftButton);
+            for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                QCOMPARE(int(p->ignore), 0);
+        });
+    }
+
     void conflictsRefusalRebuildAndView()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
