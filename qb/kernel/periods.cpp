@@ -195,6 +195,22 @@ char** GetBucketPeriodName(const void* bucket) {
     return &p->name;
 }
 
+BucketPeriodMemo::BucketPeriodMemo() : root_(Model()), periods_(root_) {}
+
+char** BucketPeriodMemo::nameOf(const Bucket* bucket) {
+    if (!root_ || !root_->firstPeriod) return nullptr;
+    if (last_ && bucket->base.base.prev == &last_->base.base.base)
+        ++index_;
+    else if (last_ && bucket->base.base.next == &last_->base.base.base && index_ > 0)
+        --index_;
+    else
+        index_ = GetBucketIndex(bucket);
+    last_ = bucket;
+    Period* p = index_ < root_->periodCount ? periods_.at(static_cast<int32_t>(index_)) : nullptr;
+    if (!p) p = root_->lastPeriod;
+    return &p->name;
+}
+
 void InsertLinkBefore(LoadSave** last, LoadSave** first, LoadSave* item, LoadSave* successor) {
     if (!successor) {
         Lk(item)->prev = *last;

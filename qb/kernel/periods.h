@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kernel/bucketcursor.h"
 #include "kernel/records.h"
 
 // Windows that show periods are refreshed or closed through these; each is null until its owner
@@ -59,6 +60,20 @@ public:
 private:
     Root* root_;
     Period* period_;
+    uint32_t index_ = 0;
+};
+// GetBucketPeriodName of buckets met in any order, cheap for a bucket next to the one asked before
+// (either way along its list), as the members of a set come owner by owner. Keep one only while no
+// period or bucket is added or deleted.
+class BucketPeriodMemo {
+public:
+    BucketPeriodMemo();
+    char** nameOf(const Bucket* bucket);
+
+private:
+    Root* root_;
+    PeriodCursor periods_;
+    const Bucket* last_ = nullptr;
     uint32_t index_ = 0;
 };
 // Links item into the list {last, first} before successor, or at the end when successor is null.

@@ -278,7 +278,7 @@ bool SymAddArcToUserSet(Root* root, char** args) {
     return true;
 }
 
-std::string SetMemberLine(Set* set, void* member) {
+std::string SetMemberLine(Set* set, void* member, BucketPeriodMemo* periods) {
     if (set == nullptr || member == nullptr) return std::string();
     if (set->name != nullptr && std::strcmp(set->name, CommodityFilterSetName) == 0) return std::string();
     auto* object = static_cast<LoadSave*>(member);
@@ -299,7 +299,7 @@ std::string SetMemberLine(Set* set, void* member) {
                   IdField(to != nullptr ? to->integrationId : nullptr).c_str(), IdField(CommodityIdOf(arc)).c_str());
     } else if (ObjIsA(object, ClassBucket)) {
         auto* bucket = reinterpret_cast<Bucket*>(object);
-        char** periodName = GetBucketPeriodName(bucket);
+        char** periodName = periods != nullptr ? periods->nameOf(bucket) : GetBucketPeriodName(bucket);
         const std::string period = Field(periodName != nullptr ? *periodName : nullptr);
         if (bucket->owner != nullptr && ObjIsA(bucket->owner, ClassNode)) {
             auto* node = reinterpret_cast<Node*>(bucket->owner);
@@ -332,11 +332,15 @@ void SymSaveSetMember(SaveFileManager* manager, Set* set, void* member) {
 void SymSaveSetMembers(SaveFileManager* manager, Root* root, Set* set) {
     // In text order, so that a saved model saves again to the same file whatever its creation order.
     std::vector<std::string> lines;
-    std::pair<Set*, std::vector<std::string>*> context(set, &lines);
+    struct Context {
+        Set* set;
+        std::vector<std::string>* lines;
+        BucketPeriodMemo periods;
+    } context{set, &lines, {}};
     ForEachSetMember(root->topGraph, set, [](void* c, void* member) {
-        auto* ctx = static_cast<std::pair<Set*, std::vector<std::string>*>*>(c);
-        std::string line = SetMemberLine(ctx->first, member);
-        if (!line.empty()) ctx->second->push_back(std::move(line));
+        auto* ctx = static_cast<Context*>(c);
+        std::string line = SetMemberLine(ctx->set, member, &ctx->periods);
+        if (!line.empty()) ctx->lines->push_back(std::move(line));
         return 0;
     }, &context);
     std::stable_sort(lines.begin(), lines.end());

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class BucketPeriodMemo;
 class SaveFileManager;
 struct Root;
 struct Set;
@@ -16,8 +17,8 @@ bool SymAddNodeToUserSet(Root* root, char** args);  // set, node, period [, node
 bool SymAddArcToUserSet(Root* root, char** args);   // set, period, from, to, commodity [, ids]
 
 // The line of one member of a set (node, arc or bucket), newline included; empty for members no
-// record carries.
-std::string SetMemberLine(Set* set, void* member);
+// record carries. A writer of many members passes `periods` to name the buckets' periods.
+std::string SetMemberLine(Set* set, void* member, BucketPeriodMemo* periods = nullptr);
 // One line for one member of a set (node, arc or bucket); nothing for members no record carries.
 void SymSaveSetMember(SaveFileManager* manager, Set* set, void* member);
 // Every member of the set, one line each.

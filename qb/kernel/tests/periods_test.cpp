@@ -170,6 +170,14 @@ TEST_F(PeriodsTest, CursorsGiveWhatTheWalksFromTheStartGive) {
         {2, 8, 2, 7, 6, 0, 6},
     };
     for (const auto& order : orders) {
+        // Period names of buckets met in this order, switching owners half way.
+        BucketPeriodMemo names;
+        for (size_t i = 0; i < order.size(); ++i) {
+            Bucket* b = OwnerBucketAt(Hdr(i < order.size() / 2 ? full : shortOne), order[i]);
+            if (b != nullptr) {
+                EXPECT_EQ(GetBucketPeriodName(b), names.nameOf(b)) << order[i];
+            }
+        }
         BucketCursor fullAt(Hdr(full)), shortAt(Hdr(shortOne)), none;
         BucketCursors many;
         PeriodCursor periods(root);
