@@ -2,7 +2,7 @@
 // through a proxy that knows periods and numbers, with the context menu that leads to the alert's node.
 #pragma once
 
-#include "dataeditor/periodnames.h"
+#include "kernel/periodnames.h"
 #include "scenario/alertmanager.h"
 
 #include <QtCore/QAbstractTableModel>

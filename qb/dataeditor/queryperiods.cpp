@@ -10,7 +10,7 @@
 #include "console/log.h"
 #include "dataeditor/cellvalues.h"
 #include "dataeditor/matrixtable.h"
-#include "dataeditor/periodnames.h"
+#include "kernel/periodnames.h"
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
 #include "groups/periodgroups.h"

@@ -20,7 +20,7 @@
 
 #include "console/hooks.h"
 #include "console/log.h"
-#include "dataeditor/periodnames.h"
+#include "kernel/periodnames.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/arcs.h"
 #include "kernel/periods.h"

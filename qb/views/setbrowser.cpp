@@ -10,6 +10,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/periodnames.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
@@ -35,6 +36,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,13 +176,9 @@ public:
     {
         if (!root_ || !root_->firstPeriod)
             return 0;
-        if (!named_)
-            for (size_t k = 0; k < periods_.size(); ++k)
-                if (periods_[k]->name)
-                    firstByName_.try_emplace(Compared(periods_[k]->name), static_cast<uint32_t>(k));
-        named_ = true;
-        const auto found = firstByName_.find(Compared(name));
-        return found == firstByName_.end() ? static_cast<uint32_t>(periods_.size()) : found->second;
+        if (!names_)
+            names_.emplace();
+        return names_->position(name);
     }
 
 private:
@@ -188,16 +186,10 @@ private:
         const LoadSave* bucket;
         uint32_t position;
     };
-    static std::string Compared(const char* name)
-    {
-        return std::string(name, strnlen(name, static_cast<size_t>(MaxStringLength)));
-    }
-
     Root* root_;
     std::vector<Period*> periods_;
     std::unordered_map<const LoadSave*, Browsed> lastBrowsed_;
-    std::unordered_map<std::string, uint32_t> firstByName_;
-    bool named_ = false;
+    std::optional<PeriodNameIndex> names_;
 };
 
 int BrowseSetMember(void* context, void* member)

@@ -15,7 +15,7 @@
 #include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrixtable.h"
-#include "dataeditor/periodnames.h"
+#include "kernel/periodnames.h"
 #include "dataeditor/queryperiods.h"
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"

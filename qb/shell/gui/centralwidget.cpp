@@ -11,6 +11,7 @@
 #include "display/map/mapwidget.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
+#include "kernel/periodnames.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "scenario/riskmanager.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -55,12 +55,6 @@ void ForEachCountedPeriod(Root* root, Visit visit)
         visit(p);
         p = reinterpret_cast<Period*>(p->base.base.base.next);
     }
-}
-
-// A period name as NamesEqual compares it: its first MaxStringLength bytes.
-std::string ComparedName(const char* name, size_t length)
-{
-    return std::string(name, std::min(length, static_cast<size_t>(MaxStringLength)));
 }
 
 } // namespace
@@ -301,11 +295,7 @@ void QORBQtMainWindow::fillPeriodTabBar()
     const QStringList names = periodTabNames();
     const bool allPeriods = isAllPeriodsLevel();
     // A tab names the first period of its name, as FindPeriodByName finds it.
-    std::unordered_map<std::string, Period*> periodsByName;
-    if (allPeriods && root)
-        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
-            if (p->name)
-                periodsByName.try_emplace(ComparedName(p->name, std::strlen(p->name)), p);
+    const PeriodNameIndex periodsByName;
     std::vector<bool> marked(static_cast<size_t>(names.size()), false);
     const std::vector<Period*> groupFirsts =
         allPeriods ? std::vector<Period*>() : PeriodGroupManager::instance()->firstPeriodsOfGroups(names);
@@ -314,9 +304,7 @@ void QORBQtMainWindow::fillPeriodTabBar()
         // A group's tab stands for the group's first period: its mark and whether it is current.
         Period* period = nullptr;
         if (allPeriods) {
-            const QByteArray utf8 = names[i].toUtf8();
-            const auto found = periodsByName.find(ComparedName(utf8.constData(), static_cast<size_t>(utf8.size())));
-            period = found == periodsByName.end() ? nullptr : found->second;
+            period = periodsByName.find(names[i].toUtf8().constData());
         } else {
             period = groupFirsts[static_cast<size_t>(i)];
         }

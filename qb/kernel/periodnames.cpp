@@ -1,4 +1,4 @@
-#include "dataeditor/periodnames.h"
+#include "kernel/periodnames.h"
 
 #include <cstring>
 
