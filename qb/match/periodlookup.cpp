@@ -30,13 +30,7 @@ Period* PeriodLookup::period(uint32_t index) {
 LoadSave* PeriodLookup::record(LoadSave* owner, uint32_t position) {
     const auto at = static_cast<int32_t>(position);
     if (owner == nullptr || at < 0) return nullptr;
-    OwnerCursor& c = buckets_.try_emplace(owner, OwnerCursor{BucketCursor(owner)}).first->second;
-    // A cursor sent past the end starts again from the first record: an owner with fewer records
-    // than the walk has periods would cost its whole list on every later period.
-    if (at >= c.end) return nullptr;
-    Bucket* b = c.cursor.at(at);
-    if (b == nullptr) c.end = at;
-    return RecordHeader(b);
+    return RecordHeader(buckets_.try_emplace(owner, owner).first->second.at(at));
 }
 
 LoadSave* PeriodLookup::listRecord(LoadSave* owner, uint32_t position) {

@@ -34,13 +34,9 @@ public:
     LoadSave* referenced(LoadSave* owner, uint32_t position, bool clampToLast);
 
 private:
-    struct OwnerCursor {
-        BucketCursor cursor;
-        int32_t end = INT32_MAX;  // a position known to be past the owner's list
-    };
     Root* root_;
     PeriodCursor periods_;
-    std::unordered_map<LoadSave*, OwnerCursor> buckets_;
+    std::unordered_map<LoadSave*, BucketCursor> buckets_;
     // Per owner: the record periodOf placed last, its position and the period there.
     struct Placed {
         const LoadSave* bucket = nullptr;
