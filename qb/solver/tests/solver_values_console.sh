@@ -80,11 +80,15 @@ for model in kofn sd; do
   rm -f t.log
   ui_status "symloadfile $model.sym\nsetsolveralgorithm mipSolve\naddroot <solnTimeLim> 0.000001\nsolve\n" >out 2>&1
   [ "$rc" -eq 0 ] || fail "MIP time limit $model: exit $rc"
-  # The small model may be solved before the solver first looks at the clock: then optimal. On a
+  # Either model may be solved before the solver first looks at the clock: then optimal. On a
   # loaded machine the search may also find an integer solution before the clock stops it: then
   # that solution is taken.
-  if [ "$model" = sd ] && grep -q 'Optimal integer solution found' t.log; then
-    grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
+  if grep -q 'Optimal integer solution found' t.log; then
+    if [ "$model" = sd ]; then
+      grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
+    else
+      grep -q 'This solve failed' out && fail "MIP time limit $model, solved but failed: $(cat out)"
+    fi
   elif grep -q 'MIP Solution Status: 107 ' t.log; then
     grep -q 'a feasible solution exists and has been stored in the model.' out t.log ||
       fail "MIP time limit $model, integer solution not stored: $(cat out)"
