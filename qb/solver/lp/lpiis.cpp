@@ -5,7 +5,10 @@
 // them relaxed, it would stay so with each relaxed in turn (a problem with more of them kept is
 // no less infeasible), so the run goes in one solve; otherwise its halves are tried in order. The
 // set is the one the entry-by-entry filter finds, in a few solves per entry kept instead of one
-// solve per entry of the problem.
+// solve per entry of the problem, as long as every verdict is right: a wrong "infeasible" relaxes an
+// entry the set needs, and the set returned is then feasible. Hence the objective is taken away (it
+// has no part in feasibility, and with it CLP's warm re-solves misread some relaxed problems) and
+// every infeasibility the dual claims is confirmed by the primal.
 #include "solver/lp/lpcoin_int.h"
 
 #include <chrono>
@@ -26,14 +29,15 @@ class Filter {
     ClpEventHandler plain;  // no progress callback inside the analysis
     work_.passInEventHandler(&plain);
     work_.setMaximumIterations(2100000000);
+    for (int j = 0; j < work_.numberColumns(); ++j) work_.setObjectiveCoefficient(j, 0.0);
     work_.setWhatsChanged(0);  // rebuild the work areas a hot original may carry
   }
 
   ClpSimplex& model() { return work_; }
 
-  // `confirm`: a run of entries relaxed at once can leave CLP's dual claiming an infeasibility the
-  // problem does not have (many rows freed around the kept basis), so the primal checks that claim.
-  Verdict check(bool confirm = false) {
+  // A relaxation can leave CLP's dual claiming an infeasibility the problem does not have (rows and
+  // bounds freed around the kept basis), so the primal checks each such claim.
+  Verdict check() {
     const double used =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const bool limited = limit_ < 1e75;
@@ -41,13 +45,12 @@ class Filter {
     work_.setMaximumSeconds(limited ? limit_ - used : -1.0);
     work_.dual();
     int st = work_.status();
-    if (st == 1 && confirm) {
+    if (st == 1) {
       work_.primal();
       st = work_.status();
       if (st == 3) return Verdict::OutOfTime;
       return st == 1 ? Verdict::Infeasible : Verdict::Feasible;
     }
-    if (st == 1) return Verdict::Infeasible;
     if (st == 0) return Verdict::Feasible;
     if (st == 3) return Verdict::OutOfTime;
     // Dual infeasible or in trouble: the primal simplex settles it.
@@ -88,7 +91,7 @@ int LpProblem::findInfeasibleSubset(std::vector<int>* rows, std::vector<int>* co
     auto run = [&](auto& self, size_t a, size_t b) -> bool {
       if (a >= b) return true;
       for (size_t k = a; k < b; ++k) setBounds(entries[k].index, -COIN_DBL_MAX, COIN_DBL_MAX);
-      v = f.check(b - a > 1);
+      v = f.check();
       if (v == Verdict::OutOfTime) return false;
       if (v == Verdict::Infeasible) return true;
       for (size_t k = a; k < b; ++k) setBounds(entries[k].index, entries[k].lo, entries[k].up);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -1946,61 +1947,104 @@ TEST_F(Fixture, InfeasibilitySetNamesTheConflictingRows) {
 }
 
 // The set is the one a plain filter finds that relaxes one row, then one bounded column, at a time
-// (each solved afresh here by the primal simplex), on random infeasible problems with free columns
-// and several conflicts.
+// (each solved afresh here by the primal simplex without objective), on random infeasible problems
+// with free columns and several conflicts, with and without an objective.
 TEST_F(Fixture, InfeasibilitySetIsTheOneOfTheEntryByEntryFilter) {
   // Without presolve: CoinUtils' presolve leaks on some of these problems.
   ASSERT_EQ(env.setIntParam(param::PresolveIndicator, 0), 0);
-  std::mt19937 rng(23);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int compared = 0;
-  for (int round = 0; round < 1000 && compared < 100; ++round) {
-    Lp lp;
-    const int n = pick(3, 10), m = pick(5, 20);
-    for (int j = 0; j < n; ++j) {
-      const int kind = pick(0, 2);
-      lp.col(0, kind == 0 ? -kInf : pick(-3, 0), kind == 1 ? kInf : pick(1, 6));
+  struct Case {
+    unsigned seed;
+    bool objective;
+    const char* senses;
+    int problems;
+  };
+  for (const Case& c : {Case{23, false, "LGE", 100}, Case{1, true, "LGEE", 150}}) {
+    SCOPED_TRACE(c.seed);
+    std::mt19937 rng(c.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int senses = static_cast<int>(std::strlen(c.senses));
+    int compared = 0;
+    for (int round = 0; round < 10 * c.problems && compared < c.problems; ++round) {
+      Lp lp;
+      const int n = pick(3, 10), m = pick(5, 20);
+      for (int j = 0; j < n; ++j) {
+        const int kind = pick(0, 2);
+        const double cost = c.objective ? pick(-2, 3) : 0;
+        lp.col(cost, kind == 0 ? -kInf : pick(-3, 0), kind == 1 ? kInf : pick(1, 6));
+      }
+      for (int i = 0; i < m; ++i) {
+        std::vector<std::pair<int, double>> coefs;
+        for (int j = 0; j < n; ++j)
+          if (pick(0, 2) == 0) coefs.push_back({j, static_cast<double>(pick(1, 3) * (pick(0, 1) ? 1 : -1))});
+        if (coefs.empty()) coefs.push_back({pick(0, n - 1), 1.0});
+        lp.row(c.senses[pick(0, senses - 1)], pick(-12, 12), coefs);
+      }
+      // Feasibility of the problem with some rows and column bounds taken away.
+      auto feasible = [&](const std::vector<bool>& rowOff, const std::vector<bool>& colOff) {
+        Lp sub;
+        for (int j = 0; j < n; ++j) sub.col(0, colOff[j] ? -kInf : lp.lb[j], colOff[j] ? kInf : lp.ub[j]);
+        for (int i = 0; i < m; ++i)
+          if (!rowOff[i]) sub.rows.push_back(lp.rows[i]);
+        if (sub.rows.empty()) sub.row('L', 1, {{0, 0.0}});
+        LpProblem q(env, "sub");
+        EXPECT_EQ(sub.load(q), 0);
+        q.optimize(Method::Primal);
+        return q.primalOutcome() == status::Optimal;
+      };
+      std::vector<bool> rowOff(m, false), colOff(n, false);
+      if (feasible(rowOff, colOff)) continue;
+      std::vector<int> wantRows, wantCols;
+      for (int i = 0; i < m; ++i) {
+        rowOff[i] = true;
+        if (feasible(rowOff, colOff)) rowOff[i] = false, wantRows.push_back(i);
+      }
+      for (int j = 0; j < n; ++j) {
+        if (lp.lb[j] <= -1e30 && lp.ub[j] >= 1e30) continue;
+        colOff[j] = true;
+        if (feasible(rowOff, colOff)) colOff[j] = false, wantCols.push_back(j);
+      }
+      LpProblem q(env, "whole");
+      ASSERT_EQ(lp.load(q), 0);
+      std::vector<int> rows, cols;
+      ASSERT_EQ(q.findInfeasibleSubset(&rows, &cols), 0) << round;
+      EXPECT_EQ(rows, wantRows) << round;
+      EXPECT_EQ(cols, wantCols) << round;
+      ++compared;
     }
-    for (int i = 0; i < m; ++i) {
-      std::vector<std::pair<int, double>> coefs;
-      for (int j = 0; j < n; ++j)
-        if (pick(0, 2) == 0) coefs.push_back({j, static_cast<double>(pick(1, 3) * (pick(0, 1) ? 1 : -1))});
-      if (coefs.empty()) coefs.push_back({pick(0, n - 1), 1.0});
-      lp.row("LGE"[pick(0, 2)], pick(-12, 12), coefs);
-    }
-    // Feasibility of the problem with some rows and column bounds taken away.
-    auto feasible = [&](const std::vector<bool>& rowOff, const std::vector<bool>& colOff) {
-      Lp sub;
-      for (int j = 0; j < n; ++j) sub.col(0, colOff[j] ? -kInf : lp.lb[j], colOff[j] ? kInf : lp.ub[j]);
-      for (int i = 0; i < m; ++i)
-        if (!rowOff[i]) sub.rows.push_back(lp.rows[i]);
-      if (sub.rows.empty()) sub.row('L', 1, {{0, 0.0}});
-      LpProblem q(env, "sub");
-      EXPECT_EQ(sub.load(q), 0);
-      q.optimize(Method::Primal);
-      return q.primalOutcome() == status::Optimal;
-    };
-    std::vector<bool> rowOff(m, false), colOff(n, false);
-    if (feasible(rowOff, colOff)) continue;
-    std::vector<int> wantRows, wantCols;
-    for (int i = 0; i < m; ++i) {
-      rowOff[i] = true;
-      if (feasible(rowOff, colOff)) rowOff[i] = false, wantRows.push_back(i);
-    }
-    for (int j = 0; j < n; ++j) {
-      if (lp.lb[j] <= -1e30 && lp.ub[j] >= 1e30) continue;
-      colOff[j] = true;
-      if (feasible(rowOff, colOff)) colOff[j] = false, wantCols.push_back(j);
-    }
-    LpProblem q(env, "whole");
-    ASSERT_EQ(lp.load(q), 0);
-    std::vector<int> rows, cols;
-    ASSERT_EQ(q.findInfeasibleSubset(&rows, &cols), 0) << round;
-    EXPECT_EQ(rows, wantRows) << round;
-    EXPECT_EQ(cols, wantCols) << round;
-    ++compared;
+    EXPECT_EQ(compared, c.problems);
   }
-  EXPECT_EQ(compared, 100);
+}
+
+// A problem on which CLP's dual, warm from the filter's earlier runs, claims that relaxing the single
+// row 13 leaves it infeasible: believed, the set returned was row 14 alone, which is feasible.
+TEST_F(Fixture, InfeasibilitySetDoesNotBelieveAWrongClaimOfTheDual) {
+  ASSERT_EQ(env.setIntParam(param::PresolveIndicator, 0), 0);
+  Lp lp;
+  for (const auto& [lo, up] : std::vector<std::pair<double, double>>{
+           {-kInf, 2}, {0, 4}, {-kInf, 5}, {-kInf, 2}, {-1, kInf}, {-1, kInf}, {-kInf, 1}, {-kInf, 1}})
+    lp.col(0, lo, up);
+  lp.row('G', -9, {{0, -1}, {1, -2}, {7, -3}});
+  lp.row('E', -4, {{3, 1}, {5, -2}});
+  lp.row('E', -4, {{7, 2}});
+  lp.row('G', -10, {{6, 1}});
+  lp.row('E', 0, {{2, -3}, {6, 1}});
+  lp.row('E', 5, {{1, -2}, {5, 3}, {6, -1}, {7, 1}});
+  lp.row('E', -5, {{0, -3}, {5, -1}});
+  lp.row('G', 6, {{2, 3}, {5, 3}, {6, -2}});
+  lp.row('E', -6, {{3, 3}});
+  lp.row('L', -8, {{0, -1}, {3, -3}, {7, -2}});
+  lp.row('E', 4, {{0, 1}, {1, 3}, {3, -3}});
+  lp.row('E', -1, {{2, -2}, {3, -3}, {5, 3}});
+  lp.row('L', -2, {{2, 1}, {6, -2}});
+  lp.row('E', -4, {{3, -3}, {4, -1}, {7, -3}});
+  lp.row('G', 6, {{3, -3}, {4, -1}});
+  LpProblem p(env, "claim");
+  ASSERT_EQ(lp.load(p), 0);
+  std::vector<int> rows, cols;
+  ASSERT_EQ(p.findInfeasibleSubset(&rows, &cols), 0);
+  // x7 <= 1 and 3 x3 + x4 + 3 x7 = 4 with -3 x3 - x4 >= 6.
+  EXPECT_EQ(rows, (std::vector<int>{13, 14}));
+  EXPECT_EQ(cols, (std::vector<int>{7}));
 }
 
 TEST_F(Fixture, InfeasibilitySetGivesUpAtTheTimeLimit) {
