@@ -7,7 +7,9 @@
 // dense rows; every answer must be the one a fresh solve of the edited problem gives: the same
 // outcome, and when optimal the same objective at a point that meets every row and bound with
 // reduced costs that are the costs less the duals' prices and point into no room. The values read
-// since a mark and the basic fixed columns must be those of a full read and of a scan.
+// since a mark and the basic fixed columns must be those of a full read and of a scan. An
+// infeasible answer's infeasible set must be infeasible, and feasible without any one member
+// (the variant lp_infeasible_set, below).
 //
 // Input: byte 0 the chains (64 and more, so that the shared rows count as dense), a maximisation
 // and ranged rows; byte 1 the periods and the shared rows' shapes; bytes 2-3 the seed of each
@@ -40,6 +42,14 @@ constexpr double kInf = kInfinity;
 constexpr bool kShared = false;
 #else
 constexpr bool kShared = true;
+#endif
+// The variant lp_infeasible_set checks the infeasible set of the first infeasible answer of an
+// input: a set costs a solve per member, and one can hold a hundred, which would slow the
+// re-solves' own search twentyfold.
+#ifdef FUZZ_LP_INFEASIBLE_SET
+constexpr bool kInfeasibleSets = true;
+#else
+constexpr bool kInfeasibleSets = false;
 #endif
 
 // The problem as the edits leave it, loaded afresh for each fresh solve.
@@ -142,8 +152,36 @@ Fresh FreshSolve(LpEnv& env, const Model& m) {
   return f;
 }
 
+// The infeasible set the failed re-solve `q` gives: its rows with its columns' bounds (every other
+// column free) are infeasible by themselves, and feasible without any one of them.
+void CheckInfeasibleSet(LpEnv& env, LpProblem& q, const Model& m, int step) {
+  std::vector<int> rows, cols;
+  const int rc = q.findInfeasibleSubset(&rows, &cols);
+  if (rc != 0) fail("infeasible set", step, rc, 0, 0);
+  auto feasibleWithout = [&](int row, int col) {
+    Model sub;
+    const int n = static_cast<int>(m.obj.size());
+    for (int j = 0; j < n; ++j) {
+      const bool kept = j != col && std::find(cols.begin(), cols.end(), j) != cols.end();
+      sub.col(0, kept ? m.lb[j] : -kInf, kept ? m.ub[j] : kInf);
+    }
+    for (const int i : rows)
+      if (i != row) sub.rows.push_back(m.rows[i]);
+    if (sub.rows.empty()) sub.row('L', 1, {{0, 0.0}});  // crossed bounds alone are infeasible too
+    LpProblem p(env, "set");
+    if (sub.load(p) != 0 || p.optimize(Method::Primal) != 0) std::abort();
+    return p.primalOutcome() == status::Optimal;
+  };
+  if (feasibleWithout(-1, -1)) fail("feasible infeasible set of rows", step, static_cast<int>(rows.size()), 0, 0);
+  for (const int i : rows)
+    if (!feasibleWithout(i, -1)) fail("infeasible set without its row", step, i, 0, 0);
+  for (const int j : cols)
+    if (!feasibleWithout(-1, j)) fail("infeasible set without its column's bounds", step, j, 0, 0);
+}
+
 // Compares the re-solved problem `q` with a fresh solve of `m`.
-void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<double>& since, uint64_t& mark) {
+void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<double>& since, uint64_t& mark,
+           bool& setChecked) {
   const Fresh want = FreshSolve(env, m);
   const int got = q.primalOutcome();
   // Only optimal against not optimal is a difference: a problem both infeasible and unbounded may
@@ -153,6 +191,11 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
                            want.outcome == status::Unbounded;
   if (!decided || !wantDecided) return;
   if (got != status::Optimal && want.outcome == status::Optimal) fail("outcome", step, 0, got, want.outcome);
+  if (kInfeasibleSets && got == status::Infeasible && want.outcome == status::Infeasible && !setChecked) {
+    setChecked = true;
+    CheckInfeasibleSet(env, q, m, step);
+    if (std::getenv("IISDBG")) std::fprintf(stderr, "iis checked\n");
+  }
   if (got != status::Optimal) return;
   const int n = q.numCols(), rowsN = q.numRows();
   std::vector<double> x(n), pi(rowsN), dj(n);
@@ -233,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (m.load(*q) != 0 || q->optimize(Method::Dual) != 0) std::abort();
   std::vector<double> since;
   uint64_t mark = 0;
-  Check(env, *q, m, 0, since, mark);
+  bool setChecked = false;
+  Check(env, *q, m, 0, since, mark, setChecked);
   std::vector<int> keptCols, keptRows;
   int step = 1, edits = 0;
   // Up to two dozen re-solves an input: each costs a fresh solve beside it.
@@ -316,7 +360,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++edits;
     if (solve || edits >= 4 || !in.more()) {
       if (q->optimize(method) != 0) std::abort();
-      Check(env, *q, m, step++, since, mark);
+      Check(env, *q, m, step++, since, mark, setChecked);
       edits = 0;
     }
   }

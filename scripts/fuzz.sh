@@ -12,7 +12,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(symfile symfile_gz report_records update_file symfile_fixpoint symfile_kept lp_resolve lp_resolve_parts expr words dates connector_xml xml_direct connector_config
+  targets=(symfile symfile_gz report_records update_file symfile_fixpoint symfile_kept lp_resolve lp_resolve_parts lp_infeasible_set expr words dates connector_xml xml_direct connector_config
            report_list cdx cdx_words trimopt smartstrip symmatch publish demessage grid_paste map_layer drawing)
 fi
 jobs=${TAV_FUZZ_JOBS:-$(nproc)}
