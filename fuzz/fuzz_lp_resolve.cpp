@@ -194,7 +194,6 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
   if (kInfeasibleSets && got == status::Infeasible && want.outcome == status::Infeasible && !setChecked) {
     setChecked = true;
     CheckInfeasibleSet(env, q, m, step);
-    if (std::getenv("IISDBG")) std::fprintf(stderr, "iis checked\n");
   }
   if (got != status::Optimal) return;
   const int n = q.numCols(), rowsN = q.numRows();
