@@ -705,6 +705,9 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     } else if (OutputFile file(name); !file.open()) {
         LogPrintf("Unable to open file %s. Action canceled.", name);
         ShowInfo(kMessageCritical, MgtTr("Unable to open file \"%1\". Action cancelled.").arg(QString::fromUtf8(name)));
+        // A file that cannot be made is not written either: the callers say why and fail.
+        exportFailure_ = QString::fromStdString(file.reason());
+        result = kExportWriteFailed;
     } else {
         // The export appears whole or not at all: a failed write leaves a former file as it was.
         LogPrintf("ExportMgt: matchMGT");

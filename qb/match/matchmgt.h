@@ -75,9 +75,9 @@ public:
     // Exports the current report query after its save dialog (nothing without one).
     void slotExportMgtSelect();
     int exportMgtByName(const char* mgtName, const char* fileName);
-    // 0 when a tuple was accepted; 1 without a match or when the file could not be opened;
-    // kExportWriteFailed when the file could not be written whole (a former file is left as it was;
-    // lastExportFailure() names the system's reason).
+    // 0 when a tuple was accepted; 1 without a match; kExportWriteFailed when the file could not be
+    // made or written whole (a former file is left as it was; lastExportFailure() names the system's
+    // reason).
     int ExportMgt(ModelQuery* query, const char* fileName);
     static constexpr int kExportWriteFailed = 2;
     QString lastExportFailure() const { return exportFailure_; }

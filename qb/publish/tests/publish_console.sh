@@ -115,6 +115,26 @@ if [[ -w /dev/full ]]; then
     done
     rm -rf o/f
 fi
+# An output that cannot be made (a folder that does not exist; a folder where one of the per-report
+# files goes) fails the publish with the system's reason, also when the other reports were written.
+cp "$TAV_TESTDATA_DIR"/reports/sup.smt q/r2.smt
+while IFS='|' read -r profile name output reports reason; do
+    rm -rf o/g; mkdir -p o/g/r2.csv
+    set +e
+    printf '%s\n' "addprofile <profileName> $profile <profileDescription> d <outputFile> $output <scriptFile> \"\" <export> No <externalProfileName> \"\" $reports" \
+        "publishprofile $profile -nosc" 'echo after' | ui -xrnflow -model model.sym >out 2>err
+    rc=$?
+    set -e
+    [ "$rc" -ne 0 ] || fail "$name: the publish succeeded"
+    grep -q 'after' out err && fail "$name: the batch went on"
+    grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' err || fail "$name: $(cat err)"
+    grep -q "$reason" err || fail "$name: no reason: $(cat err)"
+done <<EOF2
+G1|missing folder|o/none/x.csv|<smartGraph> q/r1.smt|Could not write ".*o/none/x.csv": No such file or directory
+G2|one per-report file|o/g/x.csv|<smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt|Could not write ".*o/g/r2.csv": Is a directory
+EOF2
+[ -s o/g/r1.csv ] && [ -s o/g/r3.csv ] || fail "the reports that could be written: $(ls o/g)"
+rm -rf o/g
 
 # A solved model with a location block of fixed cost 1234.5: its load collects the facility costs,
 # one line per period.

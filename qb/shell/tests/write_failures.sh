@@ -147,6 +147,8 @@ $work/solved.sym|exportalerts /nonexistent/x.csv|exportalerts: could not write "
 $R/model.sym|loadsmartgraph $work/nofile.smt|loadsmartgraph: could not open "$work/nofile.smt": No such file or directory
 $R/model.sym|applysmartgraphs $work/nofile.smart|applysmartgraphs: no report is loaded
 $R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs /nonexistent/x.smart|"/nonexistent/x.smart": No such file or directory
+$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt /nonexistent/x.csv|exportsmartgraph: could not write "/nonexistent/x.csv": No such file or directory
+$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraphxml $R/sup.smt /nonexistent/x.xml|Invalid output file path "/nonexistent/x.xml"
 $TAV_TESTDATA_DIR/solver/sd.sym|cvreport /nonexistent/v.rpt -varInfo x|Cannot open file "/nonexistent/v.rpt".
 $TAV_TESTDATA_DIR/solver/sd.sym|cplexdump /nonexistent/p.lp|cplexdump: could not write "/nonexistent/p.lp": No such file or directory
 |cplexdump $work/nothing.lp|cplexdump: no problem is generated
