@@ -33,15 +33,33 @@ bool HasBatchSize(const BatchBkt* b) { return b->batchSize > 0.0 && b->batchSize
 
 // Bound on the flow through the batch node's side in this period, walked one arc out: each arc
 // carries at most its own upper bound and, at the far end, what a Supply can give or a Demand can
-// take (their amount columns); anything else leaves the side unbounded.
+// take; anything else leaves the side unbounded.
 struct SideBound {
     bool input;
     double total;
 };
 
-double AmountUpper(Node* node, bool supply) {
-    int32_t* column = supply ? &CurrentOf<SupplyBkt>(node)->iAmountV : &CurrentOf<DemandBkt>(node)->iAmountV;
-    return *column >= 0 ? GetLPColumnUpper(column) : LPInfinity;
+double ColumnUpper(int32_t* column) { return *column >= 0 ? GetLPColumnUpper(column) : 0.0; }
+
+// What a Supply sends out of its arcs, or a Demand takes in, in the current period at most: its
+// amount up to Max, unless an over column lets it go past Max, with the stock a Supply carries in
+// from the period before or a Demand carries on to the next, in the arcs' unit.
+double EndUpper(Node* node, bool supply) {
+    double amount = 0.0, stock = 0.0;
+    if (supply) {
+        auto* b = CurrentOf<SupplyBkt>(node);
+        if (b->iOverV >= 0 || b->iAmountV < 0) return LPInfinity;
+        amount = GetLPColumnUpper(&b->iAmountV);
+        if (auto* prev = reinterpret_cast<SupplyBkt*>(PreviousBucket(&b->base))) stock = ColumnUpper(&prev->iStorageV);
+    } else {
+        auto* b = CurrentOf<DemandBkt>(node);
+        if (b->iOverV >= 0 || b->iAmountV < 0) return LPInfinity;
+        amount = GetLPColumnUpper(&b->iAmountV);
+        stock = ColumnUpper(&b->iStorageV);
+    }
+    const double factor = NodeUnitFactor(node);
+    if (amount >= LPInfinity || stock >= LPInfinity || !(factor > 0.0) || factor >= LPInfinity) return LPInfinity;
+    return (amount + stock) * factor;
 }
 
 int AddArcBound(void* context, void* arcObject) {
@@ -52,8 +70,8 @@ int AddArcBound(void* context, void* arcObject) {
     AttachLink* far = side->input ? arc->fromLink : arc->toLink;
     Node* node = far ? far->node : nullptr;
     const int32_t farClass = node ? node->base.base.base.classId : -1;
-    if (farClass == ClassSupply && side->input && node->currentBucket) bound = std::fmin(bound, AmountUpper(node, true));
-    if (farClass == ClassDemand && !side->input && node->currentBucket) bound = std::fmin(bound, AmountUpper(node, false));
+    if (farClass == ClassSupply && side->input && node->currentBucket) bound = std::fmin(bound, EndUpper(node, true));
+    if (farClass == ClassDemand && !side->input && node->currentBucket) bound = std::fmin(bound, EndUpper(node, false));
     side->total = bound >= LPInfinity || side->total >= LPInfinity ? LPInfinity : side->total + bound;
     return 0;
 }

@@ -203,6 +203,90 @@ TEST_F(BatchGen, RunLengthMipColumnsAndRows) {
     }
 }
 
+// The run-length column's bound, taken from the Supply and Demand at the batch's ends, lets every
+// flow the model allows through: a Supply's over column and the stock it carries in, a Demand's
+// over column and the stock it carries on. Supply S -> batch B (minimum run 3) -> Demand D, the
+// optimum by hand; a bound at the ends' Max alone made each of these infeasible.
+TEST_F(BatchGen, RunLengthBoundAdmitsOverAndStockAtTheEnds) {
+    struct Case {
+        const char* name;
+        int periods;
+        double expected;
+        double runUpper;  // the run column's upper bound where the ends give one, else 0
+        void (*shape)(FamilyFixture*, Node* s, Node* d);
+    };
+    static const Case cases[] = {
+        // 20 needed, Max 10: 10 more at the over cost 5 (4 above the cost). 20 x 1 + 10 x 4.
+        {"supply over", 1, 60.0, 0.0,
+         [](FamilyFixture*, Node* s, Node* d) {
+             Bkt<SupplyBkt>(s, 0)->overCost = 5;
+             SetBounds(Bkt<DemandBkt>(d, 0), 20, 20, 0);
+         }},
+        // 20 must go out, Max 5 taken: 15 more at the over cost 2. 20 x 1 + 15 x 2.
+        {"demand over", 1, 50.0, 0.0,
+         [](FamilyFixture*, Node* s, Node* d) {
+             SetBounds(Bkt<SupplyBkt>(s, 0), 20, 20, 1);
+             SetBounds(Bkt<DemandBkt>(d, 0), 0, 5, 0);
+             Bkt<DemandBkt>(d, 0)->overCost = 2;
+         }},
+        // 20 needed in the second period, 10 from each period's supply, 10 held over at 0.5: 20 + 5.
+        {"supply stock", 2, 25.0, 0.0,
+         [](FamilyFixture*, Node* s, Node* d) {
+             for (int k = 0; k < 2; ++k) {
+                 auto* b = Bkt<SupplyBkt>(s, k);
+                 b->storageCost = 0.5;
+                 b->storageMin = 0;
+                 b->storageMax = 100;
+             }
+             SetBounds(Bkt<DemandBkt>(d, 0), 0, 0, 0);
+             SetBounds(Bkt<DemandBkt>(d, 1), 20, 20, 0);
+             Bkt<SupplyBkt>(s, 1)->max = 10;
+         }},
+        // Supply only in the first period, 20 needed in the second: the demand stores 20 at 0.25.
+        {"demand stock", 2, 25.0, 0.0,
+         [](FamilyFixture*, Node* s, Node* d) {
+             SetBounds(Bkt<SupplyBkt>(s, 0), 0, 20, 1);
+             SetBounds(Bkt<SupplyBkt>(s, 1), 0, 0, 1);
+             SetBounds(Bkt<DemandBkt>(d, 0), 0, 0, 0);
+             SetBounds(Bkt<DemandBkt>(d, 1), 20, 20, 0);
+             for (int k = 0; k < 2; ++k) {
+                 auto* b = Bkt<DemandBkt>(d, k);
+                 b->storageCost = 0.25;
+                 b->storageMin = 0;
+                 b->storageMax = 100;
+             }
+         }},
+        // Neither over columns nor stock: the ends' Max bounds the run (the demand's 7).
+        {"plain", 1, 7.0, 7.0,
+         [](FamilyFixture*, Node*, Node* d) { SetBounds(Bkt<DemandBkt>(d, 0), 7, 7, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.periods > 1) AddPeriods(c.periods - 1);
+        root->solve.minRunLenMode = 1;
+        root->solve.mrlLP = AlgMip;
+        SetActiveAlgorithm(AlgMip);
+        Node* s = Source("S", 0, 10, 1);
+        Node* d = Sink("D", 0, 100, 0);
+        Node* b = BatchNode(0, 3, 0);
+        for (int k = 1; k < Periods(); ++k) {
+            auto* bk = Bkt<BatchBkt>(b, k);
+            bk->setup = bk->batchSize = 0;
+            bk->minRunLength = 3;
+            bk->fix = bk->relaxedConstraint = 0;
+        }
+        Connect(s, b);
+        Connect(b, d);
+        c.shape(this, s, d);
+        EXPECT_NEAR(c.expected, GenerateAndSolve(), 1e-6);
+        if (c.runUpper > 0.0) {
+            EXPECT_DOUBLE_EQ(c.runUpper, ColumnAt(Bkt<BatchBkt>(b, 0)->iMinRunLengthV).upper);
+        }
+    }
+}
+
 // ---- Promotion: price 10, base demand 50, 2 extra sales per promotion unit (cost 3), goods at 1,
 // at most 100 sold. By hand: 100 sold needs 25 promotion units: -1000 + 100 + 75 = -825.
 class PromotionGen : public FamilyFixture {
