@@ -1,11 +1,10 @@
 // trimopt: reads the parameter file, opens the log, checks the import file can be written, reads
 // the machines, orders and freight rates, generates and selects the cutting patterns and writes
 // the model import file, then closes the log with the run's totals.
+#include "foundation/util/safeoutput.h"
 #include "trimopt/memmgr.h"
 #include "trimopt/runlog.h"
 #include "trimopt/trimmodel.h"
-
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,12 +36,11 @@ std::string localTime()
 // as it is: the file is replaced only once a new one has been written in full.
 void checkImportFile(const QString &path)
 {
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    const SafeOutputFile probe(path.toStdString(), false);
+    if (!probe.Ready()) {
         std::cerr << "Could not open import file: " << path.toStdString() << std::endl;
         std::exit(1);
     }
-    probe.cancelWriting();
 }
 
 }  // namespace
@@ -85,26 +83,20 @@ int main(int, char **)
 
     trimModel.runOptimization();
 
-    // The file is written beside its target and replaces it only when complete.
-    QSaveFile importFile(trimModel.outputFile());
-    if (!importFile.open(QIODevice::WriteOnly)) {
-        std::cerr << "Could not open import file: " << trimModel.outputFile().toStdString() << std::endl;
-        return 1;
-    }
+    // The file is written beside its target and replaces it only when complete (a device or a
+    // pipe is written in place).
     std::ostringstream text;
     text.imbue(std::locale::classic());
     trimModel.writeImportFile(text);
-    const std::string bytes = text.str();
-    // The last part of the text leaves QSaveFile's buffer only at the commit, which renames the file
-    // even when that write fails (a full disk): the buffer is emptied and checked first. A commit
-    // after cancelWriting removes the temporary file (fatal exits without running destructors).
-    const bool written =
-        importFile.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-        importFile.flush();
-    if (!written)
-        importFile.cancelWriting();
-    if (!importFile.commit() || !written)
-        fatal("Error: Could not write import file: " + trimModel.outputFile().toStdString());
+    bool made = false;
+    const std::string importPath = trimModel.outputFile().toStdString();
+    const std::string failure = WriteWholeText(importPath, text.str(), &made);
+    if (!made) {
+        std::cerr << "Could not open import file: " << importPath << std::endl;
+        return 1;
+    }
+    if (!failure.empty())
+        fatal("Error: Could not write import file: " + importPath);
 
     runLog << std::fixed << std::setprecision(4) << "Total demand in inches           : " << totalDemand << "\n"
            << "Total number of patterns in model: " << patternCount << "\n";

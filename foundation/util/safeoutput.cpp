@@ -1,8 +1,10 @@
 // SafeOutputFile: the temporary name, the copy for appending, the rename and the clean-up.
 #include "foundation/util/safeoutput.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -31,6 +33,11 @@ SafeOutputFile::SafeOutputFile(const std::string& path, bool keepContents) : pat
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::exists(status)) {
+        if (fs::is_directory(status)) {
+            // No file can be written in the place of a folder.
+            errno = EISDIR;
+            return;
+        }
         if (!fs::is_regular_file(status)) {
             // A device or a pipe: nothing to rename over, and its folder is no place for files.
             inPlace = true;
@@ -92,4 +99,35 @@ void SafeOutputFile::Discard()
     if (pending)
         std::remove(writePath.c_str());
     pending = false;
+}
+
+std::string WriteWholeText(const std::string& path, const std::string& text, bool* made)
+{
+    errno = 0;
+    SafeOutputFile file(path, false);
+    if (made)
+        *made = file.Ready();
+    if (!file.Ready())
+        return std::strerror(errno != 0 ? errno : EIO);
+    FILE* stream = std::fopen(file.WritePath().c_str(), "wb");
+    if (!stream) {
+        const int error = errno;
+        file.Discard();
+        return std::strerror(error);
+    }
+    int error = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+        error = errno != 0 ? errno : EIO;
+    if (std::fflush(stream) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (std::fclose(stream) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        file.Discard();
+        return std::strerror(error);
+    }
+    errno = 0;
+    if (!file.Commit())
+        return std::strerror(errno != 0 ? errno : EIO);
+    return std::string();
 }

@@ -13,7 +13,8 @@ public:
     SafeOutputFile(const SafeOutputFile&) = delete;
     SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
-    // False when the temporary file could not be made (a missing folder, no permission).
+    // False when the temporary file could not be made (a missing folder, no permission) or the path
+    // is a folder.
     bool Ready() const { return ready; }
     const std::string& Path() const { return path; }
     // Where the writer opens the file: the temporary name, or the path itself when in place.
@@ -35,3 +36,7 @@ private:
 
 // The message of a failed write or commit: "Could not write: <path>".
 std::string CouldNotWriteMessage(const std::string& path);
+
+// Writes the text as the whole file through a SafeOutputFile. Empty when it is in place, else the
+// system's reason ("No space left on device"); made tells whether the file could be made at all.
+std::string WriteWholeText(const std::string& path, const std::string& text, bool* made = nullptr);

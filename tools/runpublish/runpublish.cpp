@@ -1,11 +1,12 @@
 // run_TAV_Publish: command-line reading, the type table, the two scripts and the run of the steps.
 #include "tools/runpublish/runpublish.h"
 
+#include "foundation/util/safeoutput.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -106,22 +107,12 @@ StepError CopyIntoFolder(const std::string& source, const std::string& folder)
 // message of its own; a write that fails (a full disk) names the system's reason.
 StepError WriteScript(const std::string& path, const std::string& text)
 {
-    QSaveFile file(Local(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    bool made = false;
+    const std::string failure = WriteWholeText(path, text, &made);
+    if (!made)
         return "Failed to open command file " + path;
-    }
-    const auto size = static_cast<qint64>(text.size());
-    // QSaveFile renames the file at the commit even when the last buffered write fails there:
-    // the buffer is emptied and checked first.
-    if (file.write(text.data(), size) != size || !file.flush()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        file.commit();  // after cancelWriting this only removes the temporary file
-        return "cannot write " + path + ": " + reason;
-    }
-    if (!file.commit()) {
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    }
+    if (!failure.empty())
+        return "cannot write " + path + ": " + failure;
     return std::nullopt;
 }
 

@@ -213,5 +213,17 @@ if [ -w /dev/full ]; then
   [ -L trimopt.log ] || fail "full log: the link was replaced"
 fi
 
+# 13. An import file that is a pipe (as /dev/null is a device) is written into, not replaced by a
+#     regular file.
+mkdir -p "$work/pipe" && cd "$work/pipe"
+mkfifo TO.imp
+timeout 120 cat TO.imp > got & reader=$!
+params "$work/p13" "$work/pipe/trimopt.log" "$work/pipe/TO.imp" "rand num gen seed=42"
+ZEL_ETO_PARAM="$work/p13" timeout 120 "$bin" > out 2> err; rc=$?
+[ $rc -eq 0 ] || fail "pipe: exit status $rc: $(cat err)"
+[ -p TO.imp ] || fail "pipe: the pipe was replaced"
+kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null
+[ "$(tail -1 got)" = "# End of Trim Opt. import file." ] || fail "pipe: the reader did not get the import file"
+
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
 exit $((failures > 0))

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <vector>
 
 #include <sys/stat.h>
@@ -99,6 +101,52 @@ TEST(SafeOutputFileTest, DevicesInPlaceAndMissingFoldersRefused)
     EXPECT_FALSE(missing.Ready());
     EXPECT_FALSE(missing.Commit());
     EXPECT_EQ("Could not write: /x/y", CouldNotWriteMessage("/x/y"));
+}
+
+// A whole text: a new file and a replaced one (its permissions kept, nothing beside it); a pipe
+// written in place and left a pipe (a rename would put a regular file in its place, as it would for
+// /dev/null); a folder that does not exist; a full disk, whose link stays.
+TEST(SafeOutputFileTest, WholeTextAppearsWholeAndLeavesDevicesAndPipesInPlace)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("out.imp");
+    bool made = false;
+    EXPECT_EQ("", WriteWholeText(path, "first\n", &made));
+    EXPECT_TRUE(made);
+    EXPECT_EQ("first\n", ScratchDir::ReadAll(path));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    EXPECT_EQ("", WriteWholeText(path, "second\n"));
+    EXPECT_EQ("second\n", ScratchDir::ReadAll(path));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec,
+              fs::status(path).permissions() & fs::perms::all);
+    EXPECT_EQ(std::vector<std::string>{"out.imp"}, Names(dir.Dir()));
+
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    auto reader = std::async(std::launch::async, [&] {
+        std::ifstream in(pipe, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    });
+    EXPECT_EQ("", WriteWholeText(pipe, "through the pipe\n", &made));
+    EXPECT_TRUE(made);
+    EXPECT_EQ("through the pipe\n", reader.get());
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    EXPECT_EQ("No such file or directory", WriteWholeText(dir.File("no/such/folder.imp"), "x", &made));
+    EXPECT_FALSE(made);
+    fs::create_directory(dir.File("folder.imp"));
+    EXPECT_EQ("Is a directory", WriteWholeText(dir.File("folder.imp"), "x", &made));
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(fs::is_directory(dir.File("folder.imp")));
+
+    if (fs::exists("/dev/full")) {
+        const std::string full = dir.File("full.imp");
+        fs::create_symlink("/dev/full", full);
+        EXPECT_EQ("No space left on device", WriteWholeText(full, std::string(100000, 'x'), &made));
+        EXPECT_TRUE(made);
+        EXPECT_TRUE(fs::is_symlink(full));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
 }
 
 }  // namespace
