@@ -9,8 +9,11 @@
 #include "foundation/util/csvwriter.h"
 #include "foundation/xml/xmlwriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace tav {
 
@@ -70,6 +73,20 @@ std::string FormatInt(std::int32_t value)
 {
     return std::to_string(value);
 }
+// Removes the file an earlier publication left; a device or a pipe of that name is no such file
+// and stays (a publish to /dev/null must not delete it). False when nothing was removed.
+bool RemoveEarlierFile(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = EPERM;
+        return false;
+    }
+    return std::remove(path.c_str()) == 0;
+}
+
 }  // namespace
 
 // ---- field names -----------------------------------------------------------------------------
@@ -652,7 +669,7 @@ void TavSourcingRecommendationState::ComputeRanks()
 void TavSourcingRecommendationState::WriteXml() const
 {
     // A CSV file of an earlier publication must not pass for this one.
-    std::remove(CsvPath(outputPath).c_str());
+    RemoveEarlierFile(CsvPath(outputPath));
     const bool withPlanId = !header.planId.empty();
     XmlWriter writer(outputPath, WriterMode(gzip));
     XmlAttributeList bucketAttributes;
@@ -717,7 +734,7 @@ void TavSourcingRecommendationState::WriteXml() const
 
 void TavSourcingRecommendationState::WriteCsv() const
 {
-    if (std::remove(outputPath.c_str()) != 0)
+    if (!RemoveEarlierFile(outputPath))
         ConnectorLog::Trace(1, "Publishing: cannot remove temporary file :" + outputPath);
     // Written under a temporary name and put in place only when complete.
     SafeOutputFile output(CsvPath(outputPath), false);

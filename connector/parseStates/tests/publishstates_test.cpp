@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 using statetest::Strings;
@@ -465,6 +467,28 @@ TEST_F(PublishStateTest, SourcingCsvOfNothingIsEmptyAndUnwritableFails)
               RunText(TwoSources("7"), [&] {
                   return new TavSourcingRecommendationState(output, horizon, false, true, snapshot, lanes);
               }));
+}
+
+// The file of the other form is removed only when it is one: a pipe (or a device, as /dev/null) of
+// that name stays. CSV form with a pipe at the XML path; XML form with a pipe at the CSV path.
+TEST_F(PublishStateTest, SourcingLeavesPipesAndDevicesOfTheOtherFormInPlace)
+{
+    const PeriodHorizon horizon = Weeks(2);
+    ASSERT_EQ(0, ::mkfifo(output.c_str(), 0600));
+    ASSERT_EQ("ok", RunText(TwoSources("7"), [&] {
+                  return new TavSourcingRecommendationState(output, horizon, false, true, snapshot, lanes);
+              }));
+    EXPECT_TRUE(std::filesystem::is_fifo(output));
+    EXPECT_EQ(5u, statetest::SplitLines(ReadFile(dir + "/out.csv")).size());
+
+    std::filesystem::remove(output);
+    std::filesystem::remove(dir + "/out.csv");
+    ASSERT_EQ(0, ::mkfifo((dir + "/out.csv").c_str(), 0600));
+    ASSERT_EQ("ok", RunText(TwoSources("7"), [&] {
+                  return new TavSourcingRecommendationState(output, horizon, false, false, snapshot, lanes);
+              }));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "/out.csv"));
+    EXPECT_NE(std::string::npos, ReadFile(output).find("<originCode>10</originCode>"));
 }
 
 TEST(SourcingCsvPath, EndingRule)
