@@ -30,6 +30,10 @@ KofNData& Data() {
     return data;
 }
 
+double AmountBigValue(const Root* root) {
+    return root && root->mipInfinity < 1e20 ? root->mipInfinity : LPClampMagnitude;
+}
+
 KofNData::~KofNData() {
     for (KofNSetData& sd : sets) {
         if (sd.closerLookup) SkipListDestroy(sd.closerLookup);
@@ -162,7 +166,13 @@ void ConstrainFlowBasedBucketVars(Root* root, Bucket* bucket, int32_t* y) {
     LogPrintf("ConstrainFlowBasedBucketVars: x%d bounded by [0, %.1f]\n", *amount + 1, upper);
     double m = upper;
     if (upper >= 1e20) {
-        m = root->mipInfinity;
+        // An infinite "mip_infinity" is no coefficient the solver can work with: 1e20 times a closed
+        // facility's open variable, within its integrality tolerance of 0, still lets any amount
+        // through, and the search decides on rounding noise.
+        m = kofn::AmountBigValue(root);
+        if (m != root->mipInfinity)
+            LogPrintf("ConstrainFlowBasedBucketVars: x%d has no upper bound and mip_infinity is infinite: %g is used\n",
+                      *amount + 1, m);
         Data().amountMap[*y] = *amount;
     }
     int32_t* row = kofn::NewKofNRowIndex();

@@ -302,6 +302,7 @@ struct LpProblem::Impl {
   double barrierBest = 0;
   int barrierBestIteration = 0;
   int runMip(Method* ran);
+  double integerTolerance(double asked) const;
   int needSolution(bool duals) const;
   int needOptimalLp() const;
   int write(const std::string& path, const char* format) const;

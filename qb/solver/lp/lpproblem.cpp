@@ -2388,6 +2388,26 @@ void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
   if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
 }
 
+// A coefficient a on an integer column lets a value within the tolerance t of an integer carry a * t
+// in its row. With a large one (a facility's open variable times an amount without a bound) a
+// "closed" facility would pass a real flow as integral, and the search, fixing such a value and
+// solving again, would keep the worse point it then finds and end there. The tolerance is cut so that
+// no integer column's coefficient turns it into more than a tenth of a unit (never below 1e-9).
+double LpProblem::Impl::integerTolerance(double asked) const {
+  double largest = 0.0;
+  const CoinPackedMatrix* m = clp->matrix();
+  const double* value = m->getElements();
+  const int* start = m->getVectorStarts();
+  const int* length = m->getVectorLengths();
+  for (int j = 0; j < static_cast<int>(ctype.size()) && j < clp->numberColumns(); ++j) {
+    if (ctype[j] != 'I' && ctype[j] != 'B') continue;
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) largest = std::max(largest, std::fabs(value[k]));
+  }
+  double tolerance = asked;
+  if (largest > 0.0) tolerance = std::min(tolerance, 0.1 / largest);
+  return std::max(1e-9, tolerance);
+}
+
 int LpProblem::Impl::runMip(Method* ran) {
   basicFixedKnown = false;
   newPointRun();
@@ -2468,7 +2488,7 @@ int LpProblem::Impl::runMip(Method* ran) {
   cbc.setLogLevel(kLog[std::clamp(e.integer(param::MipDisplay), 0, 5)]);
   cbc.setAllowableFractionGap(e.dbl(param::MipRelativeGap));
   cbc.setAllowableGap(e.dbl(param::MipAbsoluteGap));
-  cbc.setIntegerTolerance(std::max(1e-9, e.dbl(param::IntegralityTolerance)));
+  cbc.setIntegerTolerance(integerTolerance(e.dbl(param::IntegralityTolerance)));
   const double tl = e.dbl(param::TimeLimit);
   if (tl < 1e75) cbc.setMaximumSeconds(tl);
   cbc.setMaximumNodes(e.integer(param::NodeLimit));

@@ -386,6 +386,33 @@ TEST_F(LoadedModel, KofNPhaseLeavesBlocksAndMarksAlone) {
     EXPECT_FALSE(kofn::Data().allocated);
 }
 
+// Unlimited supplies inside the facilities (the default "mip_infinity" is infinite): the plan is the
+// one of the limited fixture, whose limits never bind (165, A closed, B open in both periods), not
+// every facility closed and the demand unmet; a finite "mip_infinity" is used as it stands.
+TEST_F(LoadedModel, UnlimitedAmountsDecideAsLimitedOnes) {
+    for (const double mipInfinity : {1e20, 1e5}) {
+        SCOPED_TRACE(mipInfinity);
+        std::string text = ReadFixture("kofn/kofn.sym");
+        text = Replace(text, "<name> \"SA\" <max> 100", "<name> \"SA\" <max> +infinity");
+        text = Replace(text, "<name> \"SB\" <max> 100", "<name> \"SB\" <max> +infinity");
+        Load(text);
+        root->mipInfinity = mipInfinity;
+        GenerateMatrix(root);
+        SolveState& st = GetSolveState();
+        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+        st.currentPhase = &phase;
+        st.failureStatus = SolveFailNone;
+        SolveLP(root);
+        st.currentPhase = nullptr;
+        EXPECT_EQ(st.solveStatus, SolveOptimal);
+        EXPECT_NEAR(st.lastObjective, 165.0, 1e-6);
+        EXPECT_EQ(Bucket<BlockBkt>("A", 0)->open, 0);
+        EXPECT_EQ(Bucket<BlockBkt>("B", 0)->open, 1);
+        EXPECT_EQ(Bucket<BlockBkt>("B", 1)->open, 1);
+        EXPECT_FALSE(kofn::Data().allocated);
+    }
+}
+
 struct AssignCase {
     const char* name;
     double amount;   // value of A's unlimited amount in P1

@@ -1539,6 +1539,30 @@ TEST_F(Fixture, AddAndDeleteRowsAndColumns) {
 
 // ---- MIP --------------------------------------------------------------------------------------
 
+// An open variable y (binary, cost 100) lets x (cost 1) carry up to M y; 50 units are needed, each
+// unmet one costs 1000. With M = 1e7 the relaxation opens y by 5e-6, within the default integrality
+// tolerance of 0: the search must still branch on it (open, 150), not take it as closed and end with
+// every unit unmet (50,000). Smaller M and a binary asked as integer give the same.
+TEST_F(Fixture, BigCoefficientOnAnIntegerColumnStillBranches) {
+  for (const double m : {1e7, 1e5, 1e3}) {
+    for (const char* types : {"BCC", "ICC"}) {
+      SCOPED_TRACE(testing::Message() << m << " " << types);
+      LpProblem q(env, "bigm");
+      Lp lp;
+      const int y = lp.col(100, 0, 1), x = lp.col(1), u = lp.col(1000);
+      lp.row('E', 50, {{x, 1}, {u, 1}});
+      lp.row('G', 0, {{y, m}, {x, -1}});
+      ASSERT_EQ(lp.load(q), 0);
+      ASSERT_EQ(q.copyColumnTypes(types), 0);
+      ASSERT_EQ(q.optimize(Method::Mip), 0);
+      EXPECT_EQ(q.status(), status::MipOptimal);
+      double obj = 0;
+      ASSERT_EQ(q.getObjVal(&obj), 0);
+      EXPECT_NEAR(obj, 150.0, 1e-6);
+    }
+  }
+}
+
 TEST_F(Fixture, MipOptimalAndInfeasible) {
   ASSERT_EQ(problemMip().load(p), 0);
   ASSERT_EQ(p.copyColumnTypes("II"), 0);
