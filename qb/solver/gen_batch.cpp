@@ -86,14 +86,17 @@ double SideFlowBound(AttachLink* link, bool input) {
 // The finite upper bound of the run-length column (equal to the batch flow): the solver takes a
 // semi-continuous column only with one. From the arcs and their Supply and Demand ends, else the
 // model's "mip_infinity" when it is finite, else the magnitude the generation cuts unbounded
-// values to (logged: a flow above it would be cut off).
-double RunLengthUpperBound(GenContext* context, Node* node, AttachLink* in, AttachLink* out, double factor) {
+// values to (logged; standIn tells that this one stands in for no bound).
+double RunLengthUpperBound(GenContext* context, Node* node, AttachLink* in, AttachLink* out, double factor,
+                           bool* standIn) {
+    *standIn = false;
     double bound = std::fmin(SideFlowBound(in, true), SideFlowBound(out, false));
     if (bound < LPInfinity && factor > 0.0) return bound / factor;
     const double mipInfinity = context && context->root ? context->root->mipInfinity : LPInfinity;
     if (mipInfinity > 0.0 && mipInfinity < LPInfinity) return mipInfinity;
     LogPrintf("Batch \"%s\": no bound on its flow; the minimum run length column is bounded by %g.",
               node->name ? node->name : "", LPClampMagnitude);
+    *standIn = true;
     return LPClampMagnitude;
 }
 
@@ -183,7 +186,10 @@ int BatchConstraints(GenContext* context, LoadSave* object) {
         else
             LPSetCoefficient(&b->iMinRunLengthC, &b->iFlowV, 1.0);
         const double lower = GetLPColumnLower(&b->iMinRunLengthV);
-        const double upper = RunLengthUpperBound(context, node, in, out, LinkFactor(node, in));
+        bool standIn = false;
+        const double upper = RunLengthUpperBound(context, node, in, out, LinkFactor(node, in), &standIn);
+        // A run that reaches a bound standing in for none makes the model unbounded.
+        if (standIn && upper > lower) NoteStandInBound(&b->iMinRunLengthV, upper);
         LPSetColumnBounds(&b->iMinRunLengthV, lower, std::fmax(lower, upper));
     } else {
         LPDeleteRow(&b->iMinRunLengthC);

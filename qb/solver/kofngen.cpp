@@ -170,9 +170,12 @@ void ConstrainFlowBasedBucketVars(Root* root, Bucket* bucket, int32_t* y) {
         // facility's open variable, within its integrality tolerance of 0, still lets any amount
         // through, and the search decides on rounding noise.
         m = kofn::AmountBigValue(root);
-        if (m != root->mipInfinity)
+        if (m != root->mipInfinity) {
             LogPrintf("ConstrainFlowBasedBucketVars: x%d has no upper bound and mip_infinity is infinite: %g is used\n",
                       *amount + 1, m);
+            // An amount that reaches the stand-in found it, not a plan.
+            NoteStandInBound(amount, m);
+        }
         Data().amountMap[*y] = *amount;
     }
     int32_t* row = kofn::NewKofNRowIndex();

@@ -206,20 +206,12 @@ void AssignSolverSolutionToBlocks(Root*) {
 
 namespace {
 
-// An amount without a limit is tied to its open variable by a big value when the matrix is generated; a
-// MIP whose objective reaches the solver's infinity, or that takes such an amount up to the big value
-// itself, only found that value, not a plan: the model is unbounded.
-void RejectUnboundedAmounts(const Root* root) {
+// An amount without a limit is tied to its open variable by the big value "mip_infinity"; a MIP whose
+// objective reaches the solver's infinity only found that value, not a plan: the model is unbounded.
+// (An amount that reaches a finite stand-in for it is caught where the MIP point is read.)
+void RejectUnboundedAmounts() {
     SolveState& st = GetSolveState();
-    if (st.solveStatus != SolveOptimal && st.solveStatus != SolveFeasible) return;
-    bool unbounded = std::fabs(st.lastObjective) >= 1e20;
-    const double big = kofn::AmountBigValue(root);
-    for (const auto& [y, amount] : Data().amountMap)
-        if (!unbounded && amount >= 0 && heur::ValueOf(amount) >= big * (1.0 - 1e-6)) {
-            LogPrintf("ResolveLPKofNByMIPAfterBound: the unlimited amount x%d reaches the big value %g.", amount + 1, big);
-            unbounded = true;
-        }
-    if (!unbounded) return;
+    if ((st.solveStatus != SolveOptimal && st.solveStatus != SolveFeasible) || std::fabs(st.lastObjective) < 1e20) return;
     LogPrintf("ResolveLPKofNByMIPAfterBound: the objective %g reaches the big value of an unlimited amount: the model is "
               "unbounded.",
               st.lastObjective);
@@ -230,7 +222,7 @@ void RejectUnboundedAmounts(const Root* root) {
 }  // namespace
 
 void ResolveLPKofNByMIPAfterBound(Root* root) {
-    RejectUnboundedAmounts(root);
+    RejectUnboundedAmounts();
     if (g_resolveNeeded && GetSolveState().solveStatus != SolveUnbounded) {
         g_resolveNeeded = false;
         g_firstPass = false;
@@ -241,7 +233,7 @@ void ResolveLPKofNByMIPAfterBound(Root* root) {
         st.cplexStatus = GetMipStatus();
         st.subReturnCode = GetMipSubStatus();
         HandleMipStatus(root);
-        RejectUnboundedAmounts(root);
+        RejectUnboundedAmounts();
     }
     FreeLPShape();
     FreeKofNData();

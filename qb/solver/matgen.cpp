@@ -42,6 +42,31 @@ Root* RootOf(const GenContext* context) {
 
 }  // namespace
 
+// ---- Stand-in bounds.
+
+namespace {
+std::vector<std::pair<int32_t*, double>>& StandIns() {
+    static std::vector<std::pair<int32_t*, double>> noted;
+    return noted;
+}
+}  // namespace
+
+void NoteStandInBound(int32_t* column, double bound) { StandIns().push_back({column, bound}); }
+
+void ForgetStandInBounds() { StandIns().clear(); }
+
+int32_t ColumnAtStandInBound(const std::vector<double>& x, double* bound) {
+    for (const auto& [column, value] : StandIns()) {
+        const int32_t j = *column;
+        if (j < 0 || static_cast<size_t>(j) >= x.size()) continue;
+        if (x[static_cast<size_t>(j)] >= value * (1.0 - 1e-6)) {
+            *bound = value;
+            return j;
+        }
+    }
+    return -1;
+}
+
 // ---- Columns and rows.
 
 void SetColumn(int32_t* column, double cost, double lower, double upper) {

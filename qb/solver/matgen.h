@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/methods.h"
 #include "kernel/records.h"
@@ -124,6 +125,13 @@ inline Bucket* PreviousBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>
 // The magnitude a bound or right-hand side at or beyond 1e20 is cut to where 1e20 does not mean
 // "no limit" (a lower bound of a column, an '=' row …): the solver cannot take an infinite one.
 constexpr double LPClampMagnitude = 1e7;
+// Columns whose bound stands in for none the model gives them (the solver needs a finite one there):
+// noted while the matrix is generated, forgotten at the next generation. A MIP point that takes
+// such a column up to that bound found the stand-in, not a plan: the model is unbounded there.
+void NoteStandInBound(int32_t* column, double bound);
+void ForgetStandInBounds();
+// The first noted column whose value in x reaches its stand-in bound (its index, or -1), with the bound.
+int32_t ColumnAtStandInBound(const std::vector<double>& x, double* bound);
 // Records the correction of an LP value (`label` names it: "LP cost" …) against the bucket that
 // holds the LP index field, puts its object into "-Corrected" and returns newValue. A field that no
 // bucket of the model holds is logged on its own.

@@ -138,6 +138,7 @@ bool GenerateMatrix(Root* root) {
     GeneratingMatrixFlag generating;
     GenContext context{root};
     LogPrintf("Start generating matrix");
+    ForgetStandInBounds();
     BuildBlockAttachMap();
     ApplyMipRule(root);
     const int32_t initial = root->solve.initialSolverAlgorithm;

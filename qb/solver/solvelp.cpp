@@ -240,6 +240,14 @@ void HandleMipStatus(Root* root) {
             return;
         }
         LogPrintf("Solve MIP : solver returned optimized cost is %.2f", st.lastObjective);
+        double bound = 0.0;
+        if (const int32_t j = ColumnAtStandInBound(st.solutionValues, &bound); j >= 0) {
+            LogPrintf("Solve MIP: x%d reaches %g, the bound that stands for none: the model is unbounded.", j + 1,
+                      bound);
+            st.solveStatus = SolveUnbounded;
+            st.lastObjective = st.bestObjective = -1e20;
+            break;
+        }
         st.bestObjective = st.lastObjective;
         apply = true;
         break;

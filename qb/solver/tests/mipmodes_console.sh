@@ -44,6 +44,34 @@ printf '%s\n' 'symloadfile open2.sym' 'solve' | ui -log "$work/open2.log" >open2
 [ "$(total open2.out)" = 66.000000 ] || fail "run-length MIP without any bound: $(total open2.out)"
 grep -q 'Batch "B": no bound on its flow; the minimum run length column is bounded by 1e+07.' open2.log ||
     fail "no log line for the cut bound: $(grep -i batch open2.log | head -3)"
+# Where a unit earns more than it costs and nothing bounds the flow, the run reaches that stand-in
+# bound: the model is unbounded, as a plain LP of it says, not an optimum at the bound.
+sed 's/^\(addnode <type> "Demand" <name> "D" <min> 10 <max> +infinity\)/\1 <cost> -5/' open2.sym >open3.sym
+grep -q '<cost> -5' open3.sym || fail "open3.sym was not made"
+printf '%s\n' 'symloadfile open3.sym' 'solve' | ui -log "$work/open3.log" >open3.out 2>&1
+grep -q 'Total cost' open3.out && fail "an unbounded run-length MIP stored a plan: $(total open3.out)"
+grep -q 'This solve failed' open3.out || fail "unbounded run-length MIP: $(cat open3.out)"
+grep -q 'reaches 1e+07, the bound that stands for none: the model is unbounded.' open3.log ||
+    fail "no unbounded line: $(grep -i 'unbounded' open3.log | head -3)"
+
+# ---- Over columns and stock at the ends let the run pass the ends' Max (the supply's 10 here): a
+# demand of 20 beyond it is met at the supply's over cost, as the LP without the MIP meets it.
+cat >over.sym <<'EOF2'
+addroot <solveWithRiskCost> False <minRunLenMode> 1 <MRLLP> mipSolve <minRunLenPeriods> 1
+addperiod <name> "P1"
+addcommodity <name> "G"
+addnode <type> "Supply" <name> "S" <min> 0 <max> 10 <cost> 1 <undercost> +infinity <overcost> 5
+addnode <type> "Batch" <name> "B" <minrunlength> 3 <batchsize> 1
+addnode <type> "Demand" <name> "D" <min> 20 <max> 20 <undercost> +infinity <overcost> +infinity
+addattach <node> "S" <commodity> "G" <in> False
+addattach <node> "B" <commodity> "G" <in> True
+addattach <node> "B" <commodity> "G" <in> False
+addattach <node> "D" <commodity> "G" <in> True
+addarc <commodity> "G" <from> "S" <to> "B" <cost> 0
+addarc <commodity> "G" <from> "B" <to> "D" <cost> 0
+EOF2
+printf '%s\n' 'symloadfile over.sym' 'solve' | ui -log "$work/over.log" >over.out 2>&1
+[ "$(total over.out)" = 60.000000 ] || fail "run past the supply's Max: $(cat over.out)"
 
 # ---- Batch MIP with and without a batch size (one period, flow 29.97 to a demand of 29.97 to 40) ----
 sed 's/<batchSizeMode> 1 <batchStrategy> RDMB/<batchSizeMode> 1 <BatLP> mipSolve/' "$FIX/batch.sym" >bmip.sym
