@@ -45,23 +45,37 @@ Root* RootOf(const GenContext* context) {
 // ---- Stand-in bounds.
 
 namespace {
-std::vector<std::pair<int32_t*, double>>& StandIns() {
-    static std::vector<std::pair<int32_t*, double>> noted;
+// Noted by the index field (deleting a column renumbers the ones after it while the matrix is
+// built); settled to the column number once the matrix is loaded, as the model's records may be
+// gone by the time a MIP point is read.
+struct StandIn {
+    int32_t* field;
+    int32_t column;
+    double bound;
+};
+std::vector<StandIn>& StandIns() {
+    static std::vector<StandIn> noted;
     return noted;
 }
 }  // namespace
 
-void NoteStandInBound(int32_t* column, double bound) { StandIns().push_back({column, bound}); }
+void NoteStandInBound(int32_t* column, double bound) { StandIns().push_back({column, -1, bound}); }
+
+void SettleStandInBounds() {
+    for (StandIn& s : StandIns()) {
+        if (s.field) s.column = *s.field;
+        s.field = nullptr;
+    }
+}
 
 void ForgetStandInBounds() { StandIns().clear(); }
 
 int32_t ColumnAtStandInBound(const std::vector<double>& x, double* bound) {
-    for (const auto& [column, value] : StandIns()) {
-        const int32_t j = *column;
-        if (j < 0 || static_cast<size_t>(j) >= x.size()) continue;
-        if (x[static_cast<size_t>(j)] >= value * (1.0 - 1e-6)) {
-            *bound = value;
-            return j;
+    for (const StandIn& s : StandIns()) {
+        if (s.field || s.column < 0 || static_cast<size_t>(s.column) >= x.size()) continue;
+        if (x[static_cast<size_t>(s.column)] >= s.bound * (1.0 - 1e-6)) {
+            *bound = s.bound;
+            return s.column;
         }
     }
     return -1;

@@ -129,6 +129,7 @@ constexpr double LPClampMagnitude = 1e7;
 // noted while the matrix is generated, forgotten at the next generation. A MIP point that takes
 // such a column up to that bound found the stand-in, not a plan: the model is unbounded there.
 void NoteStandInBound(int32_t* column, double bound);
+void SettleStandInBounds();  // once the matrix is loaded
 void ForgetStandInBounds();
 // The first noted column whose value in x reaches its stand-in bound (its index, or -1), with the bound.
 int32_t ColumnAtStandInBound(const std::vector<double>& x, double* bound);

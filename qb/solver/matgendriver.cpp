@@ -209,6 +209,7 @@ bool GenerateMatrix(Root* root) {
 
     LogPrintf("Creating sparse matrix...\n");
     g_lastLoadResult = LoadLPMatrix(solver);
+    SettleStandInBounds();
     LogPrintf("Installing/Generating basis...\n");
     if (g_lastLoadResult == 1) InstallStartBasis(root);
     FreeBlockAttachMap();
