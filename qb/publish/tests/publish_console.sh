@@ -98,30 +98,12 @@ for f in KPIs.csv BucketsInfo.csv Alerts.csv ItemTravelDistance.csv; do
 done
 diff <(head -1 "$golden/dashboard/FacilityCosts.csv") o/d/FacilityCosts.csv || fail "facility costs of an unsolved model"
 
-# A file of the publish that cannot be written (the output itself, or a file beside it) fails the
-# publish with the system's reason.
-if [[ -w /dev/full ]]; then
-    for target in KPIs.csv out.csv; do
-        rm -rf o/f; mkdir -p o/f; ln -s /dev/full "o/f/$target"
-        set +e
-        printf '%s\n' 'addprofile <profileName> F1 <profileDescription> d <outputFile> o/f/out.csv <scriptFile> "" <export> Yes <externalProfileName> "" <smartGraph> q/r1.smt' \
-            'publishprofile F1 -nosc' 'echo after' | ui -xrnflow -model model.sym >out 2>err
-        rc=$?
-        set -e
-        [ "$rc" -ne 0 ] || fail "$target on a full disk: the publish succeeded"
-        grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' err ||
-            fail "$target on a full disk: $(cat err)"
-        grep -q "Could not write \".*o/f/$target\": No space left on device" err || fail "$target: no reason: $(cat err)"
-    done
-    rm -rf o/f
-fi
-# An output that cannot be made (a folder that does not exist; a folder where one of the per-report
-# files goes) fails the publish with the system's reason, also when the other reports were written.
-cp "$TAV_TESTDATA_DIR"/reports/sup.smt q/r2.smt
-while IFS='|' read -r profile name output reports reason; do
-    rm -rf o/g; mkdir -p o/g/r2.csv
+# publish_fails NAME PROFILE OUTPUT EXPORT REPORTS REASON: a publish under -xrnflow that must fail
+# with the write failure's text and the system's reason, and end the batch.
+publish_fails() {
+    local name=$1 profile=$2 output=$3 export=$4 reports=$5 reason=$6 rc
     set +e
-    printf '%s\n' "addprofile <profileName> $profile <profileDescription> d <outputFile> $output <scriptFile> \"\" <export> No <externalProfileName> \"\" $reports" \
+    printf '%s\n' "addprofile <profileName> $profile <profileDescription> d <outputFile> $output <scriptFile> \"\" <export> $export <externalProfileName> \"\" $reports" \
         "publishprofile $profile -nosc" 'echo after' | ui -xrnflow -model model.sym >out 2>err
     rc=$?
     set -e
@@ -129,10 +111,26 @@ while IFS='|' read -r profile name output reports reason; do
     grep -q 'after' out err && fail "$name: the batch went on"
     grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' err || fail "$name: $(cat err)"
     grep -q "$reason" err || fail "$name: no reason: $(cat err)"
-done <<EOF2
-G1|missing folder|o/none/x.csv|<smartGraph> q/r1.smt|Could not write ".*o/none/x.csv": No such file or directory
-G2|one per-report file|o/g/x.csv|<smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt|Could not write ".*o/g/r2.csv": Is a directory
-EOF2
+}
+
+# A file of the publish that cannot be written (the output itself, or a file beside it) fails the
+# publish with the system's reason.
+if [[ -w /dev/full ]]; then
+    for target in KPIs.csv out.csv; do
+        rm -rf o/f; mkdir -p o/f; ln -s /dev/full "o/f/$target"
+        publish_fails "$target on a full disk" "F$target" o/f/out.csv Yes "<smartGraph> q/r1.smt" \
+            "Could not write \".*o/f/$target\": No space left on device"
+    done
+    rm -rf o/f
+fi
+# An output that cannot be made (a folder that does not exist; a folder where one of the per-report
+# files goes) fails the publish with the system's reason, also when the other reports were written.
+cp "$TAV_TESTDATA_DIR"/reports/sup.smt q/r2.smt
+rm -rf o/g; mkdir -p o/g/r2.csv
+publish_fails "missing folder" G1 o/none/x.csv No "<smartGraph> q/r1.smt" \
+    'Could not write ".*o/none/x.csv": No such file or directory'
+publish_fails "one per-report file" G2 o/g/x.csv No "<smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt" \
+    'Could not write ".*o/g/r2.csv": Is a directory'
 [ -s o/g/r1.csv ] && [ -s o/g/r3.csv ] || fail "the reports that could be written: $(ls o/g)"
 rm -rf o/g
 

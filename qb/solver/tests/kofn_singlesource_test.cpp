@@ -88,6 +88,17 @@ protected:
         log.reset();
     }
 
+    // The generated model solved as the LP phase of the solve driver runs it.
+    SolveState& SolveLpPhase() {
+        SolveState& st = GetSolveState();
+        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+        st.currentPhase = &phase;
+        st.failureStatus = SolveFailNone;
+        SolveLP(root);
+        st.currentPhase = nullptr;
+        return st;
+    }
+
     Root* Load(const std::string& text) {
         std::ofstream(file) << text;
         std::string command = "symloadfile";
@@ -370,12 +381,7 @@ TEST_F(LoadedModel, KofNPhaseLeavesBlocksAndMarksAlone) {
     Node* sa = NodeNamed("SA");
     GenerateMatrix(root);
     const std::vector<uint32_t> before = Flags();
-    SolveState& st = GetSolveState();
-    SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
-    st.currentPhase = &phase;
-    st.failureStatus = SolveFailNone;
-    SolveLP(root);
-    st.currentPhase = nullptr;
+    const SolveState& st = SolveLpPhase();
     EXPECT_EQ(st.solveStatus, SolveOptimal);
     EXPECT_NEAR(st.lastObjective, 165.0, 1e-6);
     EXPECT_EQ(Flags(), before);
@@ -398,12 +404,7 @@ TEST_F(LoadedModel, UnlimitedAmountsDecideAsLimitedOnes) {
         Load(text);
         root->mipInfinity = mipInfinity;
         GenerateMatrix(root);
-        SolveState& st = GetSolveState();
-        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
-        st.currentPhase = &phase;
-        st.failureStatus = SolveFailNone;
-        SolveLP(root);
-        st.currentPhase = nullptr;
+        const SolveState& st = SolveLpPhase();
         EXPECT_EQ(st.solveStatus, SolveOptimal);
         EXPECT_NEAR(st.lastObjective, 165.0, 1e-6);
         EXPECT_EQ(Bucket<BlockBkt>("A", 0)->open, 0);
