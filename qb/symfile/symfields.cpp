@@ -227,8 +227,13 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     if (classId == ClassLimiterBkt) {
         // An empty text is a recorded decision to use no output; left out, it would read back as
         // "Invalid" (no decision).
-        const char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
-        if (last != nullptr) WriteQuoted(out, Tag_lastCommodities, last);
+        char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
+        if (last != nullptr) {
+            // As in every text, a double quote inside would end the value when the line is read back;
+            // the commodity names it lists are written the same way.
+            QuoteSafe(last);
+            WriteQuoted(out, Tag_lastCommodities, last);
+        }
     }
     out.flush();
     m->endGroup();

@@ -274,6 +274,26 @@ TEST_F(SaveTest, NamesWithBlanksAroundThemAreKeptAsSavesWriteThem) {
     EXPECT_EQ(count("addhideshownodetoview <viewName> \"Plan\" <type> \"Supply\" <Category> True\n"), 1u) << text;
 }
 
+// A limiter's recorded outputs name commodities whose names may hold double quotes (read from a
+// single-quoted value): saved as every text is (the quotes become apostrophes, as in the names
+// themselves), the list reads back whole and still names the saved commodities; a second save is the
+// same.
+TEST_F(SaveTest, LimiterOutputsWithQuotesInNamesReadBackWhole) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> \"P1\"\n"
+                      "addcommodity <name> 'a \"b\" c'\n"
+                      "addnode <type> \"Limiter\" <name> \"L\"\n"
+                      "addnode <type> \"Limiter\" <name> \"L\" <period> \"P1\" <lastCommodities> ':a \"b\" c'\n"));
+    const fs::path first = dir_ / "a.sym", second = dir_ / "b.sym";
+    ASSERT_TRUE(Save(root_, first));
+    const std::string text = ReadFileText(first);
+    EXPECT_NE(text.find("<lastCommodities> \":a 'b' c\""), std::string::npos) << text;
+    EXPECT_NE(text.find("addcommodity <name> \"a 'b' c\""), std::string::npos) << text;
+    ReloadAndSave(first, second);
+    const std::string again = ReadFileText(second);
+    EXPECT_EQ(again.substr(again.find("addperiod")), text.substr(text.find("addperiod")));
+}
+
 // Every view keeps the fields it hides and shows through a save and a load, also a view that shows
 // the integration fields, which a view read without hide records hides; a file without such records
 // still loads with them hidden.
