@@ -61,9 +61,6 @@ struct KofNData {
 };
 
 KofNData& Data();
-// The big value that ties an amount without a limit to its open variable: "mip_infinity", or where
-// that is infinite the magnitude the generation cuts unbounded values to.
-double AmountBigValue(const Root* root);
 // Every node and arc of the block's contents (nested blocks included) and the attach links of each
 // node: fn gets each one's bucket at the period position p (none past its end).
 void ForEachInnerBucketInPeriod(int32_t p, Block* block, const std::function<void(Bucket*)>& fn);

@@ -30,10 +30,6 @@ KofNData& Data() {
     return data;
 }
 
-double AmountBigValue(const Root* root) {
-    return root && root->mipInfinity < 1e20 ? root->mipInfinity : LPClampMagnitude;
-}
-
 KofNData::~KofNData() {
     for (KofNSetData& sd : sets) {
         if (sd.closerLookup) SkipListDestroy(sd.closerLookup);
@@ -169,7 +165,7 @@ void ConstrainFlowBasedBucketVars(Root* root, Bucket* bucket, int32_t* y) {
         // An infinite "mip_infinity" is no coefficient the solver can work with: 1e20 times a closed
         // facility's open variable, within its integrality tolerance of 0, still lets any amount
         // through, and the search decides on rounding noise.
-        m = kofn::AmountBigValue(root);
+        m = root->mipInfinity < 1e20 ? root->mipInfinity : LPClampMagnitude;
         if (m != root->mipInfinity) {
             LogPrintf("ConstrainFlowBasedBucketVars: x%d has no upper bound and mip_infinity is infinite: %g is used\n",
                       *amount + 1, m);
