@@ -294,6 +294,8 @@ struct LpProblem::Impl {
   int mapLpStatus() const;
   int runLp(Method m, Method* ran);
   void runSimplex(bool dual);
+  void runSimplexOnce(bool dual);
+  void settleStopped(bool dual);
   void setRefactorInterval(ClpSimplex& model) const;
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);

@@ -349,6 +349,11 @@ int LpProblem::Impl::mapLpStatus() const {
     case 2: return dualType ? status::Infeasible : status::Unbounded;
     case 3: return sec == 9 ? status::TimeLimit : status::IterationLimit;
     case 5: return status::None;
+    case 4:
+      // Stopped on numerical trouble even after the other simplex (settleStopped): its point is a
+      // best one only when it is feasible.
+      if (clp->numberPrimalInfeasibilities() > 0) return dualType ? status::Unbounded : status::Infeasible;
+      return status::NumericalBest;
     default: return status::NumericalBest;
   }
 }
@@ -2219,6 +2224,24 @@ void LpProblem::Impl::setRefactorInterval(ClpSimplex& model) const {
 // finds the problem infeasible or unbounded, the full problem is solved without presolve, so that
 // the status, the point and the infeasibility analysis are those of the problem as loaded.
 void LpProblem::Impl::runSimplex(bool dual) {
+  runSimplexOnce(dual);
+  settleStopped(dual);
+}
+
+// CLP ends a run it cannot carry on for numerical trouble with status 4 at whatever point it had
+// reached, feasible or not (a primal simplex does so on some infeasible models): the other simplex,
+// from the slack basis, settles the status.
+void LpProblem::Impl::settleStopped(bool dual) {
+  if (userStop || clp->status() != 4) return;
+  note(dual ? "Dual simplex stopped on numerical trouble: the primal simplex settles the status.\n"
+            : "Primal simplex stopped on numerical trouble: the dual simplex settles the status.\n");
+  cool();
+  clp->allSlackBasis(true);
+  if (dual) clp->primal();
+  else clp->dual();
+}
+
+void LpProblem::Impl::runSimplexOnce(bool dual) {
   setRefactorInterval(*clp);
   const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
                      std::fabs(env->dbl(param::LowerObjectiveLimit)) < 1e75;
@@ -2359,6 +2382,7 @@ void LpProblem::Impl::runBarrier() {
     note("Barrier did not converge: the primal simplex settles the status.\n");
     clp->allSlackBasis(true);
     clp->primal();
+    settleStopped(false);
     return;
   }
   inCrossover = true;

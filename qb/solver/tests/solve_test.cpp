@@ -298,6 +298,38 @@ TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, InfeasibleModel, ::testing::ValuesIn(kAllAlgorithms));
 
+// Two hard minimums no flow can meet: a supply that must send 30 without an arc, and a demand of
+// at least 80 fed by a supply of at most 70. CLP's primal simplex stops on this one with its point
+// still infeasible: that is a failure too, under every algorithm, and nothing is stored.
+TEST_P(InfeasibleModel, StoppedPrimalRunAtAnInfeasiblePointIsAFailure) {
+    Build();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    sb->min = 60;
+    sb->max = 70;
+    sb->cost = sb->riskCost = 1;
+    auto* db = BucketOf<DemandBkt>(d1);
+    db->min = 80;
+    db->max = 100;
+    auto* ab = BucketOf<ArcBkt>(arc);
+    ab->cost = ab->riskCost = 3;
+    ab->flow = 7;
+    auto* s0 = AddNode<Supply>(ClassSupply, "S0", steel);
+    auto* s0b = BucketOf<SupplyBkt>(s0);
+    s0b->min = s0b->max = 30;
+    s0b->cost = s0b->riskCost = 2;
+    s0b->underCost = s0b->overCost = 1e20;
+    root->totalCost = 5;
+    ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
+    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+    EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
+    Set* infeasible = LinkSetNamed("-Infeasible");
+    ASSERT_NE(infeasible, nullptr);
+    EXPECT_FALSE(IsSetEmpty(root, infeasible));
+}
+
 TEST_F(Solve, IISFinderNamesTheEntriesOfTheInfeasibleSubset) {
     Build(150);
     root->solve.useIISFinder = 1;
