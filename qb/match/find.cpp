@@ -511,6 +511,23 @@ bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, LoadSave* buck
         }
         if (o.cellObject != object) periodCompared = true;
     }
+    // A query about every node has no per-period criteria (its template is the node part alone),
+    // but the period range of an update or an event still decides which periods it reaches.
+    const RiskManager* risk = RiskManager::instance();
+    if (searched == ClassNode && bucket != nullptr && critCount > 0 && risk->scenarioRunning &&
+        !risk->queryPeriodRange.isEmpty()) {
+        for (QueryCell& o : cells) {
+            if (o.cellObject != bucket || o.field == nullptr || o.field->label == nullptr ||
+                std::strcmp(o.field->label, "Period") != 0)
+                continue;
+            const int slot = pairs < 31 ? pairs : 31;
+            if (!ComparePair(context, object, crit[0], o, slot, showErrors)) {
+                context->perPeriodMismatch = 1;
+                return false;
+            }
+            break;
+        }
+    }
     return true;
 }
 

@@ -93,4 +93,14 @@ grep -v '^#' many.txt | sed 's/^/updatemodeldata /' | sed '3a addcommodity <name
 printf 'import %s\nsymsave %s\n' "$work/many.imp" "$work/many.sym" | ui -model "$work/model.sym" >out 2>err
 check_many "command file"
 
+# An update about every node type keeps to its period as one about a single type does: the find
+# lists that period's records only, and "fix -Found" fixes those alone.
+printf '%s\n' 'updatemodeldata <outputfile> all.txt <type> Node <name> S1 <period> P2' 'fix -Found' \
+    "symsave $work/all.sym" | ui -model "$work/model.sym" >out 2>err
+grep -q 'Match results:    1 result found\.' all.txt || fail "every node type, one period: $(cat all.txt)"
+grep -q $'^S1\t\tSupply\tP2$' all.txt || fail "every node type, the period listed: $(cat all.txt)"
+fixed_of() { grep "^addnode <type> \"Supply\" <name> \"S1\" .*<period> \"$1\"" all.sym | sed 's/.* <fixed> \([^ ]*\) .*/\1/'; }
+[ "$(fixed_of P2)" = True ] && [ "$(fixed_of P1)" = False ] ||
+  fail "every node type: fixed P1 $(fixed_of P1), P2 $(fixed_of P2)"
+
 echo "update_console: ok"
