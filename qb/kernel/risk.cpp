@@ -153,9 +153,9 @@ void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodI
     if (f) RecomputeBucket(bucket, *f, rule, !rule.NoRisk());
 }
 
-void UpdateArcRiskAdjustedCosts(Arc* arc) {
+void UpdateArcRiskAdjustedCosts(Arc* arc, bool clearHandTyped) {
     if (!arc) return;
-    RecomputeBuckets(arc->firstBucket, kArc, arc->riskStrategy);
+    RecomputeBuckets(arc->firstBucket, kArc, arc->riskStrategy, clearHandTyped);
 }
 
 namespace {

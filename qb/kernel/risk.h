@@ -81,8 +81,9 @@ void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodI
 // The same under a rule the caller made from the node's strategy text and keeps while that text and
 // the model's strategies stay as they were (a load's bucket lines of one node).
 void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex, const ResolvedRisk& rule);
-// The same over an arc's buckets (used when its Risk Strategy changes).
-void UpdateArcRiskAdjustedCosts(Arc* arc);
+// The same over an arc's buckets (used when its Risk Strategy changes; after a load, which keeps
+// hand-typed values, with clearHandTyped false).
+void UpdateArcRiskAdjustedCosts(Arc* arc, bool clearHandTyped = true);
 
 // The model-wide recompute -------------------------------------------------------------------------
 

@@ -138,7 +138,8 @@ int FixUpObject(void* context, void* object) {
         auto* arc = static_cast<Arc*>(object);
         if (ResolveArcRiskStrategy(arc) == nullptr) return 0;
         NegateCosts(header, arc->firstBucket, kPlainPairs, periods);
-        UpdateArcRiskAdjustedCosts(arc);
+        // The arc's strategy did not change here: a hand-typed risk adjusted cost stays one.
+        UpdateArcRiskAdjustedCosts(arc, false);
         return 0;
     }
     if (!IsNodeClass(header->classId)) return 0;

@@ -227,16 +227,17 @@ void NoteFullConversion(Node* node, uint8_t result) {
 // k: the bucket's period position. copy: null, or what the line's read into the node's first bucket
 // set, which the later buckets of a line without a period take when it came from the text alone.
 bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words, SymReadCopy* copy = nullptr) {
+    // A model that defines no currency before its nodes gets the default ones now, as the load's end
+    // would give them, instead of a "no currencies" stop on its first bucket; before the bucket's
+    // fields are read, so that the checks tying costs to revenues treat it as every later one.
+    if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
+        GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
     SymReadRiskCostChanged(bucket, wordCount, words);
     const bool later = copy != nullptr && bucket != node->firstBucket;
     if (later && copy->exact && ClassOf(bucket) == ClassOf(node->firstBucket))
         SymApplyReadFields(bucket, wordCount, words, *copy);
     else if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), later ? nullptr : copy) == 0)
         return false;
-    // A model that defines no currency before its nodes gets the default ones now, as the load's end
-    // would give them, instead of a "no currencies" stop on its first bucket.
-    if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
-        GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
     if (!ConvertFilledBucket(node, bucket, k)) {
         NoteFullConversion(node, ValidateObjCurrency(node));
         UpdateRiskAdjustedCosts(node);

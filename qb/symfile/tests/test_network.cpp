@@ -564,6 +564,19 @@ TEST_F(Network, LinesWithoutAPeriodFillEachBucketAsItsOwnReadWould) {
     }
 }
 
+// A model without currencies gets the default ones at its first node line: before that line's first
+// bucket is read, so that a revenue brings the cost along in every bucket alike, the first one too.
+TEST_F(Network, FirstNodeLineOfAModelWithoutCurrenciesFillsEveryBucketAlike) {
+    ASSERT_EQ(root_->currencyFirst, nullptr);
+    Load("addnode <type> Supply <name> S <revenue> -50\n");
+    Node* s = FindNode("S");
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(BucketAt<SupplyBkt>(s->firstBucket, k)->cost, 50) << k;
+        EXPECT_EQ(BucketAt<SupplyBkt>(s->firstBucket, k)->riskCost, 50) << k;
+    }
+}
+
 TEST_F(Network, ArcRefusals) {
     struct Case {
         std::string line;

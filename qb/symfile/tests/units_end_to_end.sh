@@ -160,4 +160,20 @@ printf '%s\n' 'deleteUomFromCommodity <commodityName> Steel <uom> t' 'symsave un
 for line in '^addnode .*<name> "S1"' '^addarc .*<from> "S1"'; do
   grep "$line" unit_out.sym | grep -q '<uom> "kg"' || fail "still on t: $(grep "$line" unit_out.sym)"
 done
+# A load keeps an arc's hand-typed risk adjusted cost marked under a real strategy (the strategy gives
+# the value); once the strategy is deleted the arc is under "No Risk" and keeps the value it had.
+cat >arcflag.sym <<'SYM'
+addperiod <name> P1
+addcommodity <name> "C"
+addriskstrategy <riskStrategyName> "R0" <riskStrategyMultiple> 2 <riskStrategyAddition> 5
+addnode <type> "Supply" <name> "S"
+addnode <type> "Demand" <name> "D"
+addattach <node> "S" <commodity> "C" <in> False
+addattach <node> "D" <commodity> "C"
+addarc <commodity> "C" <from> "S" <to> "D" <riskStrategy> "R0" <period> P1 <cost> 1 <riskCost> 42 <riskCostChanged> 1
+SYM
+printf '%s\n' 'symsave arcflag1.sym' 'deleteriskstrategy R0' 'symsave arcflag2.sym' | ui -model "$work/arcflag.sym" >out 2>err
+for f in arcflag1 arcflag2; do
+  grep '^addarc' $f.sym | grep -q '<riskCost> 7 .*<riskCostChanged> 1' || fail "$f: $(grep '^addarc' $f.sym)"
+done
 echo ok
