@@ -2,6 +2,8 @@
 // clearSavedSolution, saveSolution and fixPeriodsBeforeStart), and their registration with the solve.
 #include "scenario/lpstore.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/walkers.h"
 #include "scenario/riskmanager.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -22,7 +25,65 @@ namespace {
 
 std::vector<double> g_savedSolution;
 
+// Where each stored value came from: the bucket (by serial number) and the index field of its
+// column. The next matrix numbers its columns afresh, and an event's import file that adds an arc
+// or a node moves the columns of the buckets that were there before; the freezing therefore finds a
+// bucket's value through its own entry here, never through the column it has now.
+struct StoredColumn {
+    uint64_t bucket;
+    uint32_t member;
+    int32_t column;
+};
+std::vector<StoredColumn> g_storedColumns;  // ordered by bucket, then member
+
+bool StoredBefore(const StoredColumn& a, const StoredColumn& b) {
+    return a.bucket != b.bucket ? a.bucket < b.bucket : a.member < b.member;
+}
+
 Period* NextPeriodOf(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
+
+int32_t ColumnOf(const LoadSave* bucket, const LPIndexDesc& entry) {
+    int32_t column = -1;
+    std::memcpy(&column, reinterpret_cast<const char*>(bucket) + entry.member, sizeof column);
+    return column;
+}
+
+// The bucket chains whose columns make up the plan of one node or arc: its own, and for a node
+// those of its attach links, which carry its flows.
+template <class Fn>
+void ForEachPlanChain(LoadSave* owner, Fn&& fn) {
+    fn(GetFirstBucket(owner));
+    if (ObjIsA(owner, ClassNode))
+        for (AttachLink* l = FirstAttachLink(reinterpret_cast<Node*>(owner)); l; l = NextAttachLink(l))
+            fn(GetFirstBucket(reinterpret_cast<LoadSave*>(l)));
+}
+
+// Walk callback of saveSolution: notes the column of every LP column entry of the object's buckets.
+int NoteStoredColumns(void*, void* object) {
+    if (object == nullptr) return 0;
+    ForEachPlanChain(static_cast<LoadSave*>(object), [](LoadSave* first) {
+        for (LoadSave* b = first; b != nullptr; b = reinterpret_cast<Link*>(b)->next) {
+            const LPIndexTable& table = GetLPIndexTable(b->classId);
+            for (uint32_t i = 0; i < table.count; ++i) {
+                const LPIndexDesc& entry = table.entries[i];
+                if (entry.kind != LPIndexColumn) continue;
+                const int32_t column = ColumnOf(b, entry);
+                if (column < 0 || static_cast<size_t>(column) >= g_savedSolution.size()) continue;
+                g_storedColumns.push_back({b->serial, entry.member, column});
+            }
+        }
+    });
+    return 0;
+}
+
+// The stored value of one column entry of a bucket; null when the bucket had no such column when
+// the values were stored (it is newer, or the problem did not reach it).
+const double* StoredValue(const LoadSave* bucket, const LPIndexDesc& entry) {
+    const StoredColumn key{bucket->serial, entry.member, -1};
+    const auto it = std::lower_bound(g_storedColumns.begin(), g_storedColumns.end(), key, StoredBefore);
+    if (it == g_storedColumns.end() || it->bucket != key.bucket || it->member != key.member) return nullptr;
+    return &g_savedSolution[static_cast<size_t>(it->column)];
+}
 
 // Fixes the columns of one bucket chain whose period comes before the start period. The chain and
 // the root's period list are walked side by side.
@@ -35,25 +96,33 @@ void FixChain(LoadSave* first, Period* firstPeriod, const QByteArray& start) {
         for (uint32_t i = 0; i < table.count; ++i) {
             const LPIndexDesc& entry = table.entries[i];
             if (entry.kind != LPIndexColumn) continue;
-            int32_t column = -1;
-            std::memcpy(&column, reinterpret_cast<const char*>(b) + entry.member, sizeof column);
-            // A column the stored solution does not reach (the problem grew) is left free.
-            if (column < 0 || static_cast<size_t>(column) >= g_savedSolution.size()) continue;
-            const double value = g_savedSolution[static_cast<size_t>(column)];
-            LPChangeBounds(column, value, value);
+            const int32_t column = ColumnOf(b, entry);
+            if (column < 0) continue;
+            // A bucket without a stored value (new since the values were stored) is left free.
+            const double* value = StoredValue(b, entry);
+            if (value == nullptr) continue;
+            LPChangeBounds(column, *value, *value);
         }
     }
 }
 
 }  // namespace
 
-void RiskManager::clearSavedSolution() { g_savedSolution.clear(); }
+void RiskManager::clearSavedSolution() {
+    g_savedSolution.clear();
+    g_storedColumns.clear();
+}
 
 bool RiskManager::saveSolution() {
-    g_savedSolution.clear();
+    clearSavedSolution();
     const int columns = LPGetColumnCount();
     if (columns <= 0) return false;
     g_savedSolution.assign(static_cast<size_t>(columns), 0.0);
+    // The buckets still hold the columns of the problem whose values are stored.
+    if (Root* root = CurrentModelRoot(); root != nullptr) {
+        ForEachNodeAndArc(root->topGraph, NoteStoredColumns, nullptr);
+        std::sort(g_storedColumns.begin(), g_storedColumns.end(), StoredBefore);
+    }
     int status = 0;
     double objective = 0.0;
     std::vector<double> x(static_cast<size_t>(columns), 0.0);
@@ -69,12 +138,8 @@ int RiskManager::fixPeriodsBeforeStart(void*, void* object) {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return 0;
     const QByteArray start = unplannedStartPeriod.toUtf8();
-    LoadSave* owner = static_cast<LoadSave*>(object);
-    FixChain(GetFirstBucket(owner), root->firstPeriod, start);
-    // The flows on a node's attach links are columns of its plan too.
-    if (ObjIsA(owner, ClassNode))
-        for (AttachLink* l = FirstAttachLink(reinterpret_cast<Node*>(owner)); l; l = NextAttachLink(l))
-            FixChain(GetFirstBucket(reinterpret_cast<LoadSave*>(l)), root->firstPeriod, start);
+    ForEachPlanChain(static_cast<LoadSave*>(object),
+                     [&](LoadSave* first) { FixChain(first, root->firstPeriod, start); });
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The stored LP solution of a scenario run and the freezing of the periods before an unplanned
-// event: before each unplanned-event solve the column values of the previous solve are stored, and
-// that solve fixes every column of the periods before the event's start period at its stored value.
+// event: before each unplanned-event solve the column values of the previous solve are stored with
+// the buckets they belong to, and that solve fixes every column of the periods before the event's
+// start period at the value stored for its bucket.
 #pragma once
 
 #include <QtCore/QString>

@@ -54,13 +54,16 @@ public:
     // The text of the last run's status.
     QString runStatusText() const;
     // The stored LP solution: emptied; filled with the column values of the solver's current
-    // solution (false when the solver has none to give; the values then stay zero).
+    // solution (false when the solver has none to give; the values then stay zero), each noted
+    // with the bucket and LP entry it belongs to. savedSolution() is indexed by the columns of the
+    // problem it was stored from.
     void clearSavedSolution();
     bool saveSolution();
     const std::vector<double>& savedSolution() const;
     // Walk callback of the solve (object: a node or an arc): every LP column of its buckets, and of
     // a node's attach links, whose period comes before the period named unplannedStartPeriod is
-    // fixed at its stored value. A column beyond the stored values stays free.
+    // fixed at the value stored for that bucket's entry, whatever column it has now. A bucket
+    // without a stored value (added since, as by an event's import file) stays free.
     static int fixPeriodsBeforeStart(void* context, void* object);
 
     // The model root's "Demand Series", "Safety Stock Series" and "Solved Scenario".

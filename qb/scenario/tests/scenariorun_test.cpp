@@ -194,8 +194,9 @@ TEST_F(ScenarioRun, FreezingFixesOnlyThePeriodsBeforeTheStart) {
     }
 }
 
-TEST_F(ScenarioRun, ColumnsBeyondTheStoredValuesStayFree) {
-    // The values stored from a two-period model do not reach the columns of a six-period one.
+TEST_F(ScenarioRun, BucketsWithoutStoredValuesStayFree) {
+    // The values stored from a two-period model belong to its buckets, none of a six-period one
+    // loaded afterwards: not even the columns their numbers reach are fixed.
     RiskManager* risk = RiskManager::instance();
     Load(Write("two.sym",
                "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
@@ -215,11 +216,10 @@ TEST_F(ScenarioRun, ColumnsBeyondTheStoredValuesStayFree) {
     unplannedStartPeriod = QStringLiteral("P6");
     ForEachNodeAndArc(CurrentModelRoot()->topGraph, RiskManager::fixPeriodsBeforeStart, nullptr);
     const Bounds after = ColumnBounds();
-    for (size_t col = stored; col < after.lower.size(); ++col) {
+    for (size_t col = 0; col < after.lower.size(); ++col) {
         EXPECT_EQ(before.lower[col], after.lower[col]) << "column " << col;
         EXPECT_EQ(before.upper[col], after.upper[col]) << "column " << col;
     }
-    for (size_t col = 0; col < stored; ++col) EXPECT_EQ(after.lower[col], after.upper[col]) << "column " << col;
 }
 
 TEST_F(ScenarioRun, SaveSolutionWithoutAProblemIsFalse) {
