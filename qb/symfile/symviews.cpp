@@ -418,11 +418,15 @@ void SymWriteHideShowArcs(SaveFileManager* manager, View* view) {
 
 void SymWriteHideShowPeriods(SaveFileManager* manager, View* view) {
     for (PSkeleton* s = view->skeletonFirst; s != nullptr; s = reinterpret_cast<PSkeleton*>(s->base.next)) {
-        if (s->ignore == 0 || s->period == nullptr) continue;
+        if (s->period == nullptr) continue;
+        // A view made at the load takes the model's ignored periods as hidden: a period the view
+        // shows although the model ignores it is written as shown, else the reload would hide it.
+        const bool shownAgainstModel = s->ignore == 0 && s->period->ignore != 0;
+        if (s->ignore == 0 && !shownAgainstModel) continue;
         WriteViewHead(manager, "addhideshowperiodtoview", view);
         const std::string period = symrec::Quotable(s->period->name);
         if (!period.empty()) SymPrintf(manager, " <period> \"%s\"", period.c_str());
-        SymPuts(" <ignore> True\n", manager);
+        SymPuts(shownAgainstModel ? " <ignore> False\n" : " <ignore> True\n", manager);
         SymSaveProgressStep();
     }
 }

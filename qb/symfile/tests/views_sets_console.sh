@@ -51,6 +51,16 @@ grep -A1 '^addcommodity <name> "Steel"' r1.sym | tail -1 | grep -q '^addcommodit
 [ "$(grep -c 'minimum target allowed to open in last period is reset to maximum target allowed to open' t.log)" -eq 1 ] ||
     fail "CAM log: $(grep -c 'minimum target' t.log)"
 
+# A view that shows a period the model ignores keeps showing it through a save and a reload (a view
+# read from the file starts with the model's ignored periods hidden).
+printf '%s\n' 'addperiod <name> P1' 'addperiod <name> P2 <ignore> True' 'addview <name> V' \
+    'addhideshowperiodtoview <viewName> V <period> P2 <ignore> False' >ign.sym
+printf 'symsave %s\n' "$work/ign1.sym" | ui -model "$work/ign.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/ign2.sym" | ui -model "$work/ign1.sym" >/dev/null 2>err
+diff <(stable_here ign1.sym) <(stable_here ign2.sym) >&2 || fail "view showing an ignored period: reload differs"
+grep -qF 'addhideshowperiodtoview <viewName> "V" <period> "P2" <ignore> False' ign2.sym ||
+    fail "view showing an ignored period: $(grep 'hideshowperiod' ign2.sym)"
+
 # ---- Damaged records: each is reported with its line and skipped; the load goes on.
 cat >damaged.imp <<'EOF'
 addarctouserset "" "P1" "S2" "D2" "Iron"
