@@ -226,6 +226,10 @@ void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager) {
 void SymWriteSets(SaveFileManager* manager, Root* root) {
     for (Set* set = root->setFirst; set != nullptr; set = NextInList(set)) {
         if (IsSelectionSnapshotSet(set)) continue;
+        // A set of these kinds is made again at the load by its member lines alone: without members
+        // its other records (capital asset data, title, text) would name a set the reload lacks.
+        if ((set->kind == LinkSet || set->kind == StructuralSet || set->kind == BlockSet) && IsSetEmpty(root, set))
+            continue;
         if (set->kind == LinkSet || set->kind == StructuralSet) {
             SymSaveSetMembers(manager, root, set);
             if (set->kind == StructuralSet) SymSaveCamData(manager, set);

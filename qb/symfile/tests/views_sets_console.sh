@@ -61,6 +61,19 @@ diff <(stable_here ign1.sym) <(stable_here ign2.sym) >&2 || fail "view showing a
 grep -qF 'addhideshowperiodtoview <viewName> "V" <period> "P2" <ignore> False' ign2.sym ||
     fail "view showing an ignored period: $(grep 'hideshowperiod' ign2.sym)"
 
+# A structural set whose members were all deleted is not written with its capital asset data: the
+# reload has nothing to warn about and saves the same file again.
+printf '%s\n' 'addperiod <name> "P0"' 'addcommodity <name> "X"' 'addnode <type> "Supply" <name> "N0"' \
+    'addnode <type> "Demand" <name> "N1"' 'addnodetoset "S" "N0"' 'addnodetoset "T" "N1"' \
+    'addcamdata "S" 4 2 "P0" 3 1' 'addcamdata "T" 4 2 "P0" 3 1' 'deletenode "N0"' >emptied.sym
+printf 'symsave %s\n' "$work/emptied1.sym" | ui -model "$work/emptied.sym" >/dev/null 2>err
+: >t.log
+printf 'symsave %s\n' "$work/emptied2.sym" | ui -model "$work/emptied1.sym" >/dev/null 2>err
+! grep -q 'warning\|error' t.log || fail "emptied set: reload messages $(grep 'warning\|error' t.log)"
+diff <(stable_here emptied1.sym) <(stable_here emptied2.sym) >&2 || fail "emptied set: reload differs"
+! grep -q '"S"' emptied1.sym || fail "emptied set written: $(grep '"S"' emptied1.sym)"
+grep -qi '^addCAMdata "T"' emptied1.sym || fail "set with members lost its data: $(grep -i camdata emptied1.sym)"
+
 # ---- Damaged records: each is reported with its line and skipped; the load goes on.
 cat >damaged.imp <<'EOF'
 addarctouserset "" "P1" "S2" "D2" "Iron"
