@@ -123,8 +123,11 @@ void LpFinderDialog::slotFind()
     Root* root = CurrentModelRoot();
     const int32_t count = root ? (kind_ == LPIndexColumn ? root->variables : root->constraints) : 0;
     // A number the last solve had but no bucket holds now (a load, a change): number them afresh.
-    if (!foundName && root && targetIndex > 0 && targetIndex < count && GenerateMatrix(root))
+    // (GenerateMatrix answers whether it corrected data, not whether it numbered the buckets.)
+    if (!foundName && root && targetIndex > 0 && targetIndex < count) {
+        GenerateMatrix(root);
         walk();
+    }
     resultEdit->setText(foundName ? QString::fromUtf8(foundName) : notFoundText);
 }
 

@@ -21,6 +21,9 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
+#include "kernel/lpindex.h"
+#include "kernel/walkers.h"
+#include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solverui/lpfinders.h"
 #include "solverui/solvereports.h"
@@ -47,6 +50,23 @@ void SolveOnce()
 {
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     PerformAppropriateSolveCB();
+}
+
+// Every bucket of the model forgets its LP positions, as after a load.
+void ForgetLpPositions()
+{
+    ForEachNodeAndArc(CurrentModelRoot()->topGraph, [](void*, void* object) {
+        const auto forget = [](LoadSave* first) {
+            for (LoadSave* b = first; b != nullptr; b = reinterpret_cast<Link*>(b)->next)
+                ResetObjLPIndexes(b);
+        };
+        auto* owner = static_cast<LoadSave*>(object);
+        forget(GetFirstBucket(owner));
+        if (ObjIsA(owner, ClassNode))
+            for (AttachLink* l = FirstAttachLink(reinterpret_cast<Node*>(owner)); l; l = NextAttachLink(l))
+                forget(GetFirstBucket(reinterpret_cast<LoadSave*>(l)));
+        return 0;
+    }, nullptr);
 }
 
 // One solve reported by cost, then Solve > Report > Summary...: the summary shown (null when not).
@@ -341,6 +361,24 @@ private slots:
             QVERIFY2(row.endsWith(QStringLiteral(":c1")), qPrintable(row));
             f->hide();
             r->hide();
+        });
+    }
+
+    // With no bucket holding a position (a load, a change since the solve), a number below the last
+    // solve's count numbers them afresh and is found at the first search.
+    void variableFinderNumbersTheBucketsAfresh()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolveOnce();
+            QVERIFY(CurrentModelRoot()->variables > 2);
+            ForgetLpPositions();
+            QVERIFY(Trigger(w, "Edit", "Find", "Variable..."));
+            FindColumnDialogImpl* f = FindColumnDialogImpl::instance(w);
+            f->findChild<QLineEdit*>(QStringLiteral("columnTargetED"))->setText(QStringLiteral("2"));
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("findPB")), Qt::LeftButton);
+            const QString name = f->findChild<QLineEdit*>(QStringLiteral("resultFCFieldED"))->text();
+            QVERIFY2(name.endsWith(QStringLiteral(":v3")), qPrintable(name));
+            f->hide();
         });
     }
 };
