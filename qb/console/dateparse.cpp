@@ -152,6 +152,7 @@ struct ParseState {
     bool monthGiven = false;
     bool dayGiven = false;
     bool weekComputed = false;
+    bool yearDayGiven = false;
 };
 
 bool IsLeap(int year)
@@ -333,6 +334,7 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
                     state.dayGiven = true;
                 } else {
                     tm->tm_yday = value - 1;
+                    state.yearDayGiven = true;
                 }
                 break;
             case 'm':
@@ -376,7 +378,14 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
         return 0;
     if (state.monthGiven && !state.dayGiven)
         tm->tm_mday = 1;
-    if (tm->tm_wday < 0 || tm->tm_yday < 0) {
+    // A day of the year without a month names the date by itself: counted from January 1st of the
+    // year read, not left beside today's month and day (which the normalising would keep).
+    const bool fromYearDay = state.yearDayGiven && !state.monthGiven && !state.dayGiven;
+    if (fromYearDay) {
+        tm->tm_mon = 0;
+        tm->tm_mday = tm->tm_yday + 1;
+    }
+    if (fromYearDay || tm->tm_wday < 0 || tm->tm_yday < 0) {
         struct tm normal = *tm;
         if (mktime(&normal) != static_cast<time_t>(-1))
             *tm = normal;

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"2023-12-31 07:45PM", "%Y-%m-%d %I:%M%p", 1, 2023, 12, 31, 19, 45},
         DateCase{"2023-12-31 12:05am", "%Y-%m-%d %I:%M%p", 1, 2023, 12, 31, 0, 5},
         DateCase{"2024 03 061", "%Y %m %j", 1, 2024, 3, 1},
+        // A day of the year alone names the date, in a leap year and not, the year before or after it.
+        DateCase{"1999/313", "%Y/%j", 1, 1999, 11, 9}, DateCase{"2024/060", "%Y/%j", 1, 2024, 2, 29},
+        DateCase{"2023/060", "%Y/%j", 1, 2023, 3, 1}, DateCase{"366 2024", "%j %Y", 1, 2024, 12, 31},
         // Week numbers move to the week's first day, and a weekday name within that week.
         DateCase{"2024 W01", "%Y W%W", 1, 2024, 1, 1}, DateCase{"2024 W02", "%Y W%W", 1, 2024, 1, 8},
         DateCase{"2023 U01", "%Y U%U", 1, 2023, 1, 1}, DateCase{"2021 V01", "%Y V%V", 1, 2021, 1, 4},
