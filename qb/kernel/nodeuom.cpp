@@ -203,6 +203,39 @@ bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool 
     return true;
 }
 
+std::vector<LoadSave*> UomChangeReach(LoadSave* object) {
+    std::vector<LoadSave*> reach;
+    const auto add = [&reach](void* o) {
+        auto* header = static_cast<LoadSave*>(o);
+        if (header != nullptr && std::find(reach.begin(), reach.end(), header) == reach.end()) reach.push_back(header);
+    };
+    add(object);
+    if (object == nullptr || object->classId == ClassArc) return reach;
+    auto* node = reinterpret_cast<Node*>(object);
+    for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) add(l);
+    if (!IsStorageNode(object->classId)) return reach;
+    // As SetStorageLevelUom walks a storage level's arcs, over every level link.
+    for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
+        if (IsInput(l) || !IsStorageLevel(CommodityOf(l))) continue;
+        for (Arc* arc : ArcsThroughLink(l)) {
+            add(arc);
+            AttachLink* to = arc->toLink ? InnermostLink(arc->toLink) : nullptr;
+            Node* t = to ? to->node : nullptr;
+            if (!t) continue;
+            add(t);
+            if (ClassOf(t) == ClassMonitor) continue;
+            std::vector<Arc*> onward;
+            ForEachOutArcThroughBlocks(t, CollectArc, &onward);
+            for (Arc* next : onward) {
+                if (!IsStorageLevel(next->commodity)) continue;
+                add(next);
+                add(GetArcToNode(next));
+            }
+        }
+    }
+    return reach;
+}
+
 void UpdateNodeUom(UOMManager& manager, Node* node) {
     if (!node || HasNoUnit(ClassOf(node))) return;
     if (UsesCommonUnits(ClassOf(node))) {

@@ -26,6 +26,9 @@ void SetNodeUom(UOMManager& manager, Node* node, const char* unit);
 // storage-level unit), converting its quantities; false (nothing changed) for a unit that does
 // not suit the object.
 bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool storageLevel);
+// The objects (the object itself first, then attach links, arcs and nodes) whose records or
+// buckets a ChangeObjUom of the object may convert, its own unit or its storage level's; each once.
+std::vector<LoadSave*> UomChangeReach(LoadSave* object);
 // Sets a storage node's Storage Level UOM and converts its storage-level arcs and their end nodes.
 void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit);
 // Makes a node's unit valid again after its attach points or commodities changed.

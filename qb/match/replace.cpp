@@ -393,6 +393,38 @@ void SettleBackup(ObjBackup* backup, bool keep) {
     else FreeObjBackup(backup);
 }
 
+// Whether the change sets a unit, the object's own or its storage level's.
+bool ChangeSetsUnit(ChangeQuery* change) {
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&change->query->base.base.base.base, &count);
+    for (int32_t i = 0; i < count; ++i) {
+        const QueryCell& c = cells[i];
+        if (c.field == nullptr || c.field->label == nullptr) continue;
+        // The change variant's labels carry their own endings ("Unit of Measure =").
+        const auto starts = [&c](const char* name) { return std::strncmp(c.field->label, name, std::strlen(name)) == 0; };
+        if (!starts("Unit of Measure") && !starts("Storage Level UOM")) continue;
+        const char* text = ChangeText(c);
+        if (text != nullptr && text[0] != 0 && std::strcmp(text, "  ") != 0) return true;
+    }
+    return false;
+}
+
+// A change of unit converts the quantities of every period, and a storage level's those of the
+// arcs and nodes its level reaches, not only the fields the cells name: an undo needs those records
+// back too. Backups of them all but the object's own record and the bucket the change works on,
+// which have theirs.
+std::vector<ObjBackup*> BackupUnitReach(LoadSave* owner, LoadSave* bucket) {
+    std::vector<ObjBackup*> backups;
+    for (LoadSave* o : UomChangeReach(owner)) {
+        if (o != owner) backups.push_back(MakeObjBackup(o));
+        BucketList list{};
+        if (!GetBucketList(o, &list) || list.first == nullptr) continue;
+        for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            if (&b->base.base.base != bucket) backups.push_back(MakeObjBackup(&b->base.base.base));
+    }
+    return backups;
+}
+
 std::vector<LoadSave*> CollectNodesAndArcs() {
     std::vector<LoadSave*> objects;
     Root* root = CurrentModelRoot();
@@ -602,7 +634,18 @@ int ApplyChangeToObj(void*, void* object) {
     const bool display = ReplaceDisplayExists();
     ObjBackup* ownerBackup = display ? MakeObjBackup(owner) : nullptr;
     ObjBackup* bucketBackup = display && bucket != nullptr ? MakeObjBackup(bucket) : nullptr;
+    std::vector<ObjBackup*> unitBackups;
+    // Once per object: the first of its buckets the walk brings sets the unit for all of them.
+    if (display && !(ReplaceEl(owner)->flags & ObjFlagSetTemp1) && ChangeSetsUnit(change))
+        unitBackups = BackupUnitReach(owner, bucket);
     bool ownerChanged = false, bucketChanged = false;
+    // The unit is a field of the object's own record: its change is an owner change.
+    const auto settle = [&] {
+        SettleBackup(ownerBackup, ownerChanged);
+        const bool unitKept = ownerChanged && !unitBackups.empty();
+        SettleBackup(bucketBackup, bucketChanged || unitKept);
+        for (ObjBackup* b : unitBackups) SettleBackup(b, unitKept);
+    };
     try {
         int32_t changeCount = 0;
         QueryCell* changeCells = QueryCells(&change->query->base.base.base.base, &changeCount);
@@ -636,8 +679,7 @@ int ApplyChangeToObj(void*, void* object) {
     } catch (...) {
         // The object keeps what changed before the failure, and its backups with it.
         PopFieldList();
-        SettleBackup(ownerBackup, ownerChanged);
-        SettleBackup(bucketBackup, bucketChanged);
+        settle();
         if (ownerChanged || bucketChanged) {
             MarkChanged(owner);
             ++GetReplaceCounters().succeeded;
@@ -651,8 +693,7 @@ int ApplyChangeToObj(void*, void* object) {
     } else {
         ++GetReplaceCounters().failed;
     }
-    SettleBackup(ownerBackup, ownerChanged);
-    SettleBackup(bucketBackup, bucketChanged);
+    settle();
     ReplaceEl(header)->flags |= ObjFlagSetTemp1;
     if (header != owner) ReplaceEl(owner)->flags |= ObjFlagSetTemp1;
     return 0;

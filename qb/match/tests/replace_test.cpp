@@ -473,6 +473,29 @@ TEST_F(ReplaceTest, UndoAndRedo) {
     EXPECT_EQ(Num(b0, "Max"), 7);
 }
 
+// A unit replace converts the quantities of every period: the undo brings them back with the unit,
+// and the redo the converted ones.
+TEST_F(ReplaceTest, UndoAndRedoOfAUnitReplaceTakeTheQuantitiesAlong) {
+    WithDisplay();
+    LoadSave* su = N("SU");
+    LoadSave* b0 = BucketOf(su, 0);
+    LoadSave* b1 = BucketOf(su, 1);
+    const double before0 = Num(b0, "Max"), before1 = Num(b1, "Max");
+    ASSERT_EQ(before0, 3000);
+    Run(ClassSupply, "SU", {{"Unit of Measure", "t"}});
+    ASSERT_EQ(Text(su, "Unit of Measure"), "t");
+    EXPECT_EQ(Num(b0, "Max"), before0 / 1000);
+    EXPECT_EQ(Num(b1, "Max"), before1 / 1000);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(su, "Unit of Measure"), "kg");
+    EXPECT_EQ(Num(b0, "Max"), before0);
+    EXPECT_EQ(Num(b1, "Max"), before1);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(su, "Unit of Measure"), "t");
+    EXPECT_EQ(Num(b0, "Max"), before0 / 1000);
+    EXPECT_EQ(Num(b1, "Max"), before1 / 1000);
+}
+
 TEST_F(ReplaceTest, UndoAfterTheObjectsWereDeletedRestoresTheOthers) {
     WithDisplay();
     Run(ClassSupply, "S1|S2", {{"Max", "=x+5"}});
