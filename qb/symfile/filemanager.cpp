@@ -535,6 +535,18 @@ std::string BuildPrologText(const char* title) {
     return BuildPrologText(title, identity, std::time(nullptr));
 }
 
+namespace {
+
+// A header text on one comment line: a line break in a file or user name would start a line the
+// reader takes for a command.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
 std::string BuildPrologText(const char* title, const PrologIdentity& identity, std::time_t now) {
     // The time in the C locale's "%X" form, so the header does not depend on the user's locale.
     char date[80] = {0};
@@ -543,10 +555,10 @@ std::string BuildPrologText(const char* title, const PrologIdentity& identity, s
     const std::string banner(55, '#');
     std::string text;
     text += "##Title: ";
-    text += title != nullptr ? title : "";
-    text += "\n##Creator: " + identity.productName + identity.version + "\n";
+    text += OneLine(title != nullptr ? title : "");
+    text += "\n##Creator: " + OneLine(identity.productName + identity.version) + "\n";
     text += std::string("##CreationDate: ") + date + "\n";
-    text += "##For: " + (identity.userName.empty() ? std::string("unknown") : identity.userName) + "\n";
+    text += "##For: " + (identity.userName.empty() ? std::string("unknown") : OneLine(identity.userName)) + "\n";
     text += "##EndComments\n";
     text += banner + "\n";
     text += "#\n";

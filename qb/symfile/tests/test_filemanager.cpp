@@ -525,6 +525,16 @@ TEST(PrologText, HeaderBlockLines) {
 
     id.userName.clear();
     EXPECT_NE(BuildPrologText("t", id, 0).find("\n##For: unknown\n"), std::string::npos);
+
+    // Line breaks in a file or user name stay within their comment line.
+    id.userName = "ops\naddcommodity <name> U";
+    std::istringstream broken(BuildPrologText("/m/evil\naddcommodity <name> \"X\"\r\n.sym", id, 0));
+    count = 0;
+    while (std::getline(broken, line)) {
+        ++count;
+        EXPECT_EQ(line[0], '#') << line;
+    }
+    EXPECT_EQ(count, 12);
 }
 
 TEST(PrologText, WriteUsesTheInstalledIdentity) {
