@@ -226,15 +226,15 @@ void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager) {
 void SymWriteSets(SaveFileManager* manager, Root* root) {
     for (Set* set = root->setFirst; set != nullptr; set = NextInList(set)) {
         if (IsSelectionSnapshotSet(set)) continue;
-        // A set of these kinds is made again at the load by its member lines alone: without members
-        // its other records (capital asset data, title, text) would name a set the reload lacks.
-        if ((set->kind == LinkSet || set->kind == StructuralSet || set->kind == BlockSet) && IsSetEmpty(root, set))
-            continue;
+        // Capital asset data names its set, which the load makes again from its member lines (or a
+        // title or text line, written after the data): without members the data would name a set the
+        // reload lacks when it reads it.
+        const bool camData = (set->kind == StructuralSet || set->kind == BlockSet) && !IsSetEmpty(root, set);
         if (set->kind == LinkSet || set->kind == StructuralSet) {
             SymSaveSetMembers(manager, root, set);
-            if (set->kind == StructuralSet) SymSaveCamData(manager, set);
+            if (set->kind == StructuralSet && camData) SymSaveCamData(manager, set);
             manager->endGroup();
-        } else if (set->kind == BlockSet) {
+        } else if (set->kind == BlockSet && camData) {
             SymSaveCamData(manager, set);
         }
         // A blank title is written as none: its line would reload as an empty title, not a blank one.
