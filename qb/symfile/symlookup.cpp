@@ -368,11 +368,14 @@ bool NodeMatches(const Node* node, const char* name, const char* identifier) {
     return name != nullptr && node->name != nullptr && std::strcmp(name, node->name) == 0;
 }
 
+// Two commodities may share a name when one of them has an id: a name alone, or a name beside an
+// id, must not pick the other one of such a pair. The test is the commodity index's own, whose key
+// is the id, or the name when there is none.
 bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier) {
     if (commodity == nullptr) return false;
-    if (Given(identifier) && Given(commodity->commodityId))
-        return std::strcmp(identifier, commodity->commodityId) == 0;
-    return name != nullptr && commodity->name != nullptr && std::strcmp(name, commodity->name) == 0;
+    const char* key = Given(identifier) ? identifier : name;
+    const char* own = Given(commodity->commodityId) ? commodity->commodityId : commodity->name;
+    return key != nullptr && own != nullptr && std::strcmp(key, own) == 0;
 }
 
 Node* FindNodeInGraph(Graph* graph, const char* name, const char* identifier) {

@@ -65,6 +65,8 @@ void PrefetchNodeKey(const char* name, const char* identifier);
 // False for a null object; with an identifier given and the object's own id not empty, the ids decide;
 // otherwise the names. Comparisons are exact.
 bool NodeMatches(const Node* node, const char* name, const char* identifier);
+// Whether the commodity is the one the commodity index finds for the name and identifier: its key,
+// the id or the name when it has none, equals the identifier or, without one, the name.
 bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier);
 
 // The first node of the graph, in list order, that NodeMatches the name and identifier; a Block that

@@ -449,6 +449,43 @@ TEST_F(Network, AttachLinesFindTheCommoditysPointsOfTheirLine) {
     }
 }
 
+// Two commodities of one name, one with an id: lines naming one right after the other find each its
+// own, in either order, for attach points and arcs alike.
+TEST_F(Network, CommoditiesSharingANameAreToldApartByTheirIds) {
+    Load("addcommodity <name> Steel\naddcommodity <name> Steel <commodityId> C1\n"
+         "addnode <type> Process <name> P\naddnode <type> Process <name> Q\n"
+         "addnode <type> Supply <name> S\naddnode <type> Supply <name> T\n"
+         "addattach <node> P <commodity> Steel <commodityId> C1\n"
+         "addattach <node> P <commodity> Steel\n"
+         "addattach <node> Q <commodity> Steel\n"
+         "addattach <node> Q <commodity> Steel <commodityId> C1\n"
+         "addattach <node> S <commodity> Steel <in> False\n"
+         "addattach <node> T <commodity> Steel <commodityId> C1 <in> False\n"
+         "addarc <commodity> Steel <commodityId> C1 <from> T <to> P\n"
+         "addarc <commodity> Steel <from> S <to> P\n");
+    EXPECT_EQ(Summary(), "");
+    Commodity* plain = FindCommodityIn(root_, "Steel", nullptr);
+    Commodity* withId = FindCommodityIn(root_, "Steel", "C1");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(withId, nullptr);
+    ASSERT_NE(plain, withId);
+    for (const char* name : {"P", "Q"}) {
+        int plainLinks = 0, idLinks = 0;
+        for (AttachLink* l = FindNode(name)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {
+            plainLinks += l->attach->commodity == plain;
+            idLinks += l->attach->commodity == withId;
+        }
+        EXPECT_EQ(plainLinks, 1) << name;
+        EXPECT_EQ(idLinks, 1) << name;
+    }
+    int arcs = 0;
+    for (Arc* a = root_->topGraph->firstArc; a; a = Next(a)) {
+        ++arcs;
+        EXPECT_EQ(a->commodity, std::string(GetArcFromNode(a)->name) == "T" ? withId : plain);
+    }
+    EXPECT_EQ(arcs, 2);
+}
+
 TEST_F(Network, AttachAndDeleteAttachRefusals) {
     struct Case {
         std::string line;
