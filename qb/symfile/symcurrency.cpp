@@ -22,6 +22,7 @@
 #include "kernel/walkers.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -263,7 +264,8 @@ bool HasUnit(const char* name) { return !UOMManager::instance()->findUomName(nam
 
 int RunAddUom(int /*argc*/, char** argv) {
     const bool existed = HasUnit(argv[1]);
-    SymAddUom(CurrentModelRoot(), argv + 1);
+    // A console started without a model gets a new one first: making it resets the unit list.
+    SymAddUom(CurrentOrNewModelRoot(), argv + 1);
     if (existed) {
         if (std::strcmp(argv[1], kDefaultUom) == 0)
             std::fputs("The Default_UOM unit of measure already exists\n", ConsoleOut());
@@ -274,7 +276,7 @@ int RunAddUom(int /*argc*/, char** argv) {
 }
 
 int RunDeleteUom(int /*argc*/, char** argv) {
-    const bool done = SymDeleteUom(CurrentModelRoot(), argv + 1) && !HasUnit(argv[1]);
+    const bool done = SymDeleteUom(CurrentOrNewModelRoot(), argv + 1) && !HasUnit(argv[1]);
     if (!done) {
         if (std::strcmp(argv[1], kDefaultUom) == 0) {
             std::fputs("The Default_UOM unit of measure cannot be deleted\n", ConsoleOut());
@@ -289,8 +291,9 @@ int RunDeleteUom(int /*argc*/, char** argv) {
 
 int RunRenameUom(int /*argc*/, char** argv) {
     UOMManager* manager = UOMManager::instance();
+    Root* root = CurrentOrNewModelRoot();
     const std::vector<std::string> before = manager->uomNames(true);
-    SymRenameUom(CurrentModelRoot(), argv + 1);
+    SymRenameUom(root, argv + 1);
     if (manager->uomNames(true) != before || std::strcmp(argv[1], argv[2]) == 0) return 1;
     if (std::strcmp(argv[1], kDefaultUom) == 0)
         std::fputs("The Default_UOM unit of measure cannot be renamed\n", ConsoleOut());

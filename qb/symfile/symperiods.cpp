@@ -17,6 +17,7 @@
 #include "kernel/uom.h"
 #include "symfile/modelroots.h"
 #include "symfile/symattach.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -292,9 +293,8 @@ int ExecAddCommodity(void*, int wordCount, char** words) {
     ClearReadMarks();
     SortTagPairs(wordCount, words);
     RenameOldTags(wordCount, words);
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    return SymAddCommodity(root, wordCount, words) ? 1 : 0;
+    // A console started without a model gets a new one, as for the other records.
+    return SymAddCommodity(CurrentOrNewModelRoot(), wordCount, words) ? 1 : 0;
 }
 
 void RegisterCommodityScriptCommands() {

@@ -15,6 +15,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/periods.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symimport.h"
 #include "symfile/symline.h"
@@ -132,12 +133,11 @@ inline void WriteBucketLineEnd(SaveFileManager* manager, void* bucket, char** pe
 }
 
 // Runs a tag/value record for a script command: the words (keyword first) prepared as the reader
-// prepares a command-file line, then the record on the current model. 1 when it went on, else 0
-// (also without a model).
+// prepares a command-file line, then the record on the current model (a console started without
+// one gets a new, empty model, as a save or an import would make it). 1 when it went on, else 0.
 template <class Handler>
 int RunSortedRecord(Handler handler, int wordCount, char** words) {
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
+    Root* root = CurrentOrNewModelRoot();
     ClearReadMarks();
     SortTagPairs(wordCount, words);
     RenameOldTags(wordCount, words);

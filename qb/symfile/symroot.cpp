@@ -27,6 +27,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "symfile/filemanager.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symperiods.h"
@@ -354,8 +355,8 @@ bool ExecAddRoot(Root* /*root*/, int wordCount, char** words) {
         SortTagPairs(wordCount, words);
         RenameOldTags(wordCount, words);
     }
-    Root* current = CurrentModelRoot();
-    return current != nullptr ? SymAddRoot(current, wordCount, words) : true;
+    // A console started without a model gets a new one, as for the other records.
+    return SymAddRoot(CurrentOrNewModelRoot(), wordCount, words);
 }
 
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan) {

@@ -176,4 +176,13 @@ printf '%s\n' 'symsave arcflag1.sym' 'deleteriskstrategy R0' 'symsave arcflag2.s
 for f in arcflag1 arcflag2; do
   grep '^addarc' $f.sym | grep -q '<riskCost> 7 .*<riskCostChanged> 1' || fail "$f: $(grep '^addarc' $f.sym)"
 done
+# A console started without a model file works on a new one: records typed before the first save
+# reach the saved file, and a unit added before stays known.
+printf '%s\n' 'addcommodity <name> Foo' 'addUom kg' 'addroot <demandPlanName> Plan' 'symsave bare.sym' 'addUom kg' |
+  ui >out 2>err
+grep -q '^addcommodity <name> "Foo"' bare.sym || fail "no model: commodity lost: $(grep addcommodity bare.sym)"
+grep -q '^addUom "kg"' bare.sym || fail "no model: unit lost: $(grep addUom bare.sym)"
+grep -q '<demandPlanName> "Plan"' bare.sym || fail "no model: root line lost"
+cat out err >bare.out
+grep -q 'The kg unit of measure already exists' bare.out || fail "no model: unit forgotten: $(cat bare.out)"
 echo ok
