@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "console/log.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
@@ -56,7 +58,9 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        logPath = (std::filesystem::temp_directory_path() / (prefix_ + name + ".log")).string();
+        // The process number keeps two test runs at once (two build trees) off each other's log.
+        logPath = (std::filesystem::temp_directory_path() /
+                   (prefix_ + std::to_string(::getpid()) + "_" + name + ".log")).string();
         CloseLogForTests();
         InitLog(logPath.c_str());
         root = CreateRootObject();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -70,7 +72,8 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        file = (std::filesystem::temp_directory_path() / ("tav_kofn_" + name + ".sym")).string();
+        file = (std::filesystem::temp_directory_path() /
+                ("tav_kofn_" + std::to_string(::getpid()) + "_" + name + ".sym")).string();
     }
     void TearDown() override {
         FreeKofNData();

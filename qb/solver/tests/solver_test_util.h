@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "console/log.h"
 #include "kernel/modelroot.h"
 #include "solver/lpmatrix.h"
@@ -26,7 +28,9 @@ public:
                            (info ? info->name() : "t");
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = (std::filesystem::temp_directory_path() / ("tav_solver_" + name + ".log")).string();
+        // The process number keeps two test runs at once (two build trees) off each other's log.
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tav_solver_" + std::to_string(::getpid()) + "_" + name + ".log")).string();
         CloseLogForTests();
         std::remove(path_.c_str());
         InitLog(path_.c_str());
