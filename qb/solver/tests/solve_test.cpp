@@ -276,7 +276,20 @@ TEST_P(OptimalModel, SolvesToTheSameOptimumAndCopiesItBack) {
 INSTANTIATE_TEST_SUITE_P(Algorithms, OptimalModel, ::testing::ValuesIn(kAllAlgorithms));
 
 // Infeasible (demand above the supply's maximum) under every algorithm.
-class InfeasibleModel : public Solve, public ::testing::WithParamInterface<const char*> {};
+class InfeasibleModel : public Solve, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The solve failed as infeasible, the arc's flow (7) and the total (5) set before it stayed, and
+    // the infeasible set names something.
+    void ExpectInfeasibleAndUnchanged(const ArcBkt* ab) {
+        EXPECT_FALSE(GetSolveState().solveSucceeded);
+        EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
+        EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+        EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
+        Set* infeasible = LinkSetNamed("-Infeasible");
+        ASSERT_NE(infeasible, nullptr);
+        EXPECT_FALSE(IsSetEmpty(root, infeasible));
+    }
+};
 
 TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
     Build(150);
@@ -285,15 +298,9 @@ TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
     root->totalCost = 5;
     ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
     PerformAppropriateSolve();
-    EXPECT_FALSE(GetSolveState().solveSucceeded);
-    EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
-    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+    ExpectInfeasibleAndUnchanged(ab);
     EXPECT_DOUBLE_EQ(BucketOf<DemandBkt>(d1)->satisfied, 0.0);
-    EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
     EXPECT_TRUE(LogHas("LP solve failed to find a feasible solution.  No changes have been made to the model."));
-    Set* infeasible = LinkSetNamed("-Infeasible");
-    ASSERT_NE(infeasible, nullptr);
-    EXPECT_FALSE(IsSetEmpty(root, infeasible));
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, InfeasibleModel, ::testing::ValuesIn(kAllAlgorithms));
@@ -321,13 +328,7 @@ TEST_P(InfeasibleModel, StoppedPrimalRunAtAnInfeasiblePointIsAFailure) {
     root->totalCost = 5;
     ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
     PerformAppropriateSolve();
-    EXPECT_FALSE(GetSolveState().solveSucceeded);
-    EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
-    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
-    EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
-    Set* infeasible = LinkSetNamed("-Infeasible");
-    ASSERT_NE(infeasible, nullptr);
-    EXPECT_FALSE(IsSetEmpty(root, infeasible));
+    ExpectInfeasibleAndUnchanged(ab);
 }
 
 TEST_F(Solve, IISFinderNamesTheEntriesOfTheInfeasibleSubset) {
