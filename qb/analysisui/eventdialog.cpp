@@ -128,7 +128,9 @@ void EventDialogImpl::setup(const char* name) {
     nameLE->setReadOnly(false);
     descrTE->setReadOnly(false);
     nameLE->setText(working_.name());
-    descrTE->setText(working_.description());
+    // Plain text, as OK reads it back: the box must not take a description that reads like markup
+    // for markup and drop its tags.
+    descrTE->setPlainText(working_.description());
     fillModelChanges();
     querySelectedSlot();
 }

@@ -288,6 +288,45 @@ private slots:
         QVERIFY(!RM()->eventExists("   "));
     }
 
+    // A description is plain text: one that reads like markup comes back as it was typed, and
+    // one typed anew is stored as typed, through a reopening.
+    void eventDescriptionComesBackAsTyped_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("tag") << "Line <b>2</b> down";
+        QTest::newRow("line break tag") << "before<br>after";
+        QTest::newRow("entity") << "<p>R&amp;D</p>";
+        QTest::newRow("lines") << "first\nsecond";
+        QTest::newRow("plain") << "plain text";
+    }
+
+    void eventDescriptionComesBackAsTyped() {
+        QFETCH(QString, description);
+        const QString name = QStringLiteral("Described ") + QString::fromLatin1(QTest::currentDataTag());
+        {
+            EventDialogImpl dialog(scen::kPlannedEvent, nullptr, "EventTabWidget");
+            dialog.nameLE->setText(name);
+            dialog.descrTE->setFocus();
+            dialog.descrTE->selectAll();
+            QTest::keyClick(dialog.descrTE, Qt::Key_Delete);
+            for (const QString& line : description.split(QLatin1Char('\n'))) {
+                if (dialog.descrTE->document()->characterCount() > 1) QTest::keyClick(dialog.descrTE, Qt::Key_Return);
+                QTest::keyClicks(dialog.descrTE, line);
+            }
+            dialog.okButton->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(RM()->eventRef(name).description(), description);
+        for (int reopening = 0; reopening < 2; ++reopening) {
+            EventDialogImpl dialog(RM()->eventRef(name), nullptr, "EventTabWidget");
+            QCOMPARE(dialog.descrTE->toPlainText(), description);
+            dialog.okButton->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(RM()->eventRef(name).description(), description);
+        }
+        QVERIFY(g_boxes.isEmpty());
+        RM()->deleteEvent(name);
+    }
+
     void newQueriesAreNamedAndEnginesCleared() {
         EventDialogImpl dialog(scen::kPlannedEvent, nullptr, "EventTabWidget");
         QStringList seen;
