@@ -256,6 +256,8 @@ void ScenarioDialogImpl::setScenario(const QString& name) {
     const scen::Scenario& s = rm->scenarioRef(name);
     descrTE->setText(s.description());
     richDescription_ = Qt::mightBeRichText(s.description());
+    shownDescription_ = s.description();
+    descrTE->document()->setModified(false);
     runCB->setChecked(s.runFromBaseline());
     setBaselineCB->setChecked(s.setAsBaseline());
     for (const QString& event : s.eventNames()) {
@@ -372,8 +374,12 @@ void ScenarioDialogImpl::slotCancelDo() { reject(); }
 
 void ScenarioDialogImpl::slotOKDo() {
     const QString name = nameLE->text();
-    // Read back in the form it was given: a plain description stays plain.
-    const QString description = richDescription_ ? descrTE->toHtml() : descrTE->toPlainText();
+    // Read back in the form it was given: a plain description stays plain. One the user left alone
+    // is kept as stored: plain text that only reads like markup would otherwise come back as the
+    // box's rendering of it.
+    const QString description = editMode_ && !descrTE->document()->isModified() ? shownDescription_
+                                : richDescription_                              ? descrTE->toHtml()
+                                                                                : descrTE->toPlainText();
     scen::Scenario record(name, description);
     if (!fillScenario(record)) return;
     RiskManager* rm = RiskManager::instance();

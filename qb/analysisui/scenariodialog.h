@@ -87,6 +87,8 @@ private:
     QStringList postScripts_;
     QString selectedView_;
     bool richDescription_ = false;
+    // The stored description as setScenario gave it to the box, kept while the box is not edited.
+    QString shownDescription_;
 };
 
 class AddReportsToScenarioDialogImpl : public QDialog {

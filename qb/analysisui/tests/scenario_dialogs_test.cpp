@@ -171,6 +171,48 @@ private slots:
         QCOMPARE(s.description(), QStringLiteral("what if"));
     }
 
+    // A description left as it is comes back unchanged, even when it reads like markup; an edited
+    // plain one is stored as typed.
+    void scenarioDescriptionKeptUnlessEdited_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("tag") << "Line <b>2</b> down";
+        QTest::newRow("line break tag") << "before<br>after";
+        QTest::newRow("plain") << "plain text";
+    }
+
+    void scenarioDescriptionKeptUnlessEdited() {
+        QFETCH(QString, description);
+        const QString name = QStringLiteral("Described ") + QString::fromLatin1(QTest::currentDataTag());
+        {
+            ScenarioDialogImpl dialog(nullptr, false);
+            dialog.nameLE->setText(name);
+            dialog.descrTE->setFocus();
+            QTest::keyClicks(dialog.descrTE, description);
+            dialog.applyClosePB->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(RM()->scenarioRef(name).description(), description);
+        for (int reopening = 0; reopening < 2; ++reopening) {
+            ScenarioDialogImpl dialog(nullptr, true);
+            dialog.setScenario(name);
+            dialog.setBaselineCB->click();
+            dialog.applyClosePB->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(RM()->scenarioRef(name).description(), description);
+        }
+        if (!Qt::mightBeRichText(description)) {
+            ScenarioDialogImpl dialog(nullptr, true);
+            dialog.setScenario(name);
+            dialog.descrTE->setFocus();
+            dialog.descrTE->moveCursor(QTextCursor::End);
+            QTest::keyClicks(dialog.descrTE, " now");
+            dialog.applyClosePB->click();
+            QCOMPARE(RM()->scenarioRef(name).description(), description + " now");
+        }
+        QVERIFY(g_boxes.isEmpty());
+        RM()->deleteScenario(name);
+    }
+
     void cancelAfterAcceptedScriptsKeepsStoredScripts() {
         SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) {
             return QStringLiteral("/tmp/extra.scr");
