@@ -64,11 +64,17 @@ void SpinboxLabelDouble::setValue(double v)
         else
             validator->setRange(0, v, 6);
     }
-    lineEdit->setText(QString::number(v, 'g', 6));
+    shownValue_ = v;
+    shownText_ = QString::number(v, 'g', 6);
+    shown_ = true;
+    lineEdit->setText(shownText_);
 }
 
 double SpinboxLabelDouble::value() const
 {
+    // Six digits do not always read back as the value shown: an untouched field must not change it.
+    if (shown_ && !lineEdit->isModified() && lineEdit->text() == shownText_)
+        return shownValue_;
     bool ok = false;
     const double v = QLocale::c().toDouble(lineEdit->text().trimmed(), &ok);
     return ok ? v : 0.0;

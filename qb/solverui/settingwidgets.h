@@ -34,12 +34,18 @@ public:
     // Shows the value ("%g" style); with the one-shot range mark set, the field first comes to accept
     // only values between 0 and this one.
     void setValue(double value);
-    // The text as a number; text that is not a number gives 0.
+    // The text as a number; text that is not a number gives 0. While the text is the one setValue
+    // showed and nobody has edited it, the value shown, with all its digits.
     double value() const;
 
     uint8_t rangeFromValue = 0;
     QLineEdit* lineEdit;
     double* field = nullptr;
+
+private:
+    double shownValue_ = 0;
+    QString shownText_;
+    bool shown_ = false;
 };
 
 // "Algorithm Strategy": round down and move backward (0, checked when built) or round up and move

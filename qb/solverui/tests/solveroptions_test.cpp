@@ -280,6 +280,46 @@ private slots:
         });
     }
 
+    // A real shown in six digits and left alone keeps every digit through "OK"; one typed anew is
+    // stored as typed.
+    void untouchedRealsKeepTheirDigits()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            SolveSettings& s = CurrentModelRoot()->solve;
+            s.singleSourceBBUpperBound = 123456789.0;
+            s.singleSourceBBPerc = 12.3456789;
+            s.singleSourceBBAbsl = 1000.0;
+            d->ssOptionsButton->click();
+            SSOptionsDialog* ss = CurrentSSOptionsDialog();
+            QVERIFY(ss);
+            QCOMPARE(ss->upperBoundBox->lineEdit->text(), QStringLiteral("1.23457e+08"));
+            QCOMPARE(ss->percentBox->lineEdit->text(), QStringLiteral("12.3457"));
+            ss->costBox->lineEdit->setText(QStringLiteral("2500.125"));
+            Click(ss, "okButton");
+            QCOMPARE(s.singleSourceBBUpperBound, 123456789.0);
+            QCOMPARE(s.singleSourceBBPerc, 12.3456789);
+            QCOMPARE(s.singleSourceBBAbsl, 2500.125);
+
+            // Edited to the text it showed, the value is the text's.
+            s.minRunTuneStopThreshold = 45.6789012;
+            d->mrlOptionsButton->click();
+            MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
+            QVERIFY(mrl);
+            mrl->tuneCheck->setChecked(true);
+            QCOMPARE(mrl->stopCostBox->lineEdit->text(), QStringLiteral("45.6789"));
+            Click(mrl, "okButton");
+            QCOMPARE(s.minRunTuneStopThreshold, 45.6789012);
+            d->mrlOptionsButton->click();
+            mrl = CurrentMRLOptionsDialog();
+            mrl->stopCostBox->lineEdit->selectAll();
+            QTest::keyClicks(mrl->stopCostBox->lineEdit, QStringLiteral("45.6789"));
+            Click(mrl, "okButton");
+            QCOMPARE(s.minRunTuneStopThreshold, 45.6789);
+        });
+    }
+
     void batchScripts()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {

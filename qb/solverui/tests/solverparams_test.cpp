@@ -215,6 +215,34 @@ private slots:
         });
     }
 
+    // "OK" after an edit of one field keeps every other value as the environment holds it, also
+    // where its six-digit text would read back as another number.
+    void untouchedFieldsKeepTheirValues()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solnTimeLim = 1234567.5;
+            root->feasibilityTol = 1.23456789e-7;
+            RefreshSolverParamDialog(root);
+            SolverParamDialog* d = OpenFromConfigure(w);
+            QVERIFY(d);
+            QCOMPARE(RealRow(d, "Solution Time Limit")->lineEdit->text(), QStringLiteral("1.23457e+06"));
+            QCOMPARE(RealRow(d, "Feasibility Tolerance")->lineEdit->text(), QStringLiteral("1.23457e-07"));
+            Type(RealRow(d, "Markowitz Pivot Tolerance"), QStringLiteral("0.125"));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+            QVERIFY(g_paramsTexts.isEmpty());
+            QVERIFY(!d->isVisible());
+            QCOMPARE(root->solnTimeLim, 1234567.5);
+            QCOMPARE(root->feasibilityTol, 1.23456789e-7);
+            QCOMPARE(root->markowitzPivotTol, 0.125);
+            double timeLimit = 0, feasibility = 0;
+            GetLPEnvironment()->getDblParam(1039, &timeLimit);
+            GetLPEnvironment()->getDblParam(tav::lp::param::FeasibilityTolerance, &feasibility);
+            QCOMPARE(timeLimit, 1234567.5);
+            QCOMPARE(feasibility, 1.23456789e-7);
+        });
+    }
+
     void aSecondDialogTakesOverTheRefresh()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
