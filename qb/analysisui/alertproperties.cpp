@@ -169,6 +169,8 @@ void AlertPropertiesDialogImpl::loadCategory(int category)
                                                    : static_cast<int>(config.numberOfPeriods);
     periodsEd[category]->setText(QString::number(periods));
     absRb[category]->setChecked(config.useAbsolute);
+    shownAbsolute_[category] = config.toleranceAbsolute;
+    shownPercent_[category] = config.tolerancePercent;
     absEd[category]->setText(QString::number(config.toleranceAbsolute, 'f', decimals));
     absEd[category]->setReadOnly(!config.useAbsolute);
     percentRb[category]->setChecked(!config.useAbsolute);
@@ -189,10 +191,19 @@ void AlertPropertiesDialogImpl::storeCategory(int category)
     uint32_t periods = periodsEd[category]->text().toUInt(&ok);
     if (!ok)
         periods = 0;
-    const double absolute = absEd[category]->text().toDouble();
-    const double percent = percentEd[category]->text().toDouble();
+    const double absolute = toleranceOf(absEd[category], shownAbsolute_[category]);
+    const double percent = toleranceOf(percentEd[category], shownPercent_[category]);
     AlertManager::instance()->setConfiguration(category,
                                                AlertConfiguration(periods, absRb[category]->isChecked(), absolute, percent));
+}
+
+double AlertPropertiesDialogImpl::toleranceOf(const QLineEdit* edit, double shown) const
+{
+    // The text holds only the model's decimals: read back, an untouched 0.4 shown as "0" would
+    // switch the category's filter off.
+    if (!edit->isModified() && edit->text() == QString::number(shown, 'f', static_cast<int>(GetPrecision())))
+        return shown;
+    return edit->text().toDouble();
 }
 
 void AlertPropertiesDialogImpl::slotOKDo()

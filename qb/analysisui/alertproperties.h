@@ -49,8 +49,13 @@ private:
     void loadCategory(int category);
     void storeCategory(int category);
     void switchTolerance(int category, bool byValue);
+    // A tolerance edit's number: the value it was filled with while it still shows that text unedited.
+    double toleranceOf(const QLineEdit* edit, double shown) const;
 
     int category_ = 0;
+    // The tolerances as loaded, which the edits show rounded to the model's decimals.
+    double shownAbsolute_[6] = {};
+    double shownPercent_[6] = {};
 };
 
 // The model tree's properties action of the alert items: the dialog for the category (6 and others

@@ -428,6 +428,43 @@ private slots:
         });
     }
 
+    // A tolerance shown in fewer decimals than it has keeps its value through "&Apply" unless it is
+    // edited; an edited one is stored as typed.
+    void untouchedTolerancesKeepTheirValues()
+    {
+        const uint32_t precision = GetPrecision();
+        const auto restore = qScopeGuard([precision] { SetPrecision(precision); });
+        AlertManager* alerts = AlertManager::instance();
+        guitest::RunGui([alerts](QORBQtMainWindow* w) {
+            SetPrecision(0);
+            alerts->setConfiguration(3, AlertConfiguration(0, true, 0.4, 2.75));
+            alerts->setConfiguration(4, AlertConfiguration(0, false, 7.5, 0.25));
+            AlertPropertiesDialogImpl d(0, w, nullptr, true);
+            QCOMPARE(d.absEd[3]->text(), QStringLiteral("0"));
+            QCOMPARE(d.percentEd[4]->text(), QStringLiteral("0"));
+            d.show();
+            d.absEd[0]->setFocus();
+            d.absEd[0]->selectAll();
+            QTest::keyClicks(d.absEd[0], QStringLiteral("1.5"));
+            QTest::mouseClick(d.applyPB, Qt::LeftButton);
+            QCOMPARE(alerts->configuration(0).toleranceAbsolute, 1.5);
+            QCOMPARE(alerts->configuration(3).toleranceAbsolute, 0.4);
+            QCOMPARE(alerts->configuration(3).tolerancePercent, 2.75);
+            QCOMPARE(alerts->configuration(4).toleranceAbsolute, 7.5);
+            QCOMPARE(alerts->configuration(4).tolerancePercent, 0.25);
+            // Typed over with the text it showed, the typed value counts.
+            d.tabAlertCategories->setCurrentIndex(4);
+            d.percentEd[4]->setFocus();
+            d.percentEd[4]->selectAll();
+            QTest::keyClicks(d.percentEd[4], QStringLiteral("0"));
+            QTest::mouseClick(d.okPB, Qt::LeftButton);
+            QCOMPARE(alerts->configuration(4).tolerancePercent, 0.0);
+            QCOMPARE(alerts->configuration(3).toleranceAbsolute, 0.4);
+        });
+        for (int c : {0, 3, 4})
+            alerts->setConfiguration(c, AlertConfiguration(0, true, 0, 0));
+    }
+
     // The counts and tolerances are C-locale numbers whatever the user's locale.
     void alertPropertiesTakeCNumbersInAnyLocale()
     {
