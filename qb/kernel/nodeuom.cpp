@@ -398,7 +398,7 @@ void RenameObjUom(UOMManager& manager) {
     });
 }
 
-void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom) {
+void ConvertObjUomForNewTable(UOMManager& manager, const std::string& newBaseUom) {
     const UomRatioMap* map = manager.pendingRatios;
     if (!map) return;
     auto ratio = [&](const char* unit, bool& removed) {
@@ -415,7 +415,7 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
             if (arc->commodity != map->commodity) return;
             double r = ratio(arc->uom, removed);
             if (r != 1.0) ScaleArcUom(arc, r);
-            if (removed) LSSetString(&arc->uom, oldBaseUom.c_str());
+            if (removed) LSSetString(&arc->uom, newBaseUom.c_str());
             return;
         }
         auto* node = reinterpret_cast<Node*>(o);
@@ -426,13 +426,13 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
                 auto* link = reinterpret_cast<PALink*>(l);
                 double r = ratio(link->uom, removed);
                 if (r != 1.0) VirtScaleUom(&l->base.base, -1, r);
-                if (removed) LSSetString(&link->uom, oldBaseUom.c_str());
+                if (removed) LSSetString(&link->uom, newBaseUom.c_str());
             }
             return;
         }
         if (!NodeIsOn(node, map->commodity)) return;
         ScaleNode(node, ratio(node->uom, removed));
-        if (removed) SetNodeUom(manager, node, oldBaseUom.c_str());
+        if (removed) SetNodeUom(manager, node, newBaseUom.c_str());
     });
 }
 

@@ -43,5 +43,5 @@ double GetObjUomFactor(LoadSave* object, const char* unit);
 // The conversion walks over the current model; their parameters are the manager's fields.
 void ConvertObjUomForDeletion(UOMManager& manager);   // deletingUom
 void RenameObjUom(UOMManager& manager);               // renamedUom -> newUomName
-void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom);  // pendingRatios
+void ConvertObjUomForNewTable(UOMManager& manager, const std::string& newBaseUom);  // pendingRatios
 void AdoptNewBaseUom(UOMManager& manager);            // commodityLeavingDefault

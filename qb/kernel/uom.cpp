@@ -131,8 +131,14 @@ void UOMConversionTable::assign(const UOMConversionTable& table, Commodity* comm
         *this = copy;
         return;
     }
-    if (base != copy.base) copy.setBaseUom(base);
     const std::string& newBase = table.base;
+    // Both tables in one base: the new one in the old base when it still lists that unit; else
+    // (the old base dropped with the change of planning unit) the old one in the new base.
+    UOMConversionTable old(*this);
+    if (base != copy.base) {
+        if (copy.lists(base)) copy.setBaseUom(base);
+        else if (old.lists(newBase)) old.setBaseUom(newBase);
+    }
     UomRatioMap map;
     map.commodity = commodity;
     bool convert = false;
@@ -142,18 +148,19 @@ void UOMConversionTable::assign(const UOMConversionTable& table, Commodity* comm
         double ratio;
         bool removed = !copy.lists(u);
         if (!removed) {
-            ratio = conversionFactor(u) / copy.conversionFactor(u);
+            ratio = old.conversionFactor(u) / copy.conversionFactor(u);
         } else {
-            ratio = conversionFactor(u) / copy.conversionFactor(newBase);
+            // An object in a unit that goes is counted in the new planning unit, which it takes.
+            ratio = old.conversionFactor(u) / copy.conversionFactor(newBase);
             if (commodity) manager->removeUsage(Text(commodity->name), Text(commodity->commodityId), u);
         }
         map.ratios[u] = {ratio, removed};
         if (removed || ratio != 1.0 || std::isnan(ratio)) convert = true;
     }
     if (convert) {
-        // The replacement walk over the commodity's objects reads these ratios; base is still the old base.
+        // The replacement walk over the commodity's objects reads these ratios.
         manager->pendingRatios = &map;
-        ConvertObjUomForNewTable(*manager, base);
+        ConvertObjUomForNewTable(*manager, newBase);
         manager->pendingRatios = nullptr;
         SetDocumentModified(true);
     }

@@ -21,8 +21,11 @@
 #include "editors/tests/commodityeditors_test_support.h"
 #include "editors/uomdefinition.h"
 #include "editors/uomnames.h"
+#include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
 #include "shell/gui/tests/qtest_group.h"
@@ -288,6 +291,57 @@ private slots:
         const std::vector<UomUsage>* users = UOMManager::instance()->usages("Each");
         QVERIFY(users);
         QVERIFY(std::find(users->begin(), users->end(), UomUsage{"Steel", ""}) != users->end());
+    }
+
+    // A new planning unit and an alternative deleted in one visit: what was measured in the deleted
+    // unit is counted in the new planning unit and takes it; the rest keeps its unit and amount.
+    void deletedUnitGoesToTheNewPlanningUnit_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("furnaceUnit");  // the furnace's arc: 2 Pallet (80 Case) before
+        QTest::addColumn<double>("furnaceMax");
+        QTest::addColumn<QString>("depotUnit");  // the depot's arc: 10 Case before
+        QTest::addColumn<double>("depotMax");
+        QTest::newRow("an alternative") << "Pallet" << "Each" << 960.0 << "Case" << 10.0;
+        QTest::newRow("the old planning unit") << "Case" << "Pallet" << 2.0 << "Each" << 120.0;
+    }
+
+    void deletedUnitGoesToTheNewPlanningUnit()
+    {
+        QFETCH(QString, deleted);
+        editortest::YesAnswer() = true;
+        Root* root = CurrentModelRoot();
+        Commodity* steel = FindCommodity("Steel", nullptr);
+        Node* depot = FindNodeByName(root->topGraph, "Depot", nullptr);
+        Arc* furnaceArc = FindArc(FindNodeByName(root->topGraph, "Blast Furnace", nullptr), depot, steel);
+        Arc* depotArc = FindArc(depot, FindNodeByName(root->topGraph, "Customer", nullptr), steel);
+        QVERIFY(furnaceArc && depotArc);
+        LSSetString(&furnaceArc->uom, "Pallet");
+        reinterpret_cast<ArcBkt*>(furnaceArc->firstBucket)->max = 2;
+        LSSetString(&depotArc->uom, "Case");
+        reinterpret_cast<ArcBkt*>(depotArc->firstBucket)->max = 10;
+        guitest::RunGui([&deleted](QORBQtMainWindow* w) {
+            UOMDefinitionDialogImpl d(w);
+            d.setCommodity(QStringLiteral("Steel"), QString());
+            d.planningBox()->setCurrentIndex(d.planningBox()->findText(QStringLiteral("Each")));
+            emit d.planningBox()->textActivated(QStringLiteral("Each"));
+            const QList<QListWidgetItem*> items =
+                d.altList()->findItems(QStringLiteral("1 %1 =").arg(deleted), Qt::MatchStartsWith);
+            QCOMPARE(items.size(), 1);
+            d.altList()->setCurrentItem(items.first());
+            QTest::mouseClick(d.deleteButton(), Qt::LeftButton);
+            QCOMPARE(d.altList()->count(), 1);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        });
+        QCOMPARE(UOMManager::instance()->baseUom(steel), std::string("Each"));
+        QFETCH(QString, furnaceUnit);
+        QFETCH(double, furnaceMax);
+        QFETCH(QString, depotUnit);
+        QFETCH(double, depotMax);
+        QCOMPARE(QString::fromUtf8(furnaceArc->uom), furnaceUnit);
+        QCOMPARE(reinterpret_cast<ArcBkt*>(furnaceArc->firstBucket)->max, furnaceMax);
+        QCOMPARE(QString::fromUtf8(depotArc->uom), depotUnit);
+        QCOMPARE(reinterpret_cast<ArcBkt*>(depotArc->firstBucket)->max, depotMax);
     }
 
     void factorDialogNeedsTwoNumbers()
