@@ -235,7 +235,9 @@ void CurrencyTableModel::applyToModel(Root* root, bool useCurrencies)
     ConvertModelCurrency(useCurrencies ? 1 : 2);
     BuildCurrencyCodeTable();
     UpdateAllOpenQueries();
-    if (originalBaseCode_ != baseCode)
+    // In a currency model the conversion rewrites the base amounts from the rates: the totals follow
+    // them as they follow a new base.
+    if (useCurrencies || originalBaseCode_ != baseCode)
         RecomputeModelCosts();
 }
 

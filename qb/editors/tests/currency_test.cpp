@@ -5,6 +5,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
@@ -17,6 +18,7 @@
 #include "editors/currencydialog.h"
 #include "editors/editors.h"
 #include "editors/tests/commodityeditors_test_support.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
 #include "kernel/ls.h"
@@ -260,6 +262,30 @@ private slots:
         QCOMPARE(std::string(CurrentModelRoot()->baseCurrency), std::string("EUR"));
         QCOMPARE(ModelRate(0, 0), 0.5);
         QCOMPARE(ModelRate(1, 2), 1.0);
+    }
+
+    // In a currency model the base amounts follow the rates: a rate changed at OK changes the costs,
+    // and the model's cost totals follow them (as a new base does).
+    void newRateInACurrencyModelRecostsTheModel()
+    {
+        Root* root = CurrentModelRoot();
+        root->currencyModel = 1;
+        auto* week1 = reinterpret_cast<SupplyBkt*>(CurrencyNodeNamed("Ore Mine")->firstBucket);
+        const auto restore = qScopeGuard([week1] { week1->used = 0; });
+        week1->costInCurrency = 10;
+        week1->used = 5;
+        ConvertModelCurrency(1);
+        RecomputeModelCosts();
+        QCOMPARE(week1->cost, 5.0);
+        const double before = root->realCost;
+        WithDialog([](CurrencyDialogImpl* d) {
+            QVERIFY(d->currencyModelCheckBox()->isChecked());
+            CurrencyTableModel* m = d->tableModel();
+            QVERIFY(m->setData(m->index(1, 2), QStringLiteral("4"), Qt::EditRole));
+            d->okButton()->click();
+        });
+        QCOMPARE(week1->cost, 2.5);
+        QCOMPARE(root->realCost, before - 12.5);
     }
 
     void baseWithAZeroRateLeavesThatPeriod()
