@@ -564,7 +564,8 @@ bool SymAddEventToScenario(Root*, int wordCount, char** words) {
 
 bool SymAddEventPeriodRangeToScenario(Root* root, int wordCount, char** words) {
     RiskManager* risk = Risk();
-    if (risk->scenarioRunning) return true;
+    // A reload for a run from the baseline keeps the ranges of the scenarios in memory.
+    if (risk->scenarioRunning || Skipping()) return true;
     if (wordCount < 7) return false;
     char eventBuffer[kSymValueBufferSize], scenarioBuffer[kSymValueBufferSize];
     const char* event = Required(eventBuffer, wordCount, words, Tag_eventName);

@@ -307,11 +307,19 @@ TEST_F(Tree, ReadingRebuildsTheQueriesAndTheirTexts) {
 
 TEST_F(Tree, SkippedCommandsKeepTheTreeAndEmptyOnlyTheReports) {
     ASSERT_TRUE(risk->createScenario("Mine", QString()));
+    ASSERT_TRUE(risk->createEvent("Kept", scen::kUnplannedEvent, QString()));
+    ASSERT_TRUE(risk->linkEventToScenario("Kept", "Mine"));
+    ASSERT_TRUE(risk->setEventPeriodRange("Kept", "Mine", PeriodRange("P3", "P4")));
     risk->skipScenarioCommands = true;
-    Load("addscenario <scenarioName> \"Other\"\naddevent <eventName> \"E\" <eventType> \"Planned\"\n");
+    Load("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\naddperiod <name> \"P4\"\n"
+         "addscenario <scenarioName> \"Other\"\naddevent <eventName> \"E\" <eventType> \"Planned\"\n"
+         "addeventperiodrangetoscenario <eventName> \"Kept\" <scenarioName> \"Mine\" <startPeriod> \"P1\" "
+         "<endPeriod> \"P2\"\n");
     EXPECT_TRUE(risk->scenarioExists("Mine"));
     EXPECT_FALSE(risk->scenarioExists("Other"));
     EXPECT_FALSE(risk->eventExists("E"));
+    // The range set in memory is the one the run uses, not the file's.
+    EXPECT_EQ(risk->scenarioRef("Mine").eventPeriodRange("Kept"), PeriodRange("P3", "P4"));
     risk->skipScenarioCommands = false;
 }
 
