@@ -118,6 +118,9 @@ bool RiskManager::saveSolution() {
     const int columns = LPGetColumnCount();
     if (columns <= 0) return false;
     g_savedSolution.assign(static_cast<size_t>(columns), 0.0);
+    // After a solve that stored nothing (an infeasible event) the problem still holds its last
+    // point, which is no plan: the past must not be frozen at it.
+    if (!GetSolveState().solveSucceeded) return false;
     // The buckets still hold the columns of the problem whose values are stored.
     if (Root* root = CurrentModelRoot(); root != nullptr) {
         ForEachNodeAndArc(root->topGraph, NoteStoredColumns, nullptr);

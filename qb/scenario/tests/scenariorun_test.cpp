@@ -255,6 +255,30 @@ TEST_F(ScenarioRun, UnplannedEventReplansFromItsStartWithThePastFrozen) {
     EXPECT_TRUE(IsResetSolverAfterSolve());
 }
 
+TEST_F(ScenarioRun, AnEventAfterAnInfeasibleOneIsNotFrozenAtItsPoint) {
+    // Demand must be met: with the supply stopped over P2..P3 and P1 frozen, "Stop" cannot be
+    // solved; "Dear" (from P5) comes after it.
+    Load(Write("twice.sym", FixtureText() + R"(addnode <type> "Demand" <name> "D" <undercost> +infinity
+addevent <eventName> "Stop" <eventType> "Unplanned"
+addeventmatch <eventName> "Stop" <matchChangeName> "zero" <type> "Supply" <name> "S"
+addeventchange <eventName> "Stop" <matchChangeName> "zero" <type> "Supply" <max> "0"
+addevent <eventName> "Dear" <eventType> "Unplanned"
+addeventmatch <eventName> "Dear" <matchChangeName> "dear" <type> "Supply" <name> "S"
+addeventchange <eventName> "Dear" <matchChangeName> "dear" <type> "Supply" <cost> "3"
+addscenario <scenarioName> "Twice"
+addeventtoscenario <eventName> "Stop" <scenarioName> "Twice"
+addeventtoscenario <eventName> "Dear" <scenarioName> "Twice"
+addeventperiodrangetoscenario <eventName> "Stop" <scenarioName> "Twice" <startPeriod> "P2" <endPeriod> "P3"
+addeventperiodrangetoscenario <eventName> "Dear" <scenarioName> "Twice" <startPeriod> "P5" <endPeriod> "P6"
+)"));
+    Exec(script::kRunScenario, {"runscenario", "Twice", "y"});
+    // The infeasible solve left its point in the problem; frozen at it, the next solve would plan
+    // 160 in P2 against a maximum of 0 and the run would end as successful.
+    EXPECT_EQ(kRunUnplannedSolveFailed, lastRunStatus);
+    EXPECT_EQ((std::vector<double>{80, 80, 80, 80, 80, 80}), SupplyUsed());
+    EXPECT_TRUE(RiskManager::instance()->savedSolution().empty());
+}
+
 TEST_F(ScenarioRun, ScenarioWithoutUnplannedEventsNeedsNoExtraSolve) {
     Load(kFixtures + "run.sym");
     RiskManager* risk = RiskManager::instance();
