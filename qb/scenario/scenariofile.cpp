@@ -50,6 +50,7 @@
 #include "scenario/scenario.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
@@ -269,11 +270,11 @@ void Problem(const char* format, const char* first, const char* second = "") {
 
 using TagHandler = bool (*)(Root*, int, char**);
 
-// A tag-pair command: the handler on the current model; one line written and logged on failure.
+// A tag-pair command: the handler on the current model (a console started without one gets a new,
+// empty model, as for the other records); one line written and logged on failure.
 int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
     PrepareTagWords(argc, argv);
-    Root* root = CurrentModelRoot();
-    const bool ok = root != nullptr && handler(root, argc, argv);
+    const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
     if (!ok) Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
     return handlersResult ? (ok ? 1 : 0) : 1;
 }

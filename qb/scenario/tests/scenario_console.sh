@@ -141,4 +141,16 @@ grep -qE '^ *25 <= x[0-9]+ <= 25$' g.lp || fail "Demand 2 bound: $(cat g.lp)"
 grep -qxF 'addroot <demandSeries> "Baseline" <safetyStockSeries> "Baseline" <solvedScenario> ""' solved.sym ||
     fail "solve series: $(grep demandSeries solved.sym)"
 grep -q '^addarc .*<flow> 40' solved.sym || fail "the plain solve did not plan the baseline demand"
+# A console started without a model file: the scenario and event records work on a new, empty
+# model, as the other records do, and its save holds them.
+: >err
+printf '%s\n' 'addscenario <scenarioName> "Fresh"' 'addevent <eventName> "Late" <eventType> "Unplanned"' \
+    'addeventtoscenario <eventName> "Late" <scenarioName> "Fresh"' \
+    'setscenariodemandseries <scenarioName> "Fresh" <demandSeries> "Demand 1"' "symsave $work/fresh.sym" | ui >out 2>err
+grep -q 'Problems with' out err && fail "records without a model file: $(cat out err)"
+for line in 'addscenario <scenarioName> "Fresh"' 'addevent <eventName> "Late" <eventType> "Unplanned"' \
+    'addeventtoscenario <eventName> "Late" <scenarioName> "Fresh"' \
+    'setscenariodemandseries <scenarioName> "Fresh" <demandSeries> "Demand 1"'; do
+    grep -qF "$line" fresh.sym || fail "the new model's save lacks: $line"
+done
 echo "scenario_console: ok"
