@@ -98,8 +98,9 @@ constexpr ExceptionSetText kExceptionSets[] = {
 };
 
 // End block of a run: the KPI reset notice decided on the most recent solve, the KPIs of a failed
-// run reset, the run flag cleared.
-int EndRun(RiskManager* risk, scen::Scenario* scenario, int status) {
+// run reset, the run flag cleared. The scenario is looked up by its name: a script or an import file
+// of the run may have deleted it.
+int EndRun(RiskManager* risk, const QString& name, int status) {
     const SolveState& st = GetSolveState();
     const bool window = MainWindow() != nullptr;
     if (st.failureStatus != SolveFailNone) {
@@ -111,7 +112,8 @@ int EndRun(RiskManager* risk, scen::Scenario* scenario, int status) {
         if (window) emit NotificationManager::instance()->KPIResultChangedSignal(risk->currentScenario);
         LogPrintf("KPI reset due to unsuccessful solve");
     }
-    if (status != kRunSuccessful && scenario != nullptr) scenario->resetKpis();
+    if (status != kRunSuccessful)
+        if (scen::Scenario* scenario = risk->findScenario(name)) scenario->resetKpis();
     risk->scenarioRunning = false;
     lastRunStatus = status;
     return status;
@@ -138,6 +140,12 @@ bool RunScripts(const QStringList& scripts, bool start) {
 }
 
 int Failure() { return XrnFlowMode ? -1 : 1; }
+
+// The status of a run whose scenario was deleted while it ran.
+int NoScenarioAnyMore() {
+    LogPrintf("Current scenario does not exist.\n");
+    return kRunScenarioMissing;
+}
 
 }  // namespace
 
@@ -342,7 +350,9 @@ int RunScenario_SolveWithUnplannedEvents(RiskManager* risk, const QString& name)
     bool imported = true;
     for (const WorkItem& item : items) {
         scen::Event* event = risk->eventsGroup() != nullptr ? risk->findEvent(item.event) : nullptr;
-        if (item.event.isEmpty() || event == nullptr) {
+        // An import file of an earlier event may have deleted the scenario ("deletescenario").
+        scenario = risk->findScenario(name);
+        if (item.event.isEmpty() || event == nullptr || scenario == nullptr) {
             status = kRunUnplannedEventsFailed;
             break;
         }
@@ -405,8 +415,11 @@ int RunScenario(RiskManager* risk, const QString& name) {
     // The problem of each solve stays loaded for the next step; only a completed run resets it again.
     SetResetSolverAfterSolve(false);
     // 5.-6.
-    if (!risk->runStartScripts(name)) return EndRun(risk, scenario, kRunStartScriptsFailed);
-    if (!risk->loadScenarioReports(scenario)) return EndRun(risk, scenario, kRunReportsFailed);
+    if (!risk->runStartScripts(name)) return EndRun(risk, name, kRunStartScriptsFailed);
+    // The scripts, and below the import files, run commands that may delete the scenario.
+    scenario = risk->findScenario(name);
+    if (scenario == nullptr) return EndRun(risk, name, NoScenarioAnyMore());
+    if (!risk->loadScenarioReports(scenario)) return EndRun(risk, name, kRunReportsFailed);
     // 7.
     SuspendDisplay(true);
     SaveViewAndSelection(CurrentModelRoot());
@@ -414,11 +427,15 @@ int RunScenario(RiskManager* risk, const QString& name) {
     risk->applyScenarioFindReplace(name, 0);
     if (!risk->importScenarioFiles(name, 0)) {
         RestoreAndResume();
-        return EndRun(risk, scenario, kRunImportFailed);
+        return EndRun(risk, name, kRunImportFailed);
+    }
+    if (risk->findScenario(name) == nullptr) {
+        RestoreAndResume();
+        return EndRun(risk, name, NoScenarioAnyMore());
     }
     if (!cidSolve(risk, name)) {
         RestoreAndResume();
-        return EndRun(risk, scenario, kRunSolveFailed);
+        return EndRun(risk, name, kRunSolveFailed);
     }
     // 11.
     risk->solvingUnplannedEvents = true;
@@ -427,21 +444,24 @@ int RunScenario(RiskManager* risk, const QString& name) {
     risk->solvingUnplannedEvents = false;
     if (unplanned != kRunSuccessful) {
         RestoreAndResume();
-        return EndRun(risk, scenario, unplanned);
+        return EndRun(risk, name, unplanned);
     }
     // 12.
     if (ScenarioRunHooks().updateKpis != nullptr) ScenarioRunHooks().updateKpis();
     RestoreAndResume();
+    // Its KPIs had nowhere to go.
+    scenario = risk->findScenario(name);
+    if (scenario == nullptr) return EndRun(risk, name, NoScenarioAnyMore());
     // 13.-14.
     // Reports whose solution file could not be written end the run as failed, not as done.
     if (scen::ScenarioHooks().applyScenarioReports != nullptr && !scen::ScenarioHooks().applyScenarioReports(scenario))
-        return EndRun(risk, scenario, kRunReportsRunFailed);
+        return EndRun(risk, name, kRunReportsRunFailed);
     risk->applyScenarioView(name);
     // 15.
     int status = kRunSuccessful;
     if (!risk->runEndScripts(name)) status = kRunEndScriptsFailed;
     else SetResetSolverAfterSolve(true);
-    return EndRun(risk, scenario, status);
+    return EndRun(risk, name, status);
 }
 
 // ---- "runscenario".

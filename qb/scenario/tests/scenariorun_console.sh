@@ -100,7 +100,13 @@ addevent <eventName> "HalfQuery" <eventType> "Planned"
 addeventmatch <eventName> "HalfQuery" <matchChangeName> "lonely" <type> "Supply" <name> "S"
 addscenario <scenarioName> "NoReplace"
 addeventtoscenario <eventName> "HalfQuery" <scenarioName> "NoReplace"
+addevent <eventName> "Doom" <eventType> "Planned"
+addeventimport <eventName> "Doom" <importName> "doom.imp"
+addscenario <scenarioName> "Doomed"
+addeventtoscenario <eventName> "Doom" <scenarioName> "Doomed"
 EOF
+# An import file of the run that deletes the running scenario.
+printf 'deletescenario "Doomed"\n' >doom.imp
 # Each row: scenario, status text, a line the log must hold.
 while IFS='|' read -r scenario text logline; do
     : >t.log
@@ -116,6 +122,7 @@ BadImport|Error in loading import files.|Run scenario: Unable to import file "mi
 BadUnplannedImport|Error with loading import files in unplanned events.|Run scenario(unplanned events): Unable to import file "missing.imp".
 Infeasible|Error in solve.|cidSolve: this solve failed. No changes have been made to the Model.
 UnplannedInfeasible|Error with solving unplanned events.|cidSolve: this solve failed. No changes have been made to the Model.
+Doomed|Scenario does not exist.|Current scenario does not exist.
 EOF
 # A failing first start script does not stop the second, whose result decides.
 : >t.log
