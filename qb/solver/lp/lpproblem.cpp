@@ -2491,6 +2491,10 @@ int LpProblem::Impl::runMip(Method* ran) {
     relax->dual();
     inMip = false;
     const int rs = relax->status();
+    // The clock set here is a deadline the search's copies of this model would keep: their node
+    // runs would stop at it, and the search takes a stopped run for an infeasible node or loses its
+    // kept point's objective. The search keeps the time limit itself.
+    relax->setMaximumSeconds(-1.0);
     // A relaxation stopped by the time limit proves nothing: the search would take its stop for
     // an infeasible relaxation.
     const bool outOfTime = rs == 3 && relax->secondaryStatus() == 9;  // 9: stopped on time

@@ -82,19 +82,23 @@ for model in kofn sd; do
   [ "$rc" -eq 0 ] || fail "MIP time limit $model: exit $rc"
   # Either model may be solved before the solver first looks at the clock: then optimal. On a
   # loaded machine the search may also find an integer solution before the clock stops it: then
-  # that solution is taken.
-  if grep -q 'Optimal integer solution found' t.log; then
-    if [ "$model" = sd ]; then
-      grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
-    else
-      grep -q 'This solve failed' out && fail "MIP time limit $model, solved but failed: $(cat out)"
-    fi
-  elif grep -q 'MIP Solution Status: 107 ' t.log; then
-    grep -q 'a feasible solution exists and has been stored in the model.' out t.log ||
-      fail "MIP time limit $model, integer solution not stored: $(cat out)"
-  else
-    grep -q 'MIP Solve runs out of time.' t.log || fail "MIP time limit $model: $(grep -i 'mip' t.log)"
-  fi
+  # that solution is taken. The k-of-n model runs a second MIP after its first: the last one
+  # decides.
+  last=$(grep -o 'MIP Solution Status: [0-9]* \|MIP Solve runs out of time\.' t.log | tail -n 1)
+  case $last in
+    'MIP Solution Status: 101 ')
+      if [ "$model" = sd ]; then
+        grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
+      else
+        grep -q 'This solve failed' out && fail "MIP time limit $model, solved but failed: $(cat out)"
+      fi ;;
+    'MIP Solution Status: 107 ')
+      grep -q 'a feasible solution exists and has been stored in the model.' out t.log ||
+        fail "MIP time limit $model, integer solution not stored: $(cat out)" ;;
+    'MIP Solve runs out of time.')
+      grep -q 'This solve failed' out || fail "MIP time limit $model, out of time but not failed: $(cat out)" ;;
+    *) fail "MIP time limit $model: $(grep -i 'mip' t.log)" ;;
+  esac
   grep -q 'Infeasible' out t.log && fail "MIP time limit $model reported as infeasible: $(cat out)"
 done
 

@@ -1612,6 +1612,53 @@ TEST_F(Fixture, MipOptimalAndInfeasible) {
   EXPECT_EQ(q.getObjVal(&obj), err::NoSolution);
 }
 
+// A search cut short by the clock: the point it keeps, if any, comes with its own objective, and an
+// optimum it claims is the true one. The time limit must not reach the simplex runs inside the search
+// as well: a node's run stopped by the clock misleads the search (a kept point reported at the
+// objective 1e50, a node taken for infeasible). Whether the clock stops the search, and where,
+// depends on the machine's speed, so the solve is repeated.
+TEST_F(Fixture, MipStoppedByTheClockReportsWhatItKept) {
+  // max sum v_i x_i with sum w_i x_i <= 50, x_i in {0, 1, 2}: a relaxation that solves within a few
+  // iterations, and a search that must branch.
+  const double v[] = {12, 11, 9, 8, 7, 7, 6, 5, 4, 3};
+  const double w[] = {10, 9, 8, 7, 7, 6, 6, 5, 4, 3};
+  Lp lp;
+  std::vector<std::pair<int, double>> knapsack;
+  for (int i = 0; i < 10; ++i) knapsack.push_back({lp.col(-v[i], 0, 2), w[i]});
+  lp.row('L', 50, knapsack);
+  const std::string types(10, 'I');
+  double optimum = 0;
+  {
+    LpProblem q(env, "knapsack");
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.copyColumnTypes(types.c_str()), 0);
+    ASSERT_EQ(q.optimize(Method::Mip), 0);
+    ASSERT_EQ(q.status(), status::MipOptimal);
+    ASSERT_EQ(q.getObjVal(&optimum), 0);
+  }
+  ASSERT_EQ(env.setDblParam(param::TimeLimit, 1e-6), 0);
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE(run);
+    LpProblem q(env, "knapsack, clock");
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.copyColumnTypes(types.c_str()), 0);
+    ASSERT_EQ(q.optimize(Method::Mip), 0);
+    const int stat = q.status();
+    ASSERT_TRUE(stat == status::MipOptimal || stat == status::MipOptimalTolerance ||
+                stat == status::MipTimeLimitFeasible || stat == status::MipTimeLimitInfeasible)
+        << stat;
+    if (stat == status::MipTimeLimitInfeasible) continue;
+    double obj = 0, x[10];
+    ASSERT_EQ(q.getObjVal(&obj), 0);
+    ASSERT_EQ(q.getX(x, 0, 9), 0);
+    double cx = 0, weight = 0;
+    for (int i = 0; i < 10; ++i) cx -= v[i] * x[i], weight += w[i] * x[i];
+    EXPECT_NEAR(obj, cx, 1e-6);
+    EXPECT_LE(weight, 50 + 1e-6);
+    if (stat == status::MipOptimal) EXPECT_NEAR(obj, optimum, 1e-6);
+  }
+}
+
 TEST_F(Fixture, SemiContinuousColumnIsZeroOrInItsRange) {
   struct Case { double cx, cy; char sense; double rhs; double x; double obj; };
   // min cx*x + cy*y with x in {0} or [2, 5]:
