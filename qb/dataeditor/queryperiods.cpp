@@ -337,10 +337,16 @@ void RebuildMultiQueries() {
         if (q->base.base.classId != ClassQueryMultiPeriodMultiCommodity) continue;
         auto* mpmc = reinterpret_cast<QueryMultiPeriodMultiCommodity*>(q);
         auto* node = reinterpret_cast<Node*>(PeriodsNatural(mpmc->baseQuery)->queryObject);
+        const int shownLink = mpmc->currentLink;
         ReleaseRowsGrid(q);
         RemoveQueryRows(PeriodsHdr(mpmc));
         BuildMultiCommodityRows(node, mpmc);
-        if (auto* window = dynamic_cast<QueryMPMCDialog*>(QueryDialog::ofQuery(q))) window->setQuery(mpmc);
+        if (auto* window = dynamic_cast<QueryMPMCDialog*>(QueryDialog::ofQuery(q))) {
+            window->setQuery(mpmc);
+            // The rows come back over the first link; the tabs, the combo and the title still name
+            // the link the user chose, so its buckets take their place again.
+            if (shownLink > 0) SelectQueryLink(mpmc, shownLink);
+        }
     }
 }
 

@@ -320,6 +320,29 @@ private:
         QCOMPARE(query->base.rowCount, 2);
         QCOMPARE(dialog->rowsGrid()->columnCount(), 2);
         QCOMPARE(dialog->rowsGrid()->horizontalHeaderItem(1)->text(), QStringLiteral("P3"));
+        // A multi-commodity window showing its second link keeps showing it, the rows of the periods
+        // still shown pointing at that link's buckets.
+        QVERIFY(OpenMultiCommodityQuery(NodeOf("Bl"), 0, 0));
+        auto* mpmc = reinterpret_cast<QueryMultiPeriodMultiCommodity*>(root->queryFirst);
+        auto* mpmcWindow = WindowOf<QueryMPMCDialog>(mpmc);
+        QVERIFY(mpmcWindow && mpmcWindow->linkTabs());
+        mpmcWindow->linkTabs()->setCurrentIndex(1);
+        const QString title = mpmcWindow->windowTitle();
+        PeriodNamed("P3")->base.base.flags &= ~ObjFlagSelected;
+        RebuildMultiQueries();
+        QCOMPARE(mpmc->rowCount, 1);
+        QCOMPARE(mpmc->currentLink, 1);
+        QCOMPARE(mpmcWindow->linkTabs()->currentIndex(), 1);
+        QCOMPARE(mpmcWindow->linkCombo()->currentIndex(), 1);
+        QCOMPARE(mpmcWindow->windowTitle(), title);
+        auto* mpmcRow = reinterpret_cast<QuerySingle*>(mpmc->rowHead);
+        const int split = static_cast<int>(ClassFieldTable(mpmcRow->base.queryObject->classId).count);
+        for (int i = split; i < mpmcRow->base.cellCount; ++i)
+            QCOMPARE(mpmcRow->base.cells[i].cellObject,
+                     static_cast<void*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(mpmc->links[1]), 0)));
+        PeriodNamed("P3")->base.base.flags |= ObjFlagSelected;
+        CloseQuery(&mpmc->base);
+        Flush();
         // With no period shown the window closes and the query leaves the open list.
         ShowAllPeriods(false);
         RebuildMultiQueries();
