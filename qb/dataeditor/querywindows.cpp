@@ -337,6 +337,11 @@ void QueryPeriodDialog::slotChangeQueryPeriod(int index) {
     SetTableQueryPeriod(query_, position >= 0 ? position : static_cast<int>(all.size()));
 }
 
+void QueryPeriodDialog::showShownPeriodInCombo() {
+    // A new combo box starts at its first entry ("Current"): the period shown is chosen again.
+    if (query_ != nullptr) SetTableQueryPeriod(query_, table()->periodIndex);
+}
+
 void QueryPeriodDialog::showPeriod(int index) {
     if (query_ != nullptr) SetTableQueryPeriod(query_, index);
 }
@@ -363,6 +368,7 @@ void QueryTableDialog::rebuild() {
     refreshPeriodCombo();
     buildGrid();
     createPeriodTabs(outer_->indexOf(grid_) + 1);
+    showShownPeriodInCombo();
 }
 
 void QueryTableDialog::releaseQuery() {
@@ -400,6 +406,7 @@ void QueryProcessDialog::rebuild() {
     refreshPeriodCombo();
     buildGrids();
     createPeriodTabs(outer_->indexOf(linksGrid_) + 1);
+    showShownPeriodInCombo();
 }
 
 void QueryProcessDialog::releaseQuery() { releaseGrids({baseGrid_, linksGrid_}); }

@@ -104,6 +104,8 @@ protected:
     void createPeriodCombo();
     // Creates the period tabs and inserts their bar into the outer layout at the position.
     void createPeriodTabs(int at);
+    // After a rebuild: the new combo box and tabs show the period the query shows.
+    void showShownPeriodInCombo();
 
     QVBoxLayout* outer_ = nullptr;
     QHBoxLayout* periodRow_ = nullptr;

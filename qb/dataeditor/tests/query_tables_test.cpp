@@ -363,6 +363,12 @@ private:
         QVERIFY(OpenMultiCommodityQuery(NodeOf("Bl"), 0, 0));
         QVERIFY(OpenSingleQuery(Obj("D"), 0, 0));
         QCOMPARE(CountOpenQueries(root), 5);
+        // The table and the process window show P3; their new period combo boxes say so too.
+        auto* tableQuery = reinterpret_cast<QueryTable*>(root->queryLast);
+        auto* processQuery = reinterpret_cast<Query*>(reinterpret_cast<Link*>(root->queryLast)->prev);
+        QCOMPARE(processQuery->base.base.classId, ClassQueryProcess);
+        WindowOf<QueryTableDialog>(tableQuery)->periodTabs()->setCurrentIndex(2);
+        WindowOf<QueryProcessDialog>(processQuery)->periodTabs()->setCurrentIndex(2);
         std::vector<void*> before;
         for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next))
             before.push_back(q->grid);
@@ -380,6 +386,13 @@ private:
         auto* table = WindowOf<QueryTableDialog>(root->queryLast);
         QVERIFY(table && table->periodTabs() && table->periodTabs()->isVisible());
         QCOMPARE(table->grid()->rowCount(), 2);
+        for (QueryPeriodDialog* window :
+             {static_cast<QueryPeriodDialog*>(table), static_cast<QueryPeriodDialog*>(WindowOf<QueryProcessDialog>(processQuery))}) {
+            QCOMPARE(window->periodCombo()->currentText(), QStringLiteral("P3"));
+            QCOMPARE(window->periodTabs()->currentIndex(), 2);
+            QVERIFY(window->windowTitle().endsWith(QStringLiteral("| P3")));
+        }
+        QCOMPARE(tableQuery->periodIndex, 2);
         CloseAllQueries();
         Flush();
     }
