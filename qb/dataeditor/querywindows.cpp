@@ -37,6 +37,7 @@
 #include "kernel/queries.h"
 #include "kernel/uom.h"
 #include "kernel/views.h"
+#include "match/editmgt.h"
 #include "shell/gui/mainwindow.h"
 
 namespace {
@@ -842,6 +843,13 @@ namespace {
 void CloseQueryWindow(Query* query) {
     QueryDialog* window = QueryDialog::ofQuery(query);
     if (window == nullptr) {
+        // An edit-management view's record: its window and its other records go with it, as when
+        // the user closes the window; freeing the record alone would leave the window over it.
+        for (EditMgtView* view : OpenEditMgtViews())
+            if (view->matchQuery != nullptr && &view->matchQuery->base.base == query) {
+                CloseEditMgtView(view);
+                return;
+            }
         // Not one of these windows: the record goes all the same.
         query->window = nullptr;
         FreeQuery(&query->base.base);

@@ -262,6 +262,43 @@ private slots:
         });
     }
 
+    // Deleting the object of an open properties window closes the window with its view: nothing is
+    // left showing the deleted object or the records that went with it. (It changes the model, which
+    // is loaded again at its end.)
+    void editMgtPropertiesCloseWithTheirObject() {
+        inGui([](QORBQtMainWindow* window) {
+            Root* root = CurrentModelRoot();
+            Arc* arc = root->topGraph->firstArc;
+            Node* s = NodeNamed("S");
+            QVERIFY(arc && s);
+            const struct {
+                const char* what;
+                void (QORBQtMainWindow::*slot)();
+                Element* object;
+                std::function<void()> remove;
+            } cases[] = {
+                {"arc", &QORBQtMainWindow::slotEditMgtArcsUI, &arc->base, [&] { DeleteArc(root->topGraph, arc); }},
+                {"node", &QORBQtMainWindow::slotEditMgtNodesUI, &s->base, [&] { DeleteNode(root->topGraph, s); }},
+            };
+            for (const auto& c : cases) {
+                c.object->flags |= ObjFlagSelected;
+                (window->*c.slot)();
+                c.object->flags &= ~ObjFlagSelected;
+                QCOMPARE(OpenEditMgtViews().size(), size_t(1));
+                QPointer<EditMgtViewDialog> dialog = window->findChild<EditMgtViewDialog*>("editMgtViewShellUI");
+                QVERIFY2(dialog && dialog->isVisible(), c.what);
+                QCOMPARE(CountOpenQueries(root), 1);
+                c.remove();
+                QVERIFY2(OpenEditMgtViews().empty(), c.what);
+                QCOMPARE(CountOpenQueries(root), 0);
+                QVERIFY2(dialog.isNull() || !dialog->isVisible(), c.what);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY2(dialog.isNull(), c.what);
+            }
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
+    }
+
     // "All" opens the selected arcs' views before the nodes', whatever the order of selection.
     void editMgtAllOpensArcsFirst() {
         inGui([](QORBQtMainWindow* window) {
