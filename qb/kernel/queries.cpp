@@ -779,11 +779,13 @@ void DeleteQueryOfObj(LoadSave* object) {
             }
             if (row == nullptr) break;
             if (t->rowCount > 1) {
-                // The row's first shown cell knows the grid: a hidden field's cell is in none.
+                // A cell of the row that the table's grid shows: a hidden field's cell is in none, or
+                // still names the grid that showed it before the field was hidden.
                 auto* natural = QueryAs<QueryNatural>(row);
                 QueryCell* first = nullptr;
                 for (int32_t i = 0; natural->cells && i < natural->cellCount && !first; ++i)
-                    if (natural->cells[i].cellGrid) first = &natural->cells[i];
+                    if (natural->cells[i].cellGrid != nullptr && natural->cells[i].cellGrid == t->base.grid)
+                        first = &natural->cells[i];
                 if (QueryHooks().removeGridRow && first) QueryHooks().removeGridRow(first, position);
                 UnlinkLink(&t->rowHead, &t->rowTail, row);
                 for (int32_t i = position; i + 1 < t->rowCount; ++i) t->rowCells[i] = t->rowCells[i + 1];

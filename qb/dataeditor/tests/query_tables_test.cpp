@@ -192,16 +192,23 @@ private:
         QCOMPARE(WindowOf<QueryTableDialog>(root->queryFirst)->windowTitle(), QStringLiteral("Supply Single - Period | P3"));
         CloseAllQueries();
         Flush();
-        // Also with the first field (Name) hidden: the row's first cell is then in no grid.
+        // Also with the first field (Name) hidden: the row's first cell is then in no grid, or, when
+        // it was hidden after the window opened, names the grid the window had before.
         const FieldTable& fields = ClassFieldTable(ClassSupply);
         const int32_t name = FindFieldByLabel(ClassSupply, "Name");
         QVERIFY(name >= 0);
-        for (const bool hidden : {false, true}) {
-            fields.rows[name].hidden = hidden ? 1 : 0;
+        enum { Shown, HiddenBefore, HiddenAfter };
+        for (const int nameField : {Shown, HiddenBefore, HiddenAfter}) {
+            fields.rows[name].hidden = nameField == HiddenBefore ? 1 : 0;
             OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
             auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
             QPointer<QueryTableDialog> dialog = WindowOf<QueryTableDialog>(table);
             QVERIFY(dialog);
+            if (nameField == HiddenAfter) {
+                fields.rows[name].hidden = 1;
+                RebuildAllQueryWindows();
+                Flush();
+            }
             QCOMPARE(dialog->grid()->rowCount(), 2);
             DeleteQueryOfObj(Obj("S2"));
             QCOMPARE(table->rowCount, 1);
