@@ -824,6 +824,12 @@ void FreeAllQueries(Root* root) {
     if (root == nullptr) return;
     while (root->queryFirst != nullptr) {
         Query* q = root->queryFirst;
+        // A window still open over the record (a root that is not the current one keeps the
+        // windows opened while it was): the window closes, which frees the record.
+        if (q->window != nullptr && QueryHooks().closeWindow != nullptr) {
+            CloseQuery(q);
+            if (root->queryFirst != q) continue;
+        }
         UnlinkLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
                    &q->base.base);
         QueryOwners().erase(&q->base.base);

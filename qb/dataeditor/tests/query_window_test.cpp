@@ -29,6 +29,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
+#include "symfile/modelroots.h"
 
 class QueryWindowTest : public QObject {
     Q_OBJECT
@@ -357,6 +358,36 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
         QCOMPARE(CountOpenQueries(root), 0);
+    }
+
+    // A root destroyed while another one is current (a report's pattern, say) takes the windows
+    // opened over its objects with it: none is left over a freed record.
+    void windowsGoWithTheirRootWhenAnotherIsCurrent()
+    {
+        Root* pattern = nullptr;
+        CreateModelRoot(pattern);
+        QVERIFY(pattern);
+        SetCurrentModelRoot(pattern);
+        const QString file = dir + QStringLiteral("/pattern.imp");
+        std::ofstream(file.toStdString()) << "addperiod <name> W1\naddnode <type> \"Supply\" <name> P <max> 5\n";
+        QByteArray name = file.toLocal8Bit();
+        char keyword[] = "import";
+        char* argv[] = {keyword, name.data(), nullptr};
+        QCOMPARE(FExecute(script::kImport, 2, argv), 1);
+        QCOMPARE(CurrentModelRoot(), pattern);
+        Node* p = FindNodeByName(pattern->topGraph, "P", nullptr);
+        QVERIFY(p);
+        QVERIFY(OpenSingleQuery(&p->base.base.base, 0, 0));
+        QPointer<QuerySingleDialog> window = WindowOf(reinterpret_cast<LoadSave*>(pattern->queryFirst));
+        QVERIFY(window && window->isVisible());
+        SetCurrentModelRoot(root);
+        QVERIFY(OpenSingleQuery(Obj("c"), 0, 0));
+        DestroyModelRoot(pattern);
+        QVERIFY(!window || !window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        // The current root's window stays.
+        QCOMPARE(CountOpenQueries(root), 1);
     }
 };
 
