@@ -322,6 +322,8 @@ void RebuildMultiQuery(QueryMulti* query) {
     }
     BuildMultiPeriodRows(object, query);
     if (query->barChart) {
+        // The new rows follow their records as the opener set them up: a change redraws the chart.
+        RegisterBarChartRows(query);
         if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(&query->base.base);
         return;
     }

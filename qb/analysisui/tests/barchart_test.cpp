@@ -216,6 +216,38 @@ private slots:
         SetBarChartQueryBuilder(nullptr);
     }
 
+    // After the shown periods change, the rows built again still redraw the chart when one of their
+    // records announces a change, as the rows the window opened with did.
+    void chartFollowsItsRecordsAfterTheShownPeriodsChange()
+    {
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([](QORBQtMainWindow*) {
+            auto closeAll = qScopeGuard([] { CloseAllQueries(); });
+            Root* root = CurrentModelRoot();
+            auto* week2 = reinterpret_cast<Period*>(root->firstPeriod->base.base.base.next);
+            QVERIFY(week2 && (week2->base.base.flags & ObjFlagSelected));
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            QueryMulti* query = OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), 0, 0);
+            QVERIFY(query);
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            week2->base.base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
+            auto shownAgain = qScopeGuard([week2] { week2->base.base.flags |= ObjFlagSelected; });
+            RebuildMultiQueries();
+            QCOMPARE(d->chart()->labels().size(), root->periodCount - 1);
+            QCOMPARE(d->chart()->labels().value(1), QStringLiteral("Week 3  "));
+            auto* second = reinterpret_cast<Bucket*>(arc->firstBucket->base.base.next);
+            auto* week3 = reinterpret_cast<ArcBkt*>(second->base.base.next);
+            week3->flow = 321;
+            NotifyObjChanged(week3, ChangeFieldChanged, &week3->flow);
+            double v = 0;
+            QVERIFY(d->chart()->chartData().cellCoord(0, 1, &v));
+            QCOMPARE(v, 321.0);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
     // The user charts "Min" at 200 %, then hides "Fix", listed before it: the window lists the fields
     // left, charts the first of them in a new view at zoom 1, and the spin box keeps showing 200 %.
     void shownFieldsRebuildFieldListAndChart()
