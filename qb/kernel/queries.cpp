@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "console/clocale.h"
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "console/messages.h"
@@ -920,6 +921,9 @@ std::string FormatFieldDouble(double value, const QueryCell*) {
     if (value >= 1e20) return "*";
     if (value <= -1e20) return "-*";
     const int decimals = static_cast<int>(GetPrecision());
+    // The GUI's application object sets the user's LC_NUMERIC: a grid writes "." all the same, so
+    // that its texts read back as numbers (a copied cell pasted, a group value charted).
+    tav::CLocaleScope cLocale;
     auto format = [decimals](double v) {
         char buffer[400];
         std::snprintf(buffer, sizeof buffer, "%9.*f", decimals, v);

@@ -2,6 +2,7 @@
 // combined texts, the query windows' columns, the tab names and the text of numbers.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -332,10 +333,15 @@ TEST(FieldDouble, NumbersShowWithTheModelsPrecision) {
                  {2, -0.001, "0.0"}, {2, -0.0, "0.0"},     {0, 12.6, "13"},     {0, -0.4, "0.0"},
                  {2, 6, "6.00"},     {3, -1.25, "-1.250"}, {2, 123456789.126, "123456789.13"}};
     const uint32_t saved = GetPrecision();
-    for (const auto& c : cases) {
-        SetPrecision(c.precision);
-        EXPECT_EQ(c.text, FormatFieldDouble(c.value, nullptr)) << c.value << " at " << c.precision;
+    // The GUI runs with the user's LC_NUMERIC: a grid's numbers still read back as numbers.
+    for (const char* numeric : {"C", "de_DE.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_NUMERIC, numeric), nullptr) << numeric;
+        for (const auto& c : cases) {
+            SetPrecision(c.precision);
+            EXPECT_EQ(c.text, FormatFieldDouble(c.value, nullptr)) << c.value << " at " << c.precision << " in " << numeric;
+        }
     }
+    std::setlocale(LC_NUMERIC, "C");
     SetPrecision(0);
     EXPECT_EQ(std::string(20, '1').substr(0, 1) + "0000000000000000000", FormatFieldDouble(1e19, nullptr));
     SetPrecision(saved);
