@@ -73,10 +73,11 @@ void FillGroupValues(QueryNatural* row, const QString& group) {
     const int32_t first = FirstBucketCell(row);
     if (first >= row->cellCount) return;
     auto* bucket = static_cast<LoadSave*>(row->cells[first].cellObject);
-    for (int32_t i = first; i < row->cellCount; ++i)
-        if (MatrixTableWidget* grid = MatrixTableWidget::live(row->cells[i].cellGrid))
-            columns.push_back({&row->cells[i], grid});
-    if (bucket != nullptr && !columns.empty()) fillQueryGroupValues(row->queryObject, columns, group, bucket->classId);
+    // Every cell of the row, in row order: the group values go to the columns after the object's own
+    // fields, which are counted off the front (a cell in no grid gets nothing).
+    for (int32_t i = 0; i < row->cellCount; ++i)
+        columns.push_back({&row->cells[i], MatrixTableWidget::live(row->cells[i].cellGrid)});
+    if (bucket != nullptr) fillQueryGroupValues(row->queryObject, columns, group, bucket->classId);
 }
 
 QString PeriodNameAt(int index) {

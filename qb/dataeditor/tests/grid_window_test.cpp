@@ -13,6 +13,9 @@
 #include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrices.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/querytabs.h"
+#include "dataeditor/querywindows.h"
 #include "display/gdcore.h"
 #include "engine/startup.h"
 #include "shell/gui/tests/qtest_group.h"
@@ -96,6 +99,23 @@ private slots:
             QCOMPARE(GdArcFlowValue(arc), 60.0);
             MatrixTableWidget* grouped = BuildFieldRowsMatrix(&parent, records, 1, q->base.cellCount, {"P1"});
             QVERIFY(!grouped->isEditable());
+            // An arc table at the group's tab shows the flow summed over the group, read-only.
+            OpenTableQueries({{}, {reinterpret_cast<LoadSave*>(arc)}});
+            auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
+            auto* tableWindow = dynamic_cast<QueryTableDialog*>(QueryDialog::ofQuery(&table->base));
+            QVERIFY(tableWindow && tableWindow->periodTabs());
+            emit tableWindow->periodTabs()->currentChanged(0);
+            QVERIFY(tableWindow->windowTitle().endsWith(QStringLiteral("| Q1")));
+            MatrixTableWidget* rows = tableWindow->grid();
+            QVERIFY(rows && !rows->isEditable());
+            int flowColumn = -1;
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->horizontalHeaderItem(c)->text() == QStringLiteral("Flow"))
+                    flowColumn = c;
+            QVERIFY(flowColumn >= 0);
+            QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(60, nullptr)));
+            CloseAllQueries();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window->resetPeriodGroupLevel();
             delete all;
             delete grouped;
