@@ -870,6 +870,13 @@ void RemoveGridRow(QueryCell* firstCell, int32_t row) {
     if (grid != nullptr) grid->removeCellRow(row);
 }
 
+// Refreshed from their buckets, the rows of a window at a period-group tab show one period's
+// values: the group's are put back.
+void RefreshGroupValues(Query* query) {
+    if (IsAllPeriodLevel() || QueryDialog::ofQuery(query) == nullptr) return;
+    SetTableQueryPeriod(query, reinterpret_cast<QueryTable*>(query)->periodIndex);
+}
+
 bool QueryDisplayExists() { return DisplayWidget() != nullptr; }
 
 void* QueryMessageParent() { return MainWindowWidget(); }
@@ -891,6 +898,7 @@ void RegisterQueryWindows() {
     QueryHooks().repaintDisplay = RepaintDisplayIfAny;
     QueryHooks().messageParent = QueryMessageParent;
     QueryHooks().windowPosition = QueryWindowPosition;
+    QueryHooks().refreshGroupValues = RefreshGroupValues;
     ViewHooks().closeQueryWindows = CloseAllQueries;
 }
 
@@ -901,5 +909,6 @@ void UnregisterQueryWindows() {
     QueryHooks().repaintDisplay = nullptr;
     QueryHooks().messageParent = nullptr;
     QueryHooks().windowPosition = nullptr;
+    QueryHooks().refreshGroupValues = nullptr;
     ViewHooks().closeQueryWindows = nullptr;
 }

@@ -891,6 +891,7 @@ void UpdateAllQueryData(LoadSave* query) {
     }
     case ClassQueryTable:
         for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        if (QueryHooks().refreshGroupValues) QueryHooks().refreshGroupValues(QueryAs<Query>(query));
         break;
     case ClassQueryMulti: case ClassQueryProcess:
         if (QueryAs<QueryMulti>(query)->barChart) {
@@ -900,6 +901,8 @@ void UpdateAllQueryData(LoadSave* query) {
         }
         UpdateAllQueryData(QueryAs<QueryMulti>(query)->baseQuery);
         for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        if (query->classId == ClassQueryProcess && QueryHooks().refreshGroupValues)
+            QueryHooks().refreshGroupValues(QueryAs<Query>(query));
         break;
     case ClassQueryMultiPeriodMultiCommodity:
         UpdateAllQueryData(QueryAs<QueryMultiPeriodMultiCommodity>(query)->baseQuery);

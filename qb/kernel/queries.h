@@ -142,6 +142,9 @@ struct QueryWindowHooks {
     void (*removeGridRow)(QueryCell* firstCell, int32_t row) = nullptr;
     // Finishes the open cell edit of a query's grid (`Query::grid`), so that its text reaches the cell.
     void (*endGridEdit)(void* grid) = nullptr;
+    // A table or process query whose cells were all refreshed from their buckets: at a period-group
+    // tab its window shows the group's values again.
+    void (*refreshGroupValues)(Query* query) = nullptr;
     // A bar chart rebuilt from its query; only when a charted value differs from the one drawn.
     void (*refreshBarChart)(Query* query) = nullptr;
     void (*refreshBarChartIfChanged)(Query* query) = nullptr;

@@ -114,6 +114,9 @@ private slots:
                     flowColumn = c;
             QVERIFY(flowColumn >= 0);
             QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(60, nullptr)));
+            // A refresh of every open window (a solve's end, a baseline restored) keeps the group's value.
+            UpdateAllOpenQueries();
+            QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(60, nullptr)));
             CloseAllQueries();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window->resetPeriodGroupLevel();
