@@ -273,14 +273,18 @@ int FExecute(int id, int argc, char** argv)
 {
     std::fflush(ConsoleOut());
     GraphModeManager* modes = GraphModeManager::instance();
-    if (modes->mode == kGraphModeReport) {
+    // Only the frame that switched goes back: a command run inside another one (a publish run's
+    // report commands, a script's lines) must leave the outer command in Flow mode.
+    const bool switched = modes->mode == kGraphModeReport;
+    const bool outerInReportMode = g_commandInReportMode;
+    if (switched) {
         modes->setGraphMode(kGraphModeFlow);
         g_commandInReportMode = true;
     }
     int result = RunCommand(id, argc, argv);
-    if (g_commandInReportMode) {
+    if (switched) {
         modes->setGraphMode(kGraphModeReport);
-        g_commandInReportMode = false;
+        g_commandInReportMode = outerInReportMode;
     }
     std::fflush(ConsoleOut());
     return result;

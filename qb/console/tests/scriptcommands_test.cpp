@@ -131,6 +131,43 @@ TEST_F(ScriptCommandsTest, ReportModeIsRestoredAfterACommand)
     EXPECT_EQ(observer.seen, (std::vector<int>{kGraphModeFlow, kGraphModeReport}));
 }
 
+// A command that runs another one through the executor (as a publish run runs its report commands,
+// or a script its lines) stays in Flow mode after the inner command, and only the outer frame
+// brings Report mode back.
+std::vector<int> g_modesSeen;
+int InnerBody(int, char**)
+{
+    g_modesSeen.push_back(GraphModeManager::instance()->mode);
+    return 1;
+}
+int OuterBody(int, char**)
+{
+    char word[] = "copyright";
+    char* inner[] = {word, word};
+    g_modesSeen.push_back(GraphModeManager::instance()->mode);
+    FExecute(54, 2, inner);
+    g_modesSeen.push_back(GraphModeManager::instance()->mode);
+    g_modesSeen.push_back(IsCommandInReportMode() ? 1 : 0);
+    // A command that enters Report mode itself and runs another one keeps its own mark too.
+    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    FExecute(54, 2, inner);
+    g_modesSeen.push_back(IsCommandInReportMode() ? 1 : 0);
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    return 1;
+}
+
+TEST_F(ScriptCommandsTest, CommandRunInsideACommandLeavesTheOuterOneInFlowMode)
+{
+    g_modesSeen.clear();
+    SetScriptCommandBody(83, OuterBody);
+    SetScriptCommandBody(54, InnerBody);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Run("setstringlength 12");
+    EXPECT_EQ(g_modesSeen, (std::vector<int>{kGraphModeFlow, kGraphModeFlow, kGraphModeFlow, 1, kGraphModeFlow, 1}));
+    EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeReport);
+    EXPECT_FALSE(IsCommandInReportMode());
+}
+
 int g_bodyArgc = 0;
 std::string g_bodyWords;
 int RecordingBody(int argc, char** argv)
