@@ -80,6 +80,10 @@ TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
     EXPECT_LT(model, text.find("\n   addcurrency "));
     EXPECT_LT(text.find("\n   addcurrency "), text.find("\n   addroot "));
     EXPECT_LT(text.find("\n   addroot "), text.find("\n   setstringlength "));
+    // The section ends with the units of measure and then the model data update.
+    EXPECT_LT(text.find("\n   unfix "), text.find("\n   addUom "));
+    EXPECT_LT(text.find("\n   deleteUomFromCommodity "), text.find("\n   updatemodeldata "));
+    EXPECT_LT(text.find("\n   updatemodeldata "), text.find("*** Solver Commands ***"));
     EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
     EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
     // The file commands come first; their bodies are registered by the command-file library.
