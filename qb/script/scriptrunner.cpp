@@ -169,12 +169,17 @@ QString BindScriptVariables(const QString& text, const ScriptVariables* variable
     environment->clear();
     static const QRegularExpression name(QStringLiteral("^\\w+"));
     enum class Quote { None, Single, Double };
-    // "$(" and backquotes open a command of their own inside any quoting but single quotes.
-    std::vector<Quote> stack {Quote::None};
+    // "$(" and backquotes open a command of their own inside any quoting but single quotes; each
+    // context keeps what opened it, so that only its own closing character ends it.
+    struct Context {
+        Quote quote;
+        char opener; // 0 for the line itself, '(' for "$(", '`' for a backquote
+    };
+    std::vector<Context> stack {{Quote::None, 0}};
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        Quote& quote = stack.back();
+        Quote& quote = stack.back().quote;
         if (c == QLatin1Char('\\') && quote != Quote::Single) {
             // An escaped character is copied as it is: "\$name" stays a literal text.
             out += c;
@@ -190,10 +195,17 @@ QString BindScriptVariables(const QString& text, const ScriptVariables* variable
                    text[i + 1] == QLatin1Char('(')) {
             out += QStringLiteral("$(");
             ++i;
-            stack.push_back(Quote::None);
+            stack.push_back({Quote::None, '('});
             continue;
-        } else if (c == QLatin1Char(')') && quote == Quote::None && stack.size() > 1) {
+        } else if (c == QLatin1Char(')') && quote == Quote::None && stack.back().opener == '(') {
             stack.pop_back();
+        } else if (c == QLatin1Char('`') && quote != Quote::Single) {
+            if (quote == Quote::None && stack.back().opener == '`')
+                stack.pop_back();
+            else
+                stack.push_back({Quote::None, '`'});
+            out += c;
+            continue;
         } else if (c == QLatin1Char('$') && variables) {
             const QRegularExpressionMatch m = name.match(text.mid(i + 1));
             const std::string key = m.hasMatch() ? m.captured(0).toStdString() : std::string();

@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuotingCase {"double_quotes", "printf %s \"plan=V\" > OUT", "plan=VALUE"},
                       QuotingCase {"single_quotes", "printf %s 'plan=V' > OUT", "plan=VALUE"},
                       QuotingCase {"nested_substitution", "printf %s \"$(printf %s \"V\")\" > OUT", "VALUE"},
+                      QuotingCase {"backquotes_in_double_quotes", "printf %s \"`printf %s V`\" > OUT", "VALUE"},
                       QuotingCase {"beside_text", "printf %s x\"V\"y'V'z > OUT", "xVALUEyVALUEz"}));
 
 TEST(ScriptRunnerHelpers, BoundLinesNameTheVariablesAndLeaveTheRestToTheShell)
