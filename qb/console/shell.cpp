@@ -413,7 +413,8 @@ int DispatchCommandLine(const char* text)
         std::fprintf(ConsoleOut(), "%s: command \"%s\" failed: %s\n", g_console.promptName,
                      found->table[row].keyword, e.what());
         LogPrintf("%s: command \"%s\" failed: %s", g_console.promptName, found->table[row].keyword, e.what());
-        result = 1;
+        // A command that could not finish has failed: under "-xrnflow" the batch stops here.
+        result = XrnFlowMode ? -1 : 1;
     }
     // Under "-xrnflow" a failing command ends the batch as a failure; "quit" ends it normally.
     if (result == -1 && XrnFlowMode && std::strcmp(found->table[row].keyword, "quit") != 0)

@@ -267,6 +267,17 @@ TEST_F(ShellTest, AnExecutorExceptionIsReportedAndTheShellGoesOn)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(out, ": command \"throws\" failed: boom\n");
     EXPECT_EQ(g_calls, (std::vector<std::string>{"B8 only"}));
+    EXPECT_FALSE(ConsoleBatchFailed());
+
+    // Under "-xrnflow" the command has failed like any other: the batch ends there, as a failure.
+    g_calls.clear();
+    XrnFlowMode = true;
+    out = Run("throws;only", &result);
+    XrnFlowMode = false;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(out, ": command \"throws\" failed: boom\n");
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(ConsoleBatchFailed());
 }
 
 TEST_F(ShellTest, RecordingAndComments)
