@@ -1,6 +1,7 @@
 // The general console command set and its executor.
 #include "console/general_commands.h"
 
+#include "console/log.h"
 #include "console/outputfile.h"
 
 #include <spawn.h>
@@ -299,6 +300,8 @@ int ExecGeneralCommand(int id, int argc, char** argv)
         // The output redirected to a file is put in place before the program ends.
         if (!FinishConsoleFiles() && code == 0 && XrnFlowMode)
             code = 1;
+        // Nothing is cleaned up, but what was logged stays logged.
+        FlushLog();
         std::fflush(nullptr);
         std::_Exit(code);
     }

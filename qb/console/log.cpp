@@ -395,6 +395,12 @@ void WaitForLogKeeper()
     }
 }
 
+void FlushLog()
+{
+    WritePending();
+    WaitForLogKeeper();
+}
+
 int LogKeeperProcess()
 {
     return g_ring ? static_cast<int>(g_keeper) : -1;

@@ -28,6 +28,10 @@ bool StartLogKeeper();
 // signal handler; nothing happens without a keeper.
 void WaitForLogKeeper();
 
+// Puts every line logged so far in the file (the LogPuts lines still waiting too, waiting for the
+// keeper when one runs): for an end of the program that runs no clean-up, as the "exit" command.
+void FlushLog();
+
 // The keeper's process number, -1 without one.
 int LogKeeperProcess();
 

@@ -2,6 +2,9 @@
 // when the call returns, write errors, and writes while no log is open.
 #include "console/log.h"
 
+#include "console/general_commands.h"
+#include "console/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -210,6 +213,29 @@ TEST_F(LogTest, LogPutsLinesReachTheFileAtANormalEnd)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    const std::string text = Contents();
+    EXPECT_EQ(text.size() >= 11 ? text.substr(text.size() - 11) : text, "last words\n");
+}
+
+// "exit" ends the console at once, without the normal end: the lines logged before it are in the
+// file all the same.
+TEST_F(LogTest, LogPutsLinesReachTheFileWhenTheConsoleExits)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ResetConsoleForTests();
+        DbgAddCommands(GeneralCommandSet());
+        InitLog(path_.c_str());
+        LogPuts("last words");
+        RunCommandLine("exit 3");
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
     const std::string text = Contents();
     EXPECT_EQ(text.size() >= 11 ? text.substr(text.size() - 11) : text, "last words\n");
 }
