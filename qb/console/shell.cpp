@@ -10,6 +10,7 @@
 #include <QtCore/qlogging.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -457,6 +458,12 @@ int PushCommandFile(const char* path)
         return 0;
     }
     FILE* f = std::fopen(path, "r");
+    // A folder opens but reads as an empty file: it is refused like a file that is not there.
+    struct stat st {};
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) {
         std::fprintf(ConsoleOut(), "FStack: could not open file \"%s\"\n", path);
         return 0;

@@ -430,6 +430,9 @@ TEST_F(ShellTest, CommandFileStackHoldsTen)
     SetConsoleOut(out);
     EXPECT_EQ(PushCommandFile("/nonexistent/file"), 0);
     EXPECT_EQ(CommandFileDepth(), 0);
+    const std::string folder = ::testing::TempDir();
+    EXPECT_EQ(PushCommandFile(folder.c_str()), 0);
+    EXPECT_EQ(CommandFileDepth(), 0);
     for (int i = 0; i < kMaxCommandFileDepth; ++i)
         ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
     EXPECT_EQ(CommandFileDepth(), 10);
@@ -443,6 +446,7 @@ TEST_F(ShellTest, CommandFileStackHoldsTen)
     SetConsoleOut(stderr);
     EXPECT_NE(text.find("FStack: too many stack levels\n"), std::string::npos);
     EXPECT_NE(text.find("FStack: could not open file \"/nonexistent/file\"\n"), std::string::npos);
+    EXPECT_NE(text.find("FStack: could not open file \"" + folder + "\"\n"), std::string::npos);
 }
 
 // ---- General commands --------------------------------------------------------------------------
