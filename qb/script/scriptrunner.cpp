@@ -296,6 +296,12 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
     run.scriptName = QString::fromStdString(name);
     CommandIndex();
     FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
+    // A folder opens but reads as an empty script, which would end as a success.
+    struct stat status {};
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         Critical(QStringLiteral("Cannot open script file \"%1\".").arg(run.scriptName));
         return false;

@@ -306,6 +306,12 @@ TEST_F(ScriptRunnerTest, WordCountsQuotesAndMissingScriptsAreErrors)
     EXPECT_EQ(g_messages[3], "Cannot open script file \"" + (dir_ / "missing.mac").string() + "\".");
     EXPECT_EQ(g_messages[4], at + "7 of script " + name + ": command \"<missing.mac\" not found.");
     EXPECT_EQ(g_messages[5], at + "8 of script " + name + ": command \"<\" not found.");
+
+    // A folder is no script: it is not opened, and the run fails.
+    g_messages.clear();
+    fs::create_directories(dir_ / "folder.mac");
+    EXPECT_FALSE(ExecMacro((dir_ / "folder.mac").c_str(), false, nullptr));
+    EXPECT_EQ(g_messages, std::vector<std::string>{"Cannot open script file \"" + (dir_ / "folder.mac").string() + "\"."});
 }
 
 TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
