@@ -367,8 +367,12 @@ int ExecSolverLog(int, char** argv) {
         Out("Successfully allocated %lld Meg (%lld bytes)...\n", static_cast<long long>(meg),
             static_cast<long long>(meg * kBlock));
     }
+    // Nothing is freed, but the console's redirection file and record are put in place as "exit"
+    // does, and what was logged stays logged.
+    const bool finished = FinishConsoleFiles();
+    FlushLog();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(finished || !XrnFlowMode ? 0 : 1);
 }
 
 }  // namespace

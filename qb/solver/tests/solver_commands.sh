@@ -48,4 +48,10 @@ clean err >c
 grep -q 'not-reached' c && fail "memtest did not end the process"
 [ "$(grep -c '^Successfully allocated' c)" -eq 1024 ] || fail "memtest lines: $(grep -c '^Successfully allocated' c)"
 grep -qx 'Successfully allocated 1024 Meg (1073741824 bytes)...' c || fail "memtest last line: $(tail -n2 c)"
+
+# Output redirected to a file before memtest is in that file when the process has ended.
+ui_status '> mem.txt\nmemtest\n' >out 2>err
+[ "$rc" -eq 0 ] || fail "redirected memtest exit code $rc"
+[ -f mem.txt ] || fail "memtest's redirected output was not put in place"
+[ "$(grep -c '^Successfully allocated' mem.txt)" -eq 1024 ] || fail "redirected memtest lines: $(wc -l <mem.txt)"
 echo "solver_commands: ok"
