@@ -1,6 +1,8 @@
 // StartGUI, ExitCB and the teardown that hands the console back its headless state; the window
 // title and the period display refresh the engine reaches through its hooks.
 #include "shell/gui/guistart.h"
+
+#include <clocale>
 #include "shell/gui/reportrunwindows.h"
 
 #include "display/gdicons.h"
@@ -292,6 +294,9 @@ int StartGUI(int argc, char** argv)
         own = std::make_unique<QGlgApplication>(count, pointers.data());
     }
     auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    // The application object takes the user's locale for the C library too: numbers the engine
+    // prints with printf (CSV files, reports, grids) would get the user's decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
     g_exitRoad = ExitRoad::None;
 
     // 2. The debug filter.

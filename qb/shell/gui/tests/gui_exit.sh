@@ -23,4 +23,10 @@ grep -q 'back from the GUI' out && fail "the process went on after the exit"
 grep -q 'ExitCB: close solver' tav.log || fail "no close-solver line"
 tail -n1 tav.log | grep -q 'ExitCB: -------- End --------$' || fail "the log does not end with the end line"
 grep -q '^lastQorbFile\[1\]=.*example.sym$' "$HOME/.tav.ini" || fail "settings file: $(cat "$HOME/.tav.ini")"
+# The user's locale does not reach the numbers the engine prints while the window is up.
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen "$shot" "$TAV_TESTDATA_DIR/example.sym" de.png >out 2>err ||
+    fail "German locale run: status $?"
+  grep -qxF 'a number in the session: 0.5' out || fail "a number in a German session: $(grep 'a number' out)"
+fi
 echo "gui_exit: ok"

@@ -909,6 +909,8 @@ int main(int argc, char** argv)
         if (shot.isNull())
             shot = window->grab();
         saved = shot.save(out);
+        // What a number printed by the engine looks like while the window is up, whatever the locale.
+        std::printf("a number in the session: %g\n", 0.5);
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
         gridWindow.reset();
