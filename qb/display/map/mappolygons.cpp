@@ -156,7 +156,7 @@ void MapUtils::TransformGLGToPoint(const double in[2], double out[2]) {
 }
 
 MapPolygons::MapPolygons(drawing::Object* mapGroup, const QString& fileName, double scale)
-    : mapGroup_(mapGroup), fileName_(fileName), scale_(scale) {
+    : mapGroup_(mapGroup), fileName_(fileName), sourceName_(fileName), scale_(scale) {
     qDebug("MapPolygons::MapPolygons \"%s\"", fileName.toUtf8().constData());
     group_ = drawing::Create(drawing::ObjType::Group);
     const QString lower = fileName.toLower();

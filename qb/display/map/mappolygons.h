@@ -33,6 +33,9 @@ public:
     bool ReadFromFileAndCreatePolygons();
 
     const QString& fileName() const { return fileName_; }
+    // The "MapFile" the layer was made for; fileName() is emptied when that file could not be read,
+    // so the map view finds the layer again by this one.
+    const QString& sourceName() const { return sourceName_; }
     drawing::Object* polygonGroup() const { return group_; }
     bool shown() const { return shown_; }
 
@@ -44,6 +47,7 @@ private:
 
     drawing::Object* mapGroup_;
     QString fileName_;
+    QString sourceName_;
     double scale_;
     drawing::Object* group_ = nullptr;
     bool shown_ = false;

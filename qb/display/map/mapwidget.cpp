@@ -614,8 +614,11 @@ void MapWidget::UpdatePolygonFile() {
     const QString name = root && root->mapFile ? QString::fromUtf8(root->mapFile) : QString();
     qDebug("MapWidget::UpdatePolygonFile - %s", name.toUtf8().constData());
     MapPolygons* found = nullptr;
+    // By the name asked for: a file that could not be read is not read again at every rebuild (each
+    // try made a layer of its own with a whole world outline), and its layer, which may hold some
+    // of its polygons, is never the one of an empty "MapFile".
     for (MapPolygons* layer : layers_)
-        if (layer->fileName() == name) {
+        if (layer->sourceName() == name) {
             found = layer;
             break;
         }

@@ -107,6 +107,7 @@ private slots:
     void teardownLeavesNoViewBehind();
     void generationLeavesNoSymbolOfAFreedObject();
     void ownDrawingFileOrTheBuiltInOne();
+    void aMapFileThatCannotBeReadIsTriedOnce();
 
 private:
     void load(bool bothWays);
@@ -772,6 +773,38 @@ void MapViewTest::ownDrawingFileOrTheBuiltInOne() {
         stack_ = nullptr;
     }
     qunsetenv("USE_MY_GLG_FILE");
+}
+
+// A ".map" file that breaks off in its second polygon: its layer holds its first polygon over the
+// outline. Rebuilds (a period change, a block opened) find that layer again, and an empty "MapFile"
+// shows the outline alone.
+void MapViewTest::aMapFileThatCannotBeReadIsTriedOnce() {
+    const QString broken = dir_.path() + "/broken.map";
+    QFile f(broken);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("mercator\n4 square\n10 50\n12 50\n12 48\n10 48\n3 cut\n1 1\n");
+    f.close();
+    const int outline = BuiltInWorldOutline().polygonCount;
+    Root* root = CurrentModelRoot();
+    auto show = [this, root](const QString& name) {
+        LSSetString(&root->mapFile, name.toUtf8().constData());
+        map_->needRebuild = true;
+        map_->refresh();
+        return map_->currentLayer();
+    };
+    MapPolygons* brokenLayer = show(broken);
+    QVERIFY(brokenLayer);
+    QCOMPARE(brokenLayer->fileName(), QString());
+    QCOMPARE(drawing::ElementCount(brokenLayer->polygonGroup()), outline + 1);
+    for (int i = 0; i < 3; ++i) QCOMPARE(show(broken), brokenLayer);
+    MapPolygons* plain = show(QString());
+    QVERIFY(plain != brokenLayer);
+    QCOMPARE(drawing::ElementCount(plain->polygonGroup()), outline);
+    QVERIFY(!brokenLayer->shown());
+    QCOMPARE(show(broken), brokenLayer);
+    QCOMPARE(drawing::ElementCount(brokenLayer->polygonGroup()), outline + 1);
+    QCOMPARE(show(QString()), plain);
+    LSSetString(&root->mapFile, nullptr);
 }
 
 QTEST_MAIN(MapViewTest)
