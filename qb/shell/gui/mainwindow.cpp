@@ -267,7 +267,7 @@ void QORBQtMainWindow::slotLayoutGraph()
     if (GraphModeManager::instance()->mode != kGraphModeFlow || !root)
         return;
     SetBusyCursor();
-    LayoutGraph(root->topGraph);
+    MarkModifiedWhenNodesMove(root->topGraph, [root] { LayoutGraph(root->topGraph); });
     RestoreBusyCursor();
     if (GDisplayWidget* display = DisplayWidget()) {
         display->computeAllNodeGeometry();
@@ -309,8 +309,10 @@ void QORBQtMainWindow::slotFormatBlock()
         ShowMessageDialogQString(this, kMessageCritical, tr("No selected blocks. Please select some."), nullptr,
                                  nullptr, nullptr, nullptr, kMessageDefaultOk, false);
     // The arrangement moves positions only, so the Blocks met once are the Blocks a second walk meets.
-    for (Block* block : blocks.met)
-        ArrangeByFlow(block->graph, true);
+    MarkModifiedWhenNodesMove(display->graph(), [&blocks] {
+        for (Block* block : blocks.met)
+            ArrangeByFlow(block->graph, true);
+    });
 }
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)

@@ -8,6 +8,7 @@
 #include "kernel/queries.h"
 #include "kernel/selection.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/netedit.h"
 #include "shell/gui/transformpair.h"
 #include "solver/baseline.h"
 #include "solver/solution.h"
@@ -143,10 +144,25 @@ void QORBQtMainWindow::slotSelectIsolatedNodes()
 
 // ---- Alignment and node type conversion.
 
-void QORBQtMainWindow::slotAlignColumn() { AlignNodesColumn(Model(), nullptr, false); }
-void QORBQtMainWindow::slotAlignRow() { AlignNodesRow(Model(), nullptr, false); }
-void QORBQtMainWindow::slotAlignColumnSorted() { AlignNodesColumn(Model(), nullptr, true); }
-void QORBQtMainWindow::slotAlignRowSorted() { AlignNodesRow(Model(), nullptr, true); }
+namespace {
+
+void AlignSelected(bool column, bool sorted)
+{
+    Root* root = Model();
+    MarkModifiedWhenNodesMove(root ? root->topGraph : nullptr, [root, column, sorted] {
+        if (column)
+            AlignNodesColumn(root, nullptr, sorted);
+        else
+            AlignNodesRow(root, nullptr, sorted);
+    });
+}
+
+} // namespace
+
+void QORBQtMainWindow::slotAlignColumn() { AlignSelected(true, false); }
+void QORBQtMainWindow::slotAlignRow() { AlignSelected(false, false); }
+void QORBQtMainWindow::slotAlignColumnSorted() { AlignSelected(true, true); }
+void QORBQtMainWindow::slotAlignRowSorted() { AlignSelected(false, true); }
 
 // A Transform Nodes entry carries its (from, to) class pair by value.
 void QORBQtMainWindow::slotEditTransformMenu()

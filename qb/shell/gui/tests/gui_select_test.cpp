@@ -287,7 +287,9 @@ void GuiSelectTest::columnAlignment()
         QCOMPARE(QList<int>({coke->y, depot->y, mine->y}), QList<int>({10, 155, 300}));
         for (Node* n : {mine, coke, depot})
             QCOMPARE(n->x, 301 / 2 + 11 / 2);
-        QVERIFY(!IsDocumentModified());
+        // The positions are the model's: an exit asks before it drops them.
+        QVERIFY(IsDocumentModified());
+        SetDocumentModified(false);
 
         // By name, byte by byte: "B2" before "Depot" before "a1", whatever the positions.
         QVERIFY(RenameNode(mine, "a1"));
@@ -296,11 +298,14 @@ void GuiSelectTest::columnAlignment()
         coke->y = 300;
         w->slotAlignColumnSorted();
         QCOMPARE(QList<int>({coke->y, depot->y, mine->y}), QList<int>({10, 155, 300}));
-        // One node: nothing moves.
+        QVERIFY(IsDocumentModified());
+        // One node: nothing moves, nothing is marked.
         SelectOnly(w, {"Depot"});
         depot->x = 7;
+        SetDocumentModified(false);
         w->slotAlignRow();
         QCOMPARE(depot->x, 7);
+        QVERIFY(!IsDocumentModified());
     });
 }
 

@@ -1013,18 +1013,26 @@ void GuiWindowTest::formatBlockAndLayoutModel()
         g_texts.clear();
 
         // Nothing selected: the message, and nothing moves.
+        SetDocumentModified(false);
         w->slotFormatBlock();
         QCOMPARE(g_texts, QStringList{QStringLiteral("No selected blocks. Please select some.")});
         QCOMPARE(s1->x, 12345);
         QCOMPARE(b2->y, 6789);
+        QVERIFY(!IsDocumentModified());
 
-        // B1 selected: its contents are arranged, no message.
+        // B1 selected: its contents are arranged, no message; the new positions are the model's, so
+        // an exit asks before it drops them.
         g_texts.clear();
         GdSetFlags(&b1->base, ObjFlagSelected, 0);
         w->slotFormatBlock();
         QVERIFY(g_texts.isEmpty());
         QVERIFY(QPoint(s1->x, s1->y) != QPoint(b2->x, b2->y));
         QVERIFY(QPoint(s1->x, s1->y) != QPoint(12345, 6789));
+        QVERIFY(IsDocumentModified());
+        // Arranged again: nothing moves, nothing is marked.
+        SetDocumentModified(false);
+        w->slotFormatBlock();
+        QVERIFY(!IsDocumentModified());
 
         // "Layout Model" lays the model out in Flow mode only.
         auto positions = [top] {
@@ -1036,9 +1044,11 @@ void GuiWindowTest::formatBlockAndLayoutModel()
         for (Node* n = top->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
             n->x = n->y = 0;
         const QList<QPoint> stacked = positions();
+        SetDocumentModified(false);
         GraphModeManager::instance()->setGraphMode(kGraphModeMap);
         w->slotLayoutGraph();
         QCOMPARE(positions(), stacked);
+        QVERIFY(!IsDocumentModified());
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         // The view looks at empty space far from where the drawing goes ("Layout Model deleted my
         // network"): after the layout it is fitted, so nodes are on screen again.
@@ -1049,12 +1059,16 @@ void GuiWindowTest::formatBlockAndLayoutModel()
         display->setOriginY(far);
         w->slotLayoutGraph();
         QVERIFY(positions() != stacked);
+        QVERIFY(IsDocumentModified());
         QVERIFY(GdAnyNodeOnScreen(display->view()));
         QVERIFY(display->originX() != far);
         // A view that already shows nodes stays where it is.
         const int32_t keptX = display->originX(), keptY = display->originY();
         const double keptScale = display->scale();
+        // Laid out again: the same drawing, so the model is not marked.
+        SetDocumentModified(false);
         w->slotLayoutGraph();
+        QVERIFY(!IsDocumentModified());
         QCOMPARE(display->originX(), keptX);
         QCOMPARE(display->originY(), keptY);
         QCOMPARE(display->scale(), keptScale);
