@@ -109,6 +109,7 @@ void PropertiesDialog::loadFromModel()
     ledSupplyPlanName->setText(root ? text(root->supplyPlanName) : QString());
     ledDemandPlanName->setText(root ? text(root->demandPlanName) : QString());
     tedDescription->setPlainText(root ? text(root->text) : QString());
+    shownDescription_ = tedDescription->toPlainText();
     QString name = GetModelPath();
     const int cut = name.lastIndexOf(QDir::separator());
     if (!name.isEmpty() && cut >= 0)
@@ -122,12 +123,20 @@ void PropertiesDialog::storeDescription()
     if (!root)
         return;
     StoreText(&root->text, tedDescription->toPlainText());
+    shownDescription_ = tedDescription->toPlainText();
     SetDocumentModified(true);
 }
 
 void PropertiesDialog::slotMessageChanged()
 {
     storeDescription();
+}
+
+void PropertiesDialog::done(int result)
+{
+    if (CurrentModelRoot() && tedDescription->toPlainText() != shownDescription_)
+        SetDocumentModified(true);
+    QDialog::done(result);
 }
 
 void PropertiesDialog::slotSupplyPlanNameChanged()

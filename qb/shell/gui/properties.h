@@ -44,8 +44,15 @@ public slots:
     void slotMessageChanged();
     void slotSupplyPlanNameChanged();
 
+protected:
+    // However the dialog closes (OK, Escape, the title bar): an edited description marks the model
+    // modified, so nothing drops it unasked before the save that stores it.
+    void done(int result) override;
+
 private:
     QString title_;
+    // The description as the editor showed it from the model (after a load or a store).
+    QString shownDescription_;
 };
 
 // The one dialog, made on first use of File > Properties; null before.

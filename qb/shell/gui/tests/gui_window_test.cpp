@@ -192,6 +192,7 @@ private slots:
     void largeLoadShowsProgress();
     void fitAndZoom();
     void propertiesDialog();
+    void anEditedDescriptionIsNotDroppedUnasked();
     void helpDocument();
     void fileNamesAreCleaned();
     void typedNamesKeepTheirExtension_data();
@@ -977,6 +978,41 @@ void GuiWindowTest::propertiesDialog()
         p->close();
     });
     QVERIFY(!ExistingPropertiesDialog());
+}
+
+// The description is stored with the next save; a dialog closed over an edited one leaves the model
+// marked, so an exit or an open asks before it drops the text.
+void GuiWindowTest::anEditedDescriptionIsNotDroppedUnasked()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        w->slotPropertiesUI();
+        PropertiesDialog* p = ExistingPropertiesDialog();
+        QVERIFY(p && p->isVisible());
+        // Closed unchanged, by its button or by Escape: nothing to ask about.
+        QTest::mouseClick(p->messageClosePB, Qt::LeftButton);
+        QVERIFY(!p->isVisible());
+        QVERIFY(!IsDocumentModified());
+        w->slotPropertiesUI();
+        QTest::keyClick(p, Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        QVERIFY(!IsDocumentModified());
+        // Typed into, then closed: the model is marked, and the open of another model asks.
+        w->slotPropertiesUI();
+        QTest::keyClicks(p->tedDescription, QStringLiteral("notes"));
+        QTest::mouseClick(p->messageClosePB, Qt::LeftButton);
+        QVERIFY(IsDocumentModified());
+        g_button = QStringLiteral("Cancel");
+        Open(w, example_);
+        QCOMPARE(g_loadTexts, QStringList{QStringLiteral("Do you want to save changes to \"%1\"?").arg(example_)});
+        // The same by Escape.
+        SetDocumentModified(false);
+        w->slotPropertiesUI();
+        QTest::keyClicks(p->tedDescription, QStringLiteral(" more"));
+        QTest::keyClick(p, Qt::Key_Escape);
+        QVERIFY(IsDocumentModified());
+        SetDocumentModified(false);
+    });
 }
 
 void GuiWindowTest::helpDocument()
