@@ -484,7 +484,12 @@ bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, LoadSave* buck
     BuildObjectCells(object, bucket, cells);
     int32_t critCount = 0;
     QueryCell* crit = QueryCells(&fq->query->base.base.base.base, &critCount);
-    const int32_t pairs = critCount < static_cast<int32_t>(cells.size()) ? critCount : static_cast<int32_t>(cells.size());
+    // About every node type the alignment can reach past the end of a node type with fewer cells
+    // than the generic node (a Process's Field 3 and Field 4): every criterion is walked and the
+    // node's index checked against its own cells.
+    const int32_t pairs = searched == ClassNode || critCount < static_cast<int32_t>(cells.size())
+                              ? critCount
+                              : static_cast<int32_t>(cells.size());
     const bool display = DisplayExists();
     bool periodCompared = false;
     for (int32_t i = 0; i < pairs; ++i) {

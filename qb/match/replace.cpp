@@ -649,8 +649,11 @@ int ApplyChangeToObj(void*, void* object) {
     try {
         int32_t changeCount = 0;
         QueryCell* changeCells = QueryCells(&change->query->base.base.base.base, &changeCount);
-        const int32_t n = changeCount < static_cast<int32_t>(cells.size()) ? changeCount
-                                                                           : static_cast<int32_t>(cells.size());
+        // About every node type the alignment can reach past the end of a node type with fewer
+        // cells than the generic node (a Process's Field 3 and Field 4): every change cell is walked.
+        const int32_t n = recordClass == ClassNode || changeCount < static_cast<int32_t>(cells.size())
+                              ? changeCount
+                              : static_cast<int32_t>(cells.size());
         const bool block = owner->classId == ClassBlock;
         for (int32_t i = 0; i < n; ++i) {
             int32_t ci = i;

@@ -462,6 +462,30 @@ TEST_F(MatchTest, ClassFiltersOfFinds) {
     EXPECT_EQ(FoundOwners(), (std::vector<std::string>{"S2"}));
 }
 
+TEST_F(MatchTest, EveryNodeTypeFindComparesTheUserFieldsOfEveryType) {
+    // A Process has fewer fields than the generic node: its Field 3 and Field 4 stand three places
+    // before the generic ones, which lie past its own count of fields.
+    for (const char* name : {"Proc", "S1", "D1"}) {
+        Node* n = NodeNamed(root_, name);
+        LSSetString(&n->field3, (std::string("F3 ") + name).c_str());
+        LSSetString(&n->field4, (std::string("F4 ") + name).c_str());
+    }
+    const struct {
+        const char* label;
+        const char* criterion;
+        std::vector<std::string> owners;
+    } rows[] = {
+        {"Field 3", "F3 Proc", {"Proc"}}, {"Field 4", "F4 Proc", {"Proc"}}, {"Field 3", "F3 S1", {"S1"}},
+        {"Field 4", "F4 D1", {"D1"}},     {"Field 4", "F4 *", {"D1", "Proc", "S1"}},
+    };
+    for (const auto& r : rows) {
+        MatchChange* m = NewQuery(ClassNode);
+        SetCriterion(m->matchRecord, r.label, r.criterion);
+        EXPECT_EQ(Find(m), 0) << r.label << " " << r.criterion;
+        EXPECT_EQ(FoundOwners(), r.owners) << r.label << " " << r.criterion;
+    }
+}
+
 TEST_F(MatchTest, CurrentPeriodFindTakesTheCurrentPeriodOnly) {
     MatchChange* m = NewQuery(ClassSupply);
     SetCriterion(m->matchRecord, "Name", "S*");

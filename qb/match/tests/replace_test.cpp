@@ -554,6 +554,18 @@ TEST_F(ReplaceTest, BlockCreationDropsTheBlockBackupsOnly) {
     EXPECT_EQ(Text(H(block), "Field 1"), "F");
 }
 
+TEST_F(ReplaceTest, EveryNodeTypeReplaceReachesTheUserFieldsOfEveryType) {
+    // A Process has fewer fields than the generic node: its Field 3 and Field 4 stand three places
+    // before the generic ones, which lie past its own count of fields.
+    Run(ClassNode, "Proc", {{"Field 1", "one"}, {"Field 3", "three"}, {"Field 4", "four"}});
+    EXPECT_EQ(Text(N("Proc"), "Field 1"), "one");
+    EXPECT_EQ(Text(N("Proc"), "Field 3"), "three");
+    EXPECT_EQ(Text(N("Proc"), "Field 4"), "four");
+    Run(ClassNode, "S*", {{"Field 4", "four"}});
+    EXPECT_EQ(Text(N("S1"), "Field 4"), "four");
+    EXPECT_EQ(Text(N("Plant_A"), "Field 4"), "");
+}
+
 TEST_F(ReplaceTest, ScopeOperations) {
     // Every node and arc in the current period, then in every period.
     MatchChange* m = Query(ClassSupply, nullptr, {{"Max", "=x+1"}});
