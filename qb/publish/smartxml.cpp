@@ -120,8 +120,11 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
     files.in = inName.isEmpty() ? nullptr : std::fopen(inName.constData(), "rb");
     if (!files.in)
         std::fprintf(stderr, "Error: Cannot find input file \"%s\".\n", inName.constData());
-    if (!opened)
+    if (!opened) {
         std::fprintf(stderr, "Error: Invalid output file path \"%s\".\n", outName.constData());
+        // A document that cannot be made is a write that failed: the callers tell the system's reason.
+        writeFailure_ = output.reason();
+    }
     if (!files.in || !opened)
         return false;
     FILE* out = output.stream();

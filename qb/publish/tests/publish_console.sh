@@ -129,6 +129,8 @@ cp "$TAV_TESTDATA_DIR"/reports/sup.smt q/r2.smt
 rm -rf o/g; mkdir -p o/g/r2.csv
 publish_fails "missing folder" G1 o/none/x.csv No "<smartGraph> q/r1.smt" \
     'Could not write ".*o/none/x.csv": No such file or directory'
+publish_fails "missing folder, XML" G3 o/none/x.xml No "<smartGraph> q/r1.smt" \
+    'Could not write ".*o/none/x.xml": No such file or directory'
 publish_fails "one per-report file" G2 o/g/x.csv No "<smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt" \
     'Could not write ".*o/g/r2.csv": Is a directory'
 [ -s o/g/r1.csv ] && [ -s o/g/r3.csv ] || fail "the reports that could be written: $(ls o/g)"
@@ -150,6 +152,10 @@ printf 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/r1.xml\n' | ui -
 grep -q '<numberOfFields>2</numberOfFields>' o/r1.xml || fail "fields: $(cat o/r1.xml)"
 [ "$(grep -c '<tuple>' o/r1.xml)" -eq 6 ] || fail "tuples: $(cat o/r1.xml)"
 if command -v xmllint >/dev/null; then xmllint --noout o/r1.xml || fail "not well-formed"; fi
+# A document that cannot be made says why.
+printf 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/none/r1.xml\n' | ui -model model.sym >out 2>err
+grep -q 'exportsmartgraphxml: could not write ".*o/none/r1.xml": No such file or directory' out err ||
+    fail "XML into a missing folder: $(cat out err)"
 printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>err
 grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
 [ ! -e o/r3.xml ] || fail "XML of a report that is not loaded"
