@@ -701,7 +701,13 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     };
     if (query == nullptr || paths_.empty()) {
         if (query != nullptr) noMatch();
-        if (FILE* f = std::fopen(name, "w")) std::fclose(f);
+        // The export is made empty; one that cannot be made fails and says why.
+        OutputFile empty(name);
+        if (!empty.open() || !empty.commit()) {
+            LogPrintf("Unable to open file %s. Action canceled.", name);
+            exportFailure_ = QString::fromStdString(empty.reason());
+            result = kExportWriteFailed;
+        }
     } else if (OutputFile file(name); !file.open()) {
         LogPrintf("Unable to open file %s. Action canceled.", name);
         ShowInfo(kMessageCritical, MgtTr("Unable to open file \"%1\". Action cancelled.").arg(QString::fromUtf8(name)));

@@ -100,6 +100,14 @@ printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -mode
 printf '"Max","Supplier"\n"150.0000000000","S1"\n"50.0000000000","S1"\n"200.0000000000","S2"\n"200.0000000000","S2"\n"50.0000000000","S3"\n"50.0000000000","S3"\n' >want.csv
 diff want.csv out/s.csv || fail "CSV export"
 
+# A report query with an empty pattern exports an empty file; one that cannot be made is told with
+# the system's reason.
+printf 'loadsmartgraph empty.smt\nexportsmartgraph empty.smt out/e.csv\nexportsmartgraph empty.smt none/e.csv\n' |
+    ui -model model.sym >o 2>e
+[ -e out/e.csv ] && [ ! -s out/e.csv ] || fail "empty export: $(ls -l out)"
+grep -q 'exportsmartgraph: could not write ".*none/e.csv": No such file or directory' o e ||
+    fail "empty export into a missing folder: $(cat o e)"
+
 # Numbers carry the model's decimal places: a small value keeps its digits, a precision of 2 gives 2.
 sed 's/^\(addnode <type> "Supply" <name> "S3".*<max>\) 50/\1 0.0000001/' model.sym >small.sym
 printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/small.csv\n' | ui -model small.sym >o 2>e
