@@ -280,10 +280,11 @@ bool HasBlockAttachMap() { return g_blockAttachMap != nullptr; }
 std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming) {
     std::vector<Arc*> arcs;
     if (!node) return arcs;
+    // An arc crossing the borders of the node's blocks ends on the border link of the outermost
+    // block it leaves, in that block's own list (the graph holding the block): a closed block's arcs
+    // to the top graph as well as those to another node of an enclosing block.
     for (Block* b = GetEnclosingBlock(node); b; b = GetEnclosingBlock(&b->base)) {
-        if (!b->graph) continue;
-        for (Arc* a = b->graph->firstArc; a; a = reinterpret_cast<Arc*>(Lk(a)->next)) {
-            // Only arcs reaching the node through a border: a direct arc is in its own list below.
+        for (Arc* a = incoming ? b->base.inFirst : b->base.outFirst; a; a = incoming ? a->inNext : a->outNext) {
             AttachLink* end = incoming ? a->toLink : a->fromLink;
             if (!IsBALink(end)) continue;
             AttachLink* l = InnermostLink(end);

@@ -50,8 +50,8 @@ bool NodeHasOutArcs(Node* node);
 void BuildBlockAttachMap();
 void FreeBlockAttachMap();
 bool HasBlockAttachMap();
-// The node's outgoing (incoming) arcs, preceded by the arcs of the inner graphs of its enclosing
-// blocks that reach the node through nested block borders.
+// The node's outgoing (incoming) arcs, preceded by the arcs that reach the node through the borders
+// of its enclosing blocks (innermost block first), wherever the arc's other end lies.
 std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming);
 
 // The block level steps above the node (the node itself for a level below 1). When the nesting is

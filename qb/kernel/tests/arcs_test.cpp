@@ -3,6 +3,9 @@
 // levels and the list upkeep of linking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "blocks_fixture.h"
 #include "console/graphmode.h"
 #include "kernel/computed.h"
@@ -74,6 +77,30 @@ TEST_F(ArcsTest, AnArcLeavingABlockIsFoundFromItsInnerNode) {
     EXPECT_EQ(arc, FindArc(&block->base, c, steel));
     EXPECT_EQ(nullptr, FindArc(c, a, steel));
     EXPECT_EQ(nullptr, FindArc(a, c, NewCommodity("Iron")));
+}
+
+// The arcs collected for a node inside blocks: one leaving its closed block to the top graph, and
+// in nested blocks one leaving both blocks and one leaving the inner block only.
+TEST_F(ArcsTest, CollectedArcsOfANodeInsideBlocksCrossEveryBorder) {
+    MakeBorder();
+    EXPECT_EQ(std::vector<Arc*>{arc}, CollectNodeArcs(a, false));
+    EXPECT_TRUE(CollectNodeArcs(a, true).empty());
+    EXPECT_EQ(std::vector<Arc*>{arc}, CollectNodeArcs(c, true));
+
+    Node* s = Place(ClassSupply, "S", 0, 200);
+    Node* d = Place(ClassDemand, "D", 100, 200);
+    Node* top = Place(ClassDemand, "T", 200, 200);
+    Arc* toD = Connect(s, d);
+    Arc* toTop = Connect(s, top);
+    Block* inner = BlockSelected({s}, "I");
+    Block* outer = BlockSelected({&inner->base, d}, "O");
+    ASSERT_TRUE(inner && outer);
+    const std::vector<Arc*> out = CollectNodeArcs(s, false);
+    EXPECT_EQ(2u, out.size());
+    EXPECT_NE(out.end(), std::find(out.begin(), out.end(), toD));
+    EXPECT_NE(out.end(), std::find(out.begin(), out.end(), toTop));
+    EXPECT_EQ(std::vector<Arc*>{toD}, CollectNodeArcs(d, true));
+    EXPECT_EQ(std::vector<Arc*>{toTop}, CollectNodeArcs(top, true));
 }
 
 TEST_F(ArcsTest, WalksThroughAttachPointsGoOutwardAndInward) {

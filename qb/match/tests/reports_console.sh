@@ -137,6 +137,41 @@ grep -qx '"a","Steel"' out/desc.csv || fail "commodity in the CSV export: $(cat 
 grep -q 'Raw steel' out/desc.smart && fail "commodity in the solution file: $(cat out/desc.smart)"
 grep -q 'Steel' out/desc.smart || fail "no commodity in the solution file: $(cat out/desc.smart)"
 
+# A supply inside a closed block feeding a storage outside it: the pattern started at the supply
+# finds the arc across the border, and its outflow counts it.
+cat >blocked.sym <<'SYM'
+addperiod <name> "P1"
+addcommodity <name> "Steel"
+addnode <type> "Supply" <name> "Sup" <x> 10 <y> 20 <max> 100 <cost> 1
+addnode <type> "Storage" <name> "Sto" <x> 200 <y> 20 <storagemax> 100
+addnode <type> "Demand" <name> "Dem" <x> 400 <y> 30 <max> 60 <cost> -50
+addattach <node> "Sup" <commodity> "Steel" <in> False
+addattach <node> "Sto" <commodity> "Steel" <in> True
+addattach <node> "Sto" <commodity> "Steel" <in> False
+addattach <node> "Dem" <commodity> "Steel" <in> True
+addarc <commodity> "Steel" <from> "Sup" <to> "Sto" <name> "a1"
+addarc <commodity> "Steel" <from> "Sto" <to> "Dem" <name> "a2"
+addnodetoset "B" "Sup"
+blockset "B"
+addnode <type> "Block" <name> "B" <x> 300 <y> 300
+SYM
+cat >tostorage.smt <<'SMT'
+addperiod <name> "P1"
+addcommodity <name> "Steel"
+addnode <type> "Supply" <name> "S" <x> 10 <y> 10
+addnode <type> "Storage" <name> "T" <x> 200 <y> 10
+addattach <node> "S" <commodity> "Steel" <in> False
+addattach <node> "T" <commodity> "Steel" <in> True
+addarc <commodity> "Steel" <from> "S" <to> "T" <name> "a"
+addlabeltonode <node> "S" <name> "From"
+addlabeltonode <node> "T" <name> "To"
+addlabeltoarc <arc> "a" <flow> "Flow"
+addnodeextension <node> "S" <tagExt> "ov(outflow)" <labelExt> "Out"
+SMT
+printf 'loadsmartgraph tostorage.smt\nsolve\napplysmartgraphs out/blocked.smart\n' | ui -model blocked.sym >o 2>e
+grep -q $'^60.0000000000\tSup\t60.000000\tSto\t###' out/blocked.smart ||
+    fail "supply inside a block: $(cat out/blocked.smart)"
+
 # An extension text with blanks around its word or its argument is the same column as without them.
 for ext in 'ov(type)' 'ov (type)' ' ov(type)' 'ov( type )'; do
     printf 'addperiod <name> "P1"\naddnode <type> "Supply" <name> "S" <x> 10 <y> 10\naddlabeltonode <node> "S" <name> "N"\naddnodeextension <node> "S" <tagExt> "%s" <labelExt> "K"\n' "$ext" >ext.smt
