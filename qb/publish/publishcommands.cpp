@@ -99,7 +99,12 @@ int ExecExportSmartGraphXml(int, char** argv)
     const bool applied = MatchMGT::instance()->applyFilePublishMgt(report);
     SetDocumentModified(modified);
     if (!applied) {
-        ShowUserMessage("Could not write the solution file \"%s\".\n", smartFile.toUtf8().constData());
+        // The matcher's text names the system's reason.
+        const QString why = MatchMGT::instance()->lastOutputError();
+        if (why.isEmpty())
+            ShowUserMessage("Could not write the solution file \"%s\".\n", smartFile.toUtf8().constData());
+        else
+            ShowUserMessage("%s\n", why.toUtf8().constData());
         return XrnFlowMode ? -1 : 1;
     }
     SmartXmlWriter writer;

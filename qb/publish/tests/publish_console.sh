@@ -156,6 +156,13 @@ if command -v xmllint >/dev/null; then xmllint --noout o/r1.xml || fail "not wel
 printf 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/none/r1.xml\n' | ui -model model.sym >out 2>err
 grep -q 'exportsmartgraphxml: could not write ".*o/none/r1.xml": No such file or directory' out err ||
     fail "XML into a missing folder: $(cat out err)"
+# A solution file that cannot be written (named a folder by the run before) says why too.
+mkdir -p o/sdir
+printf 'loadsmartgraph q/r1.smt\napplysmartgraphs o/sdir\nexportsmartgraphxml q/r1.smt o/r1b.xml\n' | ui -model model.sym >out 2>err
+[ "$(cat out err | grep -c 'Could not write the solution file ".*o/sdir": Is a directory')" -ge 2 ] ||
+    fail "XML of a solution file that cannot be written: $(cat out err)"
+[ ! -e o/r1b.xml ] || fail "XML written from a solution file that was not"
+rmdir o/sdir
 printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>err
 grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
 [ ! -e o/r3.xml ] || fail "XML of a report that is not loaded"
