@@ -2,7 +2,6 @@
 #include "script/scriptrunner.h"
 
 #include "console/hooks.h"
-#include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "script/xrnpublish.h"
@@ -280,9 +279,9 @@ bool ExpandArgumentEnvVars(int count, char** words, std::string* undefinedName, 
 
 namespace {
 
-// The start-up script's first pass runs before the main window on purpose: its skipped lines run
-// in the second pass and are not worth a line in the log.
-bool g_quietSkips = false;
+// The start-up script's pass before the main window exists: only its "setlanguage" lines run, the
+// others run in the pass after the window is up.
+bool g_beforeMainWindow = false;
 
 } // namespace
 
@@ -310,27 +309,18 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
     DepthGuard depth;
 
     char line[1024];
-    bool skippedWithoutWindow = false;
-    // A headless run would otherwise end as a success without having run anything.
-    struct SkipNote {
-        const bool& skipped;
-        const std::string& name;
-        ~SkipNote()
-        {
-            if (skipped && !g_quietSkips)
-                LogPrintf("Script %s not run: no main window", name.c_str());
-        }
-    } skipNote {skippedWithoutWindow, name};
     while (std::fgets(line, sizeof line, file)) {
         ++run.line;
         if (line[0] == '#' || line[0] == '\n' || line[0] == '\0')
             continue;
-        // "setlanguage" lines run before the main window exists, every other line only with it.
+        // "setlanguage" lines run while there is no main window, every other line only once the
+        // GUI has one: the start-up script runs before the window and again after it. A process
+        // without a GUI (no display, or back from it) never gets a window, and its scripts (a
+        // publish profile's, a scenario's, the batch heuristic's) must still run: there every line
+        // runs.
         const bool languageLine = std::strncmp(line, "setlanguage", 11) == 0;
-        if (languageLine == (MainWindow() != nullptr)) {
-            skippedWithoutWindow = skippedWithoutWindow || !languageLine;
+        if (MainWindow() != nullptr ? languageLine : g_beforeMainWindow && !languageLine)
             continue;
-        }
         if (line[0] == '!') {
             RunScriptSystemCommand(QString::fromUtf8(line + 1), variables, run.line, name.c_str());
             continue;
@@ -457,9 +447,9 @@ void RunStartupMacro()
         if (::stat(candidate.c_str(), &status) != 0)
             continue;
         ScriptVariables variables;
-        g_quietSkips = MainWindow() == nullptr;
+        g_beforeMainWindow = MainWindow() == nullptr;
         ExecMacro(candidate.c_str(), false, &variables);
-        g_quietSkips = false;
+        g_beforeMainWindow = false;
         return;
     }
 }

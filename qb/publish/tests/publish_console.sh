@@ -185,6 +185,18 @@ printf '%s\n' 'addprofile <profileName> XA <profileDescription> d <outputFile> o
 [ -e o/e/e.smart ] && [ ! -s o/e/e.smart ] || fail "the empty report's smart text: $(ls -l o/e)"
 rm -rf o/e
 
+# The profile's follow-up script runs in a console without a GUI: its system line and its command;
+# with "-nosc" it does not run.
+mkdir -p o/p
+printf '# after the publish\n!touch "%s/o/p/ran.txt"\nsetstringlength 40\n' "$work" >post.mac
+printf '%s\n' "addprofile <profileName> PS <profileDescription> d <outputFile> o/p/p.csv <scriptFile> \"$work/post.mac\" <export> No <externalProfileName> \"\" <smartGraph> q/r1.smt" \
+    'publishprofile PS -nosc' | ui -model model.sym >out 2>err
+[ ! -e o/p/ran.txt ] || fail "the script ran with -nosc"
+printf 'publishprofile PS\n' | ui -model model.sym >out 2>err
+[ -e o/p/ran.txt ] || fail "the follow-up script did not run: $(grep -i script t.log)"
+grep -q 'PublishProfile returns 0' t.log || fail "publish with its script: $(grep PublishProfile t.log)"
+rm -rf o/p
+
 # An unknown profile: its message; under -xrnflow the batch fails.
 set +e
 printf 'publishprofile Nope\necho after\n' | ui -xrnflow -model model.sym >out 2>err

@@ -126,12 +126,12 @@ Doomed|Scenario does not exist.|Current scenario does not exist.
 EOF
 # A failing first start script does not stop the second, whose result decides.
 : >t.log
+rm -f okran.txt
 printf 'runscenario BadStart y\n' | ui -model f.sym >out 2>&1
 grep -qF 'Run scenario: Unable to load statup script "missing.scr".' t.log || fail "BadStart: the first script"
 grep -qF 'Run scenario: Load statup script "ok.scr" finished.' t.log || fail "the second start script did not run"
-# Without a main window the script's lines are skipped, and the log says so.
-grep -q 'Script .*ok.scr not run: no main window' t.log || fail "the skipped script is not told"
-[ ! -e okran.txt ] || fail "a script line ran without a main window"
+# Without a GUI the script's lines run all the same.
+[ -e okran.txt ] || fail "the start script's line did not run without a main window"
 grep -q 'Failed to run scenario' out && fail "BadStart failed: $(cat out)"
 # A failed planned import tries no solve; an unplanned one skips the event's solve.
 : >t.log

@@ -317,43 +317,46 @@ TEST_F(ScriptRunnerTest, WordCountsQuotesAndMissingScriptsAreErrors)
 TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
 {
     setenv("QORBHOME", dir_.c_str(), 1);
+    unsetenv("QORB_MACRO_HOME");
+    unsetenv("HOME");
     CreateLanguageSettings();
     // An indented "setlanguage" is no language line: it runs only with a main window.
     const std::string script = " setlanguage Elvish\nsetlanguage Klingon\nsetstringlength 40\n";
+    // The start-up script's pass before the main window: its language lines alone.
+    write("qorb.startup", script);
     SetStandIn(false);
     MaxStringLength = 256;
-    EXPECT_TRUE(run("lang.mac", script));
+    RunStartupMacro();
     EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Klingon");
     EXPECT_EQ(MaxStringLength, 256);
 
+    // With the main window: every line but the language lines.
     SetStandIn(true);
     LanguageSettings()->setLanguage("English");
     EXPECT_TRUE(run("lang2.mac", script));
     EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Elvish");
     EXPECT_EQ(MaxStringLength, 40);
+
+    // Without a GUI, which never has a window: every line.
+    SetStandIn(false);
+    LanguageSettings()->setLanguage("English");
+    MaxStringLength = 256;
+    EXPECT_TRUE(run("lang3.mac", script));
+    EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Klingon");
+    EXPECT_EQ(MaxStringLength, 40);
     EXPECT_TRUE(g_messages.empty());
+    MaxStringLength = 256;
 }
 
-TEST_F(ScriptRunnerTest, HeadlessRunTellsTheLogThatTheScriptDidNotRun)
+TEST_F(ScriptRunnerTest, HeadlessRunRunsTheWholeScript)
 {
-    const fs::path log = dir_ / "runner.log";
-    CloseLogForTests();
-    ASSERT_EQ(InitLog(log.c_str()), 1);
+    // A publish profile's follow-up script in a run without a GUI: its system lines and commands run.
     SetStandIn(false);
-    const std::string name = (dir_ / "post.mac").string();
+    MaxStringLength = 256;
     EXPECT_TRUE(run("post.mac", "# publish follow-up\n!touch ran.txt\nsetstringlength 40\n"));
-    EXPECT_FALSE(fs::exists(dir_ / "ran.txt"));
-    // A script of language lines only runs whole without a window: nothing to tell.
-    EXPECT_TRUE(run("lang.mac", "setlanguage English\n"));
-    SetStandIn(true);
-    EXPECT_TRUE(run("post2.mac", "setstringlength 40\n"));
-    CloseLogForTests();
-    const std::string text = ReadFile(log);
-    EXPECT_NE(text.find("> Script " + name + " not run: no main window\n"), std::string::npos) << text;
-    size_t count = 0;
-    for (size_t at = 0; (at = text.find("not run: no main window", at)) != std::string::npos; ++at)
-        ++count;
-    EXPECT_EQ(count, 1u) << text;
+    EXPECT_TRUE(fs::exists(dir_ / "ran.txt"));
+    EXPECT_EQ(MaxStringLength, 40);
+    MaxStringLength = 256;
 }
 
 TEST_F(ScriptRunnerTest, ScenarioScriptsRunOnlySystemLinesAndIncludes)
