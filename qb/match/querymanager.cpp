@@ -608,5 +608,5 @@ bool IsModelBusy() {
     if (RiskManager::instance()->scenarioRunning) return true;
     if (InReportMode()) return true;
     if (IsCommandInReportMode()) return true;
-    return IsImportingFile();
+    return IsImportingFile() && !IsTreeUpdateForced();
 }

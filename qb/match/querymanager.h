@@ -138,5 +138,6 @@ private:
 bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened = nullptr);
 
 // True while the model on screen is not the one to be edited: a scenario run, Report mode, a
-// script command that switched Report mode to Flow, an import file being read.
+// script command that switched Report mode to Flow, an import file being read (but for the import's
+// own prologue and epilogue, IsTreeUpdateForced).
 bool IsModelBusy();

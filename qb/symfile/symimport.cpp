@@ -31,6 +31,19 @@ namespace fs = std::filesystem;
 namespace {
 
 bool g_importing = false;
+bool g_treeUpdateForced = false;
+
+// The tree update is forced for the time of one prologue or epilogue step.
+class ForcedTreeUpdate {
+public:
+    ForcedTreeUpdate() : previous_(g_treeUpdateForced) { g_treeUpdateForced = true; }
+    ~ForcedTreeUpdate() { g_treeUpdateForced = previous_; }
+    ForcedTreeUpdate(const ForcedTreeUpdate&) = delete;
+    ForcedTreeUpdate& operator=(const ForcedTreeUpdate&) = delete;
+
+private:
+    bool previous_;
+};
 
 // The lower-cased text after the name's last dot.
 std::string LowerExtension(const std::string& name) {
@@ -65,6 +78,8 @@ bool LiesUnder(const fs::path& path, const fs::path& folder) {
 
 bool IsImportingFile() { return g_importing; }
 
+bool IsTreeUpdateForced() { return g_treeUpdateForced; }
+
 bool IsPlanIdFolderName(const char* id) { return IsSingleNamePart(id); }
 
 bool PathLiesUnder(const std::string& path, const std::string& folder) {
@@ -96,7 +111,10 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
         EndImport();
         return false;
     }
-    LoadProlog(display, root, expanded.c_str(), true);
+    {
+        ForcedTreeUpdate forced;
+        LoadProlog(display, root, expanded.c_str(), true);
+    }
     // A model that still has only its default first period takes the file's first period in its
     // place, as a load does.
     SetFirstPeriodReplaceable(true);
@@ -104,8 +122,11 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get()) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
     if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
-    if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
-    else if (SymLoadWindowHooks().modelTreeLoadEpilog != nullptr) SymLoadWindowHooks().modelTreeLoadEpilog();
+    {
+        ForcedTreeUpdate forced;
+        if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
+        else if (SymLoadWindowHooks().modelTreeLoadEpilog != nullptr) SymLoadWindowHooks().modelTreeLoadEpilog();
+    }
     RiskListData::instance()->reset();
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved
     // view closes them again (and so joins the new arcs to the blocks' borders).

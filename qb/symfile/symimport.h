@@ -17,6 +17,10 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name);
 
 // True while ImportThisFile runs.
 bool IsImportingFile();
+// True while ImportThisFile runs the load prologue and epilogue around its reader: the model on
+// screen is the one the import changes, so the model tree lets go of it and is rebuilt as after a
+// load (IsModelBusy does not count the import then).
+bool IsTreeUpdateForced();
 
 // Imports SETTINGSHOME/<PlanId>/settings.imp (or settings.imp.gz) into the current model in update-only
 // mode. False when SETTINGSHOME or the model's PlanId is empty, the PlanId is not a single file-name

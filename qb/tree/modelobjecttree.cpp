@@ -25,7 +25,6 @@
 #include "scenario/notificationmanager.h"
 #include "scenario/riskmanager.h"
 #include "groups/commoditygroups.h"
-#include "symfile/symimport.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/widgetutil.h"
 
@@ -175,7 +174,9 @@ void ModelObjectTree::ChangeGraphMode(int mode) {
 void ModelObjectTree::LoadProlog() {
     qDebug("ModelObjectTree::LoadProlog");
     loading_ = true;
-    if (!((modelReplaced_ && Mode() != kGraphModeReport) || !IsModelBusy() || IsImportingFile())) return;
+    // An import is let through by its forced tree update, so that the epilogue rebuilds what this
+    // clears; one while a scenario runs or in Report mode leaves the tree as it is.
+    if (!((modelReplaced_ && Mode() != kGraphModeReport) || !IsModelBusy())) return;
     CommodityGroupManager::instance()->clearCurrent();
     deleteChildItems(reportsItem_);
     AlertManager::instance()->clearAlerts();

@@ -99,6 +99,7 @@ private slots:
     void commodityRenamesAndDeletesReachTheItems();
     void alertItems();
     void loadsWhileAScenarioRuns();
+    void anImportKeepsTheTreeInStep();
     void periodGroupItems();
     void aCommandsOwnQueryLeavesTheTreeAlone();
 
@@ -695,6 +696,45 @@ void TreeTest::loadsWhileAScenarioRuns()
         QStringList names = ChildTexts(tree->favoritesItem());
         names.sort();
         QCOMPARE(names, (QStringList{"Imported", "Other"}));
+    });
+}
+
+// The console's "import" reads into the model on screen: afterwards the tree shows what the file
+// added and still lists the commodity groups and reports the file did not name. While a scenario runs
+// the same import leaves every branch as it was.
+void TreeTest::anImportKeepsTheTreeInStep()
+{
+    const QString imported = file("more.imp", "addview <name> \"Imported View\" <scale> 1\n"
+                                              "addnodetoset \"Stock Block\" \"Depot\" \"undefined\"\n"
+                                              "blockset \"Stock Block\"\n"
+                                              "renamenode \"Mine\" \"Quarry\"\n");
+    RunGui([imported](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(TAV_TESTDATA_DIR "/example-tree.sym");
+        const QStringList groups = ChildTexts(tree->commodityGroupsItem());
+        const QStringList reports = ChildTexts(tree->reportsItem());
+        QCOMPARE(groups, (QStringList{"Inputs", "Products"}));
+        QCOMPARE(reports, QStringList{"Weekly reports"});
+        const QByteArray name = imported.toUtf8();
+
+        RiskManager::instance()->scenarioRunning = true;
+        QCOMPARE(Run(script::kImport, {"import", name.constData()}), 1);
+        RiskManager::instance()->scenarioRunning = false;
+        QCOMPARE(ChildTexts(tree->commodityGroupsItem()), groups);
+        QCOMPARE(ChildTexts(tree->reportsItem()), reports);
+        QCOMPARE(ChildTexts(tree->blocksItem()), QStringList{"Raw Materials"});
+        QVERIFY(!Child(tree->favoritesItem(), "Imported View"));
+
+        Load(TAV_TESTDATA_DIR "/example-tree.sym");
+        QCOMPARE(Run(script::kImport, {"import", name.constData()}), 1);
+        QCOMPARE(ChildTexts(tree->commodityGroupsItem()), groups);
+        QCOMPARE(ChildTexts(Child(tree->commodityGroupsItem(), "Inputs")), (QStringList{"Coke", "Iron Ore"}));
+        QCOMPARE(ChildTexts(tree->reportsItem()), reports);
+        QStringList favorites = ChildTexts(tree->favoritesItem());
+        favorites.sort();
+        QCOMPARE(favorites, (QStringList{"Big suppliers", "Imported View", "Whole Network"}));
+        QCOMPARE(ChildTexts(tree->blocksItem()), (QStringList{"Raw Materials", "Stock Block"}));
+        QCOMPARE(ChildTexts(Child(tree->blocksItem(), "Raw Materials")), QStringList{"Quarry"});
+        QVERIFY(!tree->isLoading());
     });
 }
 
