@@ -190,6 +190,8 @@ View* SetViewName(Root* root, View* view, const char* name) {
     std::string old = view->base.name != nullptr ? view->base.name : "";
     LSSetString(&view->base.name, TrimStdString(name).c_str());
     NotifyObjChanged(view, ChangeFieldChanged, const_cast<char*>(old.c_str()));
+    // The new name is saved with the model: without the mark a close would not offer the save.
+    if (!IsLastView(view)) SetModelModified(true);
     return view;
 }
 

@@ -52,7 +52,8 @@ View* CreateView(Root* root, const char* name);
 char* MakeNewViewName();
 // Exact name; null when there is none.
 View* FindViewByName(Root* root, const char* name);
-// Replaces the view's name by a trimmed copy; announced as a field change with the old name.
+// Replaces the view's name by a trimmed copy; announced as a field change with the old name. The
+// model is modified unless the view is "_viewLast_".
 View* SetViewName(Root* root, View* view, const char* name);
 // The checks of a rename (the caller trims newName and then calls SetViewName): no view, an empty
 // name, a name any view has (the view's own included) are refused with a critical message.

@@ -635,9 +635,11 @@ void TreeMenusTest::renameModelObjects()
         Root* root = CurrentModelRoot();
         // A view: renamed through its checks.
         MOTListViewItem* view = Item(tree, "Whole Network");
+        SetModelModified(false);
         Rename(tree, view, " Overview ");
         QVERIFY(FindViewByName(root, "Overview"));
         QCOMPARE(view->text(0), QStringLiteral("Overview"));
+        QVERIFY(IsModelModified());
 
         // A find query: a free name is taken; a taken one (its own too) silently restores the text.
         MOTListViewItem* query = Item(tree, "Big suppliers");

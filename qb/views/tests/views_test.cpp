@@ -174,8 +174,11 @@ private slots:
             QCOMPARE(d->list->currentItem()->text(), QStringLiteral("On the map"));
 
             d->nameField->setText(QStringLiteral("Map"));
+            SetModelModified(false);
             MenuAction(d, "Rename");
             QCOMPARE(QString::fromUtf8(view->base.name), QStringLiteral("Map"));
+            // The new name is to be saved: a close asks about it.
+            QVERIFY(IsModelModified());
             QVERIFY(Items(d->list).contains(QStringLiteral("Map")));
             QVERIFY(!Items(d->list).contains(QStringLiteral("On the map")));
 
