@@ -62,6 +62,10 @@ void LoadEpilogStep(const SymLoadContext& context)
     InitSetUIDialogAfterLoad(DisplayParent(), context.root);
     RefreshSetBrowserAfterLoad();
     CreateViewUIDialog(DisplayParent());
+    // The list may still name the views of the model the load replaced: a model without views
+    // announces none that would refill it.
+    if (ViewUIDialog* dialog = ExistingViewUIDialog())
+        dialog->setFilterAndRefill(QString());
     ClearSetCalcAfterLoad(MainWindow());
 }
 

@@ -9,6 +9,7 @@
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/scriptids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
@@ -190,6 +191,22 @@ private slots:
             QVERIFY(Texts().isEmpty());
             w->slotSetFlowMode();
             DeleteView(root, view);
+        });
+    }
+
+    // A load refills the list: the views of the model it replaced are gone from it, also when the
+    // new model has none.
+    void aLoadRefillsTheList()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example-tree.sym"}), 1);
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            QCOMPARE(Items(d->list), QStringList{"Whole Network"});
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QCOMPARE(OpenViews(w), d);
+            QCOMPARE(Items(d->list), QStringList{"<No Match>"});
+            QVERIFY(Texts().isEmpty());
         });
     }
 
