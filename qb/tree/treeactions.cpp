@@ -92,7 +92,10 @@ void ModelObjectTree::slotDeleteScenario() {
             tr("Are you sure you want to delete scenario \"%1\" ?").arg(name),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!RiskManager::instance()->deleteScenario(name))
+    // Scenarios and events are saved with the model: a deletion is a change a close must offer to save.
+    if (RiskManager::instance()->deleteScenario(name))
+        SetModelModified(true);
+    else
         ScenarioMessageBox(this, QMessageBox::Information, tr("Delete Scenario Error"), tr("Error in Scenario deletion !"));
 }
 
@@ -107,6 +110,8 @@ void ModelObjectTree::slotShowKpi() {
 void ModelObjectTree::slotPenaltyCostsScenariosRoot() {
     RiskManager* risk = RiskManager::instance();
     risk->setIncludePenaltyCosts(!risk->includePenaltyCosts());
+    // The switch is saved with the scenarios.
+    SetModelModified(true);
     if (MOTListViewItem* item = firstSelectedItem()) item->setIcon(0, GetIcon(risk->includePenaltyCosts() ? 70 : 71));
 }
 
@@ -210,7 +215,9 @@ void ModelObjectTree::slotDeleteEvent() {
             tr("Are you sure you want to delete event \"%1\"? It will also be removed from all scenarios.").arg(name),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!RiskManager::instance()->deleteEvent(name))
+    if (RiskManager::instance()->deleteEvent(name))
+        SetModelModified(true);
+    else
         ScenarioMessageBox(this, QMessageBox::Information, tr("Delete Event Error"), tr("Error - Event was not deleted."));
 }
 

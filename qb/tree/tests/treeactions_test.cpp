@@ -582,10 +582,14 @@ void TreeActionsTest::deletionsAskFirst()
 
         g_seen.clear();
         g_answers = {"No"};
+        SetModelModified(false);
         QVERIFY(ActChoose(tree, ActChild(tree->plannedEventsItem(), "Promo"), "Delete..."));
         QVERIFY(risk->eventExists("Promo"));
+        QVERIFY(!IsModelModified());
         g_answers = {"Yes"};
         QVERIFY(ActChoose(tree, ActChild(tree->plannedEventsItem(), "Promo"), "Delete..."));
+        // Deletions are saved with the model: a close asks about them.
+        QVERIFY(IsModelModified());
         QCOMPARE(g_seen.size(), 2);
         QCOMPARE(g_seen[1], QStringLiteral("Delete Event|Are you sure you want to delete event \"Promo\"? It will also "
                                            "be removed from all scenarios."));
@@ -596,9 +600,11 @@ void TreeActionsTest::deletionsAskFirst()
         QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Plain"), "Duplicate"));
         QVERIFY(risk->scenarioNames().size() == 3);
         g_answers = {"Yes"};
+        SetModelModified(false);
         QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Plain"), "Delete..."));
         QCOMPARE(g_seen.last(), QStringLiteral("Delete Scenario|Are you sure you want to delete scenario \"Plain\" ?"));
         QVERIFY(!risk->scenarioExists("Plain"));
+        QVERIFY(IsModelModified());
         QVERIFY(!ActChild(tree->scenariosItem(), "Plain"));
 
         // The KPI switch re-icons the item at once.
@@ -606,6 +612,13 @@ void TreeActionsTest::deletionsAskFirst()
         QVERIFY(ActChoose(tree, item, "Exclude from KPI"));
         QVERIFY(risk->isExcludedFromKpi("Base"));
         QCOMPARE(item->icon(0).cacheKey(), GetIcon(69).cacheKey());
+
+        // So is the penalty cost switch of the KPIs.
+        SetModelModified(false);
+        const bool penalties = risk->includePenaltyCosts();
+        QVERIFY(ActChoose(tree, tree->scenariosItem(), penalties ? "Exclude Penalty Costs" : "Include Penalty Costs"));
+        QCOMPARE(risk->includePenaltyCosts(), !penalties);
+        QVERIFY(IsModelModified());
     });
 }
 
