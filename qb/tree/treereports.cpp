@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QMessageBox>
 
+#include "console/graphmode.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "kernel/modelroot.h"
@@ -135,42 +136,45 @@ void ModelObjectTree::toggleReportAutoOpen(MOTListViewItem* item) {
     report->active = !report->active;
     item->setIcon(0, GetIcon(report->active ? 75 : 74));
     MatchMGT::instance()->setMgtActive(PathOf(item), report->active);
+    // The marks are saved with the model's report lines.
+    SetModelModified(true);
 }
 
 namespace {
 
 // The marking walk of one level; false ends the walk of the level above too (a report the manager
 // does not know).
-bool MarkLevel(QTreeWidgetItem* item, bool mark) {
+bool MarkLevel(QTreeWidgetItem* item, bool mark, bool* changed) {
     for (int i = 0; i < item->childCount(); ++i) {
         MOTListViewItem* child = ReportMot(item->child(i));
         if (child->itemKind != KindReportQuery) {
-            MarkLevel(child, mark);
+            MarkLevel(child, mark, changed);
             continue;
         }
         ModelQuery* report = ModelQueryManager::instance()->findQueryByDisplayName(child->text(0));
         if (report == nullptr) return false;
         if (!report->fileExists() && !report->isUntitled()) continue;
-        if (mark && !report->active) {
-            report->active = true;
-            child->setIcon(0, GetIcon(75));
-        } else if (!mark && report->active) {
-            report->active = false;
-            child->setIcon(0, GetIcon(74));
+        if (mark != report->active) {
+            report->active = mark;
+            child->setIcon(0, GetIcon(mark ? 75 : 74));
+            *changed = true;
         }
     }
     return true;
 }
 
+// The marks are saved with the model's report lines: a walk that changed one modifies the model.
+void MarkReports(QTreeWidgetItem* item, bool mark) {
+    bool changed = false;
+    if (item != nullptr) MarkLevel(item, mark, &changed);
+    if (changed) SetModelModified(true);
+}
+
 }  // namespace
 
-void ModelObjectTree::markReportsForAutoOpen(QTreeWidgetItem* item) {
-    if (item != nullptr) MarkLevel(item, true);
-}
+void ModelObjectTree::markReportsForAutoOpen(QTreeWidgetItem* item) { MarkReports(item, true); }
 
-void ModelObjectTree::unmarkReportsForAutoOpen(QTreeWidgetItem* item) {
-    if (item != nullptr) MarkLevel(item, false);
-}
+void ModelObjectTree::unmarkReportsForAutoOpen(QTreeWidgetItem* item) { MarkReports(item, false); }
 
 void ModelObjectTree::openReport(ModelQuery* report) {
     GraphModeManager* modes = GraphModeManager::instance();

@@ -457,15 +457,24 @@ void TreeTest::reportAutoOpenMarks()
         QVERIFY(HasIcon(tree->findReportItemByPath(missing, g), 67));
         QVERIFY(HasIcon(tree->findReportItemByPath(untitled, g), 74));
 
+        // The marks are saved with the model: each change modifies it, a walk that changes nothing not.
+        SetModelModified(false);
         tree->markReportsForAutoOpen(g);
+        QVERIFY(IsModelModified());
         QVERIFY(a->active && fresh->active && !gone->active);
+        SetModelModified(false);
+        tree->markReportsForAutoOpen(g);
+        QVERIFY(!IsModelModified());
         QVERIFY(HasIcon(tree->findReportItemByPath(present, g), 75));
         QVERIFY(HasIcon(tree->findReportItemByPath(missing, g), 67));
         tree->unmarkReportsForAutoOpen(g);
+        QVERIFY(IsModelModified());
         QVERIFY(!a->active && !fresh->active);
         QVERIFY(HasIcon(tree->findReportItemByPath(untitled, g), 74));
 
+        SetModelModified(false);
         tree->toggleReportAutoOpen(tree->findReportItemByPath(present, g));
+        QVERIFY(IsModelModified());
         QVERIFY(a->active);
         QVERIFY(HasIcon(tree->findReportItemByPath(present, g), 75));
         tree->toggleReportAutoOpen(tree->findReportItemByPath(present, g));
