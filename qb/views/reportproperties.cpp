@@ -14,6 +14,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "match/querymanager.h"
 #include "shell/gui/mainwindow.h"
@@ -218,8 +219,14 @@ void ModelQueryGroupPropertyDialogImpl::setContents(const QStringList& names)
 void ModelQueryGroupPropertyDialogImpl::slotOKButtonPressed()
 {
     const QString name = _groupNameLE->text();
-    if (_groupDescLE->isModified())
-        ModelQueryManager::instance()->setGroupDescription(name, _groupDescLE->text());
+    if (_groupDescLE->isModified()) {
+        ModelQueryManager* manager = ModelQueryManager::instance();
+        const QString text = _groupDescLE->text();
+        const bool changed = manager->getGroupDescription(name) != text;
+        // The description is saved with the model's report group lines: a close must offer the save.
+        if (manager->setGroupDescription(name, text) && changed)
+            SetModelModified(true);
+    }
     hide();
 }
 

@@ -304,16 +304,19 @@ private slots:
             QVERIFY(!d->_groupNameLE->isEnabled());
             // OK without typing stores nothing, even after the text was set again.
             m->setGroupDescription(QStringLiteral("West"), QStringLiteral("Changed elsewhere"));
+            SetModelModified(false);
             QTest::mouseClick(d->_okButton, Qt::LeftButton);
             QVERIFY(!d->isVisible());
             QCOMPARE(m->getGroupDescription(QStringLiteral("West")), QStringLiteral("Changed elsewhere"));
-            // Typing stores the description.
+            QVERIFY(!IsModelModified());
+            // Typing stores the description, which is saved with the model: a close asks about it.
             ShowModelQueryGroupProperties(QStringLiteral("West"), false, {});
             QVERIFY(d->reportsListTB->toPlainText().isEmpty());
             d->_groupDescLE->selectAll();
             QTest::keyClicks(d->_groupDescLE, QStringLiteral("New"));
             QTest::mouseClick(d->_okButton, Qt::LeftButton);
             QCOMPARE(m->getGroupDescription(QStringLiteral("West")), QStringLiteral("New"));
+            QVERIFY(IsModelModified());
             // A description longer than its field shows from its start.
             const QString longText = QStringLiteral("What we look at every week, plant by plant and lane by lane");
             m->setGroupDescription(QStringLiteral("West"), longText);
