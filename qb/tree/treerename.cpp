@@ -162,8 +162,9 @@ void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {
     const QString name = item->text(0).trimmed();
     Root* root = CurrentModelRoot();
     const QByteArray utf8 = name.toUtf8();
-    // Its own name counts as taken: the text is simply put back.
-    if (root != nullptr && IsMatchChangeNameFree(utf8.constData(), root->matchFirst)) {
+    // Its own name counts as taken: the text is simply put back. So is it for an empty name, which a
+    // saved file could not carry: the load drops a find query without a name.
+    if (root != nullptr && !name.isEmpty() && IsMatchChangeNameFree(utf8.constData(), root->matchFirst)) {
         LSSetString(&query->name, utf8.constData());
         SetModelModified(true);
     } else {

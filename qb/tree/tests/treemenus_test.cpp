@@ -658,6 +658,11 @@ void TreeMenusTest::renameModelObjects()
         QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("Large suppliers"));
         QCOMPARE(query->text(0), QStringLiteral("Large suppliers"));
         QVERIFY(g_shown.isEmpty());
+        // Blanks only: no name the saved file could carry, so the text is put back too.
+        Rename(tree, query, "   ");
+        QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("Large suppliers"));
+        QCOMPARE(query->text(0), QStringLiteral("Large suppliers"));
+        QVERIFY(g_shown.isEmpty());
 
         // A closed block: its Block node takes the name as a data editor stores it.
         MOTListViewItem* block = Item(tree, "Raw Materials");
