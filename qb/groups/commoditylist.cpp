@@ -392,6 +392,8 @@ bool CommodityListData::deleteCommodity(Commodity* commodity) {
 
 bool CommodityListData::renameCommodity(const QString& oldName, const QString& newName, const QString& id) {
     if (oldName == newName) return !isCommodityFree(newName, id);
+    // A commodity without a name is saved without one, and the next load drops it with its arcs.
+    if (newName.trimmed().isEmpty()) return false;
     // The new name must be free among the other commodities: the index alone would miss a
     // commodity filed under its id, and under a non-empty id it finds the renamed commodity itself.
     Commodity* c = findCommodityObject(oldName, id);

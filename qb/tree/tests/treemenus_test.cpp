@@ -10,6 +10,7 @@
 #include "groups/periodgroups.h"
 #include "display/gdcore.h"
 #include "display/gdicons.h"
+#include "kernel/commodities.h"
 #include "kernel/matchrecords.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -698,6 +699,16 @@ void TreeMenusTest::renameGroupsAndCommodities()
         Rename(tree, coke, "Steel");
         QCOMPARE(g_shown.size(), 1);
         QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
+        coke = tree->findCommodityItem("Coke", inputs, QString());
+        QVERIFY(coke);
+        g_shown.clear();
+        // Blanks only: refused too, the model's commodity keeps its name (a nameless one would be
+        // dropped with its arcs by the next load).
+        coke->makeEditable();
+        Rename(tree, coke, "   ");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
+        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
         coke = tree->findCommodityItem("Coke", inputs, QString());
         QVERIFY(coke);
         g_shown.clear();
