@@ -247,6 +247,8 @@ private:
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Every editor that opens, whatever opened it, takes the item's text as nameBeforeEdit.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 protected slots:
     void commitData(QWidget* editor) override;

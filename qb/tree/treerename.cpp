@@ -37,6 +37,16 @@ void Critical(QWidget* parent, const QString& text) {
 
 }  // namespace
 
+bool ModelObjectTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // The text the item shows when its editor opens is the name the rename starts from: the program
+    // may have renamed the object (and the item) since the item was selected, and a click on a
+    // selected item opens the editor without RenameSlot().
+    const QString before = index.isValid() && index.column() == 0 ? index.data().toString() : QString();
+    if (!QTreeWidget::edit(index, trigger, event)) return false;
+    if (index.column() == 0) nameBeforeEdit_ = before;
+    return true;
+}
+
 void ModelObjectTree::commitData(QWidget* editor) {
     committingEdit_ = true;
     QTreeWidget::commitData(editor);

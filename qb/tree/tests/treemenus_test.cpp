@@ -212,6 +212,7 @@ private slots:
     void renameScenariosAndEvents();
     void renameReportGroups();
     void renameModelObjects();
+    void aRenameStartsFromTheShownName();
     void renameGroupsAndCommodities();
     void aBlankCommodityGroupNameIsRefused_data();
     void aBlankCommodityGroupNameIsRefused();
@@ -671,6 +672,31 @@ void TreeMenusTest::renameModelObjects()
         Rename(tree, block, "Inputs Area");
         QCOMPARE(QString::fromUtf8(set->block->base.name), QStringLiteral("Inputs Area"));
         QCOMPARE(block->text(0), QStringLiteral("Inputs Area"));
+    });
+}
+
+// A view renamed elsewhere while its item is selected: an editor opened by a click on the item
+// starts from the name the item shows now, so typing the former name renames the view back.
+void TreeMenusTest::aRenameStartsFromTheShownName()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = Item(tree, "Whole Network");
+        QVERIFY(item);
+        tree->clearSelection();
+        tree->setCurrentItem(item);
+        auto* view = static_cast<View*>(item->object());
+        SetViewName(CurrentModelRoot(), view, "Overview");
+        QCOMPARE(item->text(0), QStringLiteral("Overview"));
+        // As the click on the selected item does.
+        tree->editItem(item, 0);
+        QLineEdit* editor = OpenEditor(tree);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Whole Network"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(QString::fromUtf8(view->base.name), QStringLiteral("Whole Network"));
+        QCOMPARE(item->text(0), QStringLiteral("Whole Network"));
+        QVERIFY(g_shown.isEmpty());
     });
 }
 
