@@ -1,5 +1,6 @@
 #include "views/setcalc.h"
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "display/gdisplay.h"
@@ -41,6 +42,14 @@ int ResyncFromCurrentBucket(void*, void* object)
     if (current)
         e->flags = (e->flags & ~ObjFlagPerPeriodMask) | (current->base.flags & ObjFlagPerPeriodMask);
     return 0;
+}
+
+// A user or structural set is saved with the model: one the user had replaced by a result is a
+// change a close must offer to save. (The mask sets are the selection and the marks.)
+void MarkUserSetChanged(const Set* set)
+{
+    if (set->kind == LinkSet || set->kind == StructuralSet)
+        SetDocumentModified(true);
 }
 
 } // namespace
@@ -236,6 +245,7 @@ void SetCalcDialogImpl::operateWithSelected(int32_t operation)
                           false))
         return;
     applyOperation(kSetCalcAssign);
+    MarkUserSetChanged(chosen);
 }
 
 void SetCalcDialogImpl::setChosenSet(Set* set)
@@ -258,6 +268,8 @@ void SetCalcDialogImpl::setChosenSet(Set* set)
     }
     operand_ = set;
     applyOperation(operation);
+    if (operation == kSetCalcAssign)
+        MarkUserSetChanged(set);
 }
 
 void ShowSetCalcDialog(QWidget* parent)

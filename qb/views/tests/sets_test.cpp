@@ -13,6 +13,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "dataeditor/dataeditor.h"
 #include "kernel/arcs.h"
@@ -419,13 +420,15 @@ private slots:
             QCOMPARE(NodeNames(accumulator), QSet<QString>({"Ore Mine", "Depot"}));
             QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
 
-            // Assigning to a user set asks, and Yes replaces its members.
+            // Assigning to a user set asks, and Yes replaces its members: a change of the model.
             QTest::mouseClick(calc->assignRB, Qt::LeftButton);
             Answer() = QStringLiteral("Yes");
+            SetModelModified(false);
             Pick(d, QStringLiteral("A"));
             QCOMPARE(Texts(), QStringList({"Replace set \"A\" with result in Set Calculator?"}));
             QCOMPARE(Titles(), QStringList({"TAV Question"}));
             QCOMPARE(NodeNames(a), QSet<QString>({"Ore Mine", "Depot"}));
+            QVERIFY(IsModelModified());
             QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Assign) A\n"));
 
             // A class set cannot take the result (the row is switched under Union: the refill picks).
@@ -438,14 +441,17 @@ private slots:
             ShowRow(d, 0);
             QTest::mouseClick(calc->unionRB, Qt::LeftButton);
 
-            // "Union with Selected" with an empty selection keeps the set's members either way.
+            // "Union with Selected" with an empty selection keeps the set's members either way; only
+            // the Yes stores the result into the set.
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
             for (const char* answer : {"No", "Yes"}) {
                 Answer() = QString::fromLatin1(answer);
                 Pick(d, QStringLiteral("B"));
                 Titles().clear();
+                SetModelModified(false);
                 DialogEntry(d, {"Actions", "Union with Selected"});
                 QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
+                QCOMPARE(IsModelModified(), Answer() == QLatin1String("Yes"));
                 // This question carries the product's name.
                 QCOMPARE(Titles().size(), 1);
                 QVERIFY(Titles()[0] != QLatin1String("TAV Question"));
