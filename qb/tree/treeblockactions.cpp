@@ -103,6 +103,8 @@ void ModelObjectTree::BlockAddSelectedSlot() {
     CombineSelectionWithSet(root, selected, 0);
     CombineSelectionWithSet(root, block, 0);
     StoreSelectionInSet(root, block);
+    // The block's members are saved with the model: a close must offer to save them.
+    SetModelModified(true);
     RefreshSetBrowserIfShown(block);
     NotifyObjChanged(block, ChangeFieldChanged, nullptr);
 }

@@ -480,10 +480,13 @@ blockset "B1"
             SelectObject(reinterpret_cast<Element*>(s2));
             g_seen.clear();
             g_answers = {"Yes"};
+            SetModelModified(false);
             QVERIFY(ActChoose(tree, item, "Add Selected To Block", false));
             QCOMPARE(g_seen.size(), 1);
             QVERIFY2(g_seen[0].endsWith("|Add selected to the \"B1\" block?"), qPrintable(g_seen[0]));
             QVERIFY(SetContains(open, reinterpret_cast<LoadSave*>(s2)));
+            // The block's members are saved with the model: a close asks about them.
+            QVERIFY(IsModelModified());
             // The second time with the same selection changes nothing.
             after = CountSetMembers(root, open);
             QCOMPARE(after, 2);
@@ -494,8 +497,10 @@ blockset "B1"
         // No keeps the set as it was.
         SelectObject(reinterpret_cast<Element*>(FindNodeByName(root->topGraph, "D1", nullptr)));
         g_answers = {"No"};
+        SetModelModified(false);
         QVERIFY(ActChoose(tree, item, "Add Selected To Block", false));
         QCOMPARE(CountSetMembers(root, open), after);
+        QVERIFY(!IsModelModified());
     });
 }
 
