@@ -11,6 +11,7 @@
 
 #include "console/graphmode.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/queryperiods.h"
 #include "groups/periodvalues.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
@@ -380,5 +381,7 @@ void UpdateMatrixCell(QueryCell* cell) {
     int row = -1, column = -1;
     if (!grid->findCellPosition(&row, &column, cell)) return;
     SetDocumentModified(true);
-    if (QueryHooks().displayExists != nullptr && QueryHooks().displayExists()) RefreshCellItem(grid, cell, row, column);
+    if (QueryHooks().displayExists == nullptr || !QueryHooks().displayExists()) return;
+    RefreshCellItem(grid, cell, row, column);
+    RefreshCellGroupValue(grid, cell);
 }

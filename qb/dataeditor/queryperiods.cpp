@@ -67,7 +67,8 @@ void PointRowAtPeriod(QueryNatural* row, int position) {
     }
 }
 
-void FillGroupValues(QueryNatural* row, const QString& group) {
+// The group's values into the row's grid cells; with only set, into that one cell.
+void FillGroupValues(QueryNatural* row, const QString& group, const QueryCell* only = nullptr) {
     if (group.isEmpty() || row->queryObject == nullptr) return;
     std::vector<QueryGroupColumn> columns;
     const int32_t first = FirstBucketCell(row);
@@ -75,8 +76,10 @@ void FillGroupValues(QueryNatural* row, const QString& group) {
     auto* bucket = static_cast<LoadSave*>(row->cells[first].cellObject);
     // Every cell of the row, in row order: the group values go to the columns after the object's own
     // fields, which are counted off the front (a cell in no grid gets nothing).
-    for (int32_t i = 0; i < row->cellCount; ++i)
-        columns.push_back({&row->cells[i], MatrixTableWidget::live(row->cells[i].cellGrid)});
+    for (int32_t i = 0; i < row->cellCount; ++i) {
+        QueryCell* cell = &row->cells[i];
+        columns.push_back({cell, only == nullptr || only == cell ? MatrixTableWidget::live(cell->cellGrid) : nullptr});
+    }
     if (bucket != nullptr) fillQueryGroupValues(row->queryObject, columns, group, bucket->classId);
 }
 
@@ -167,6 +170,21 @@ void SetTableQueryPeriod(Query* query, int index) {
         title = bar >= 0 ? title.left(bar) + QStringLiteral("| ") : title + QStringLiteral(" | ");
         title += !allLevel ? group : position < 0 ? CurrentPeriodName() : PeriodNameAt(position);
         window->setWindowTitle(title);
+    }
+}
+
+void RefreshCellGroupValue(MatrixTableWidget* grid, const QueryCell* cell) {
+    if (grid == nullptr || cell == nullptr || IsAllPeriodLevel()) return;
+    auto* window = dynamic_cast<QueryPeriodDialog*>(grid->window());
+    Query* query = window != nullptr ? window->query() : nullptr;
+    if (query == nullptr || QueryDialog::ofQuery(query) != window) return;
+    auto* table = reinterpret_cast<QueryTable*>(query);
+    // Only the rows take the group's values; a process node's own bucket shows the group's last period.
+    for (LoadSave* r = table->rowHead; r; r = PeriodsNextOf(r)) {
+        QueryNatural* row = PeriodsNatural(r);
+        if (cell < row->cells || cell >= row->cells + row->cellCount) continue;
+        FillGroupValues(row, GetPeriodGroupNameAt(table->periodIndex), cell);
+        return;
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include "kernel/records.h"
 
+class MatrixTableWidget;
+
 // Shows period position index (-1: the model's current period) in a table or process query. A
 // position without a period is ignored.
 void SetTableQueryPeriod(Query* query, int index);
@@ -25,6 +27,9 @@ void UpdateQueryPeriodTabs();
 void RebuildMultiQuery(QueryMulti* query);
 void RebuildMultiQueries();
 void RebuildAllQueryWindows();
+// After a cell of a table or process row was refreshed from its bucket: at a period-group tab of its
+// window the cell shows the group's value again, as the whole row does after SetTableQueryPeriod.
+void RefreshCellGroupValue(MatrixTableWidget* grid, const QueryCell* cell);
 bool IsCurrentPeriodActive();
 QString GetPeriodGroupNameAt(int index);
 

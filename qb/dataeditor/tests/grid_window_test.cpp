@@ -24,6 +24,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
+#include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
@@ -117,6 +118,16 @@ private slots:
             // A refresh of every open window (a solve's end, a baseline restored) keeps the group's value.
             UpdateAllOpenQueries();
             QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(60, nullptr)));
+            // So does a change of one field of the group's last period (another window, the console, a
+            // solve's copy-back of one arc): the cell shows the new sum, not that period's flow.
+            auto* last = reinterpret_cast<ArcBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), GetPeriodAt(2)));
+            last->flow = 40;
+            NotifyObjChanged(last, ChangeFieldChanged, &last->flow);
+            QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(70, nullptr)));
+            // Without a field address the whole row is refreshed: the same.
+            last->flow = 50;
+            NotifyObjChanged(last, ChangeFieldChanged, nullptr);
+            QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(80, nullptr)));
             CloseAllQueries();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window->resetPeriodGroupLevel();
