@@ -1,7 +1,10 @@
 // Copy and paste of cell blocks: the grid keeps the copied texts and their shape; the clipboard gets
 // them as tab- and newline-separated text; a paste stores every text through the storing path.
 #include <QtGui/QClipboard>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
+
+#include <vector>
 
 #include "console/log.h"
 #include "dataeditor/cellvalues.h"
@@ -9,18 +12,37 @@
 #include "dataeditor/matrixtable.h"
 #include "shell/gui/messagebox.h"
 
+namespace {
+// The rows (or columns) from first to last that the grid shows. Copy and paste count and address
+// only these: a hidden row (the period names of the multi-period grid, which head its columns) is
+// neither copied nor pasted into, so a column copied by its header pastes into another one.
+std::vector<int> ShownSections(const QHeaderView* header, int first, int last) {
+    std::vector<int> shown;
+    for (int i = first; i <= last; ++i)
+        if (!header->isSectionHidden(i)) shown.push_back(i);
+    return shown;
+}
+// The position among the shown sections of the first one at or after the section (their count when
+// none is).
+int ShownPosition(const std::vector<int>& shown, int section) {
+    int k = 0;
+    while (k < static_cast<int>(shown.size()) && shown[static_cast<size_t>(k)] < section) ++k;
+    return k;
+}
+}  // namespace
+
 void MatrixTableWidget::warn(const QString& text) {
     ShowWarningBox(this, tr("TAV Error"), text, tr("OK"), QString(), QString(), 1);
 }
 
 bool MatrixTableWidget::checkColRange(int bound) {
-    if (bound <= columnCount()) return true;
+    if (bound <= static_cast<int>(ShownSections(horizontalHeader(), 0, columnCount() - 1).size())) return true;
     warn(QStringLiteral("Column range is outside of table size."));
     return false;
 }
 
 bool MatrixTableWidget::checkRowRange(int bound) {
-    if (bound <= rowCount()) return true;
+    if (bound <= static_cast<int>(ShownSections(verticalHeader(), 0, rowCount() - 1).size())) return true;
     warn(QStringLiteral("Row range is outside of table size."));
     return false;
 }
@@ -41,16 +63,18 @@ void MatrixTableWidget::tableCellsCopy() {
         ranges << QTableWidgetSelectionRange(currentRow(), currentColumn(), currentRow(), currentColumn());
     if (ranges.isEmpty()) return;
     const QTableWidgetSelectionRange s = ranges.first();
+    const std::vector<int> rows = ShownSections(verticalHeader(), s.topRow(), s.bottomRow());
+    const std::vector<int> columns = ShownSections(horizontalHeader(), s.leftColumn(), s.rightColumn());
     mColumnNum = mRowNum = -1;
-    if (s.rowCount() == 1) mRowNum = s.topRow();
-    if (s.columnCount() == 1) mColumnNum = s.leftColumn();
+    if (rows.size() == 1) mRowNum = rows.front();
+    if (columns.size() == 1) mColumnNum = columns.front();
     mCopiedCells.clear();
-    mRowSpan = s.rowCount();
-    mColSpan = s.columnCount();
+    mRowSpan = static_cast<int>(rows.size());
+    mColSpan = static_cast<int>(columns.size());
     QString clip;
-    for (int r = s.topRow(); r <= s.bottomRow(); ++r) {
+    for (int r : rows) {
         QStringList line;
-        for (int c = s.leftColumn(); c <= s.rightColumn(); ++c) line << cellText(r, c);
+        for (int c : columns) line << cellText(r, c);
         mCopiedCells << line;
         clip += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
@@ -82,35 +106,44 @@ void MatrixTableWidget::tableCellsPaste() {
     const bool singleRow = mRowNum >= 0 && mColumnNum < 0;
     const bool singleCell = mRowNum >= 0 && mColumnNum >= 0;
     bool skipped = false;
-    auto put = [this, &skipped](int r, int c, const QString& text) {
+    // Targets are counted among the shown rows and columns; put takes those positions.
+    const std::vector<int> shownRows = ShownSections(verticalHeader(), 0, rowCount() - 1);
+    const std::vector<int> shownColumns = ShownSections(horizontalHeader(), 0, columnCount() - 1);
+    auto put = [this, &skipped, &shownRows, &shownColumns](int r, int c, const QString& text) {
+        if (r < 0 || c < 0 || r >= static_cast<int>(shownRows.size()) || c >= static_cast<int>(shownColumns.size())) {
+            skipped = true;
+            return;
+        }
+        r = shownRows[static_cast<size_t>(r)];
+        c = shownColumns[static_cast<size_t>(c)];
         if (canTakePastedText(r, c)) pasteText(r, c, text);
         else skipped = true;
     };
     const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
     if (ranges.isEmpty()) {
-        const int row = currentRow(), col = currentColumn();
-        if (row < 0 || col < 0) return;
+        if (currentRow() < 0 || currentColumn() < 0) return;
+        const int row = ShownPosition(shownRows, currentRow()), col = ShownPosition(shownColumns, currentColumn());
         endCurrentEdit();
         if (singleRow && !checkColRange(col + n)) {
             LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, col = %d\n",
-                      mColumnNum, mRowNum, n, col);
+                      mColumnNum, mRowNum, n, currentColumn());
             return;
         }
         if (singleColumn && !checkRowRange(row + n)) {
             LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d mCopiedCells size = %d, row = %d\n",
-                      mColumnNum, mRowNum, n, row);
+                      mColumnNum, mRowNum, n, currentRow());
             return;
         }
         if (!singleRow && !singleColumn && !singleCell) {
             if (!checkColRange(col + mColSpan)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, mColSpan = %d, "
                           "col = %d\n",
-                          mColumnNum, mRowNum, n, mColSpan, col);
+                          mColumnNum, mRowNum, n, mColSpan, currentColumn());
                 return;
             }
             if (!checkRowRange(row + mRowSpan)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, RowSpan = %d, row = %d\n", mColumnNum,
-                          mRowNum, mRowSpan, row);
+                          mRowNum, mRowSpan, currentRow());
                 return;
             }
         }
@@ -123,37 +156,41 @@ void MatrixTableWidget::tableCellsPaste() {
         return;
     }
     const QTableWidgetSelectionRange s = ranges.first();
-    const int top = s.topRow(), left = s.leftColumn();
-    const int rows = s.rowCount(), columns = s.columnCount();
+    const int top = ShownPosition(shownRows, s.topRow()), left = ShownPosition(shownColumns, s.leftColumn());
+    const int rows = static_cast<int>(ShownSections(verticalHeader(), s.topRow(), s.bottomRow()).size());
+    const int columns = static_cast<int>(ShownSections(horizontalHeader(), s.leftColumn(), s.rightColumn()).size());
+    if (rows == 0 || columns == 0) return;
+    const int bottom = top + rows - 1, right = left + columns - 1;
     if (rows == 1 && columns == 1) {
         if (singleCell) {
-            if (canTakePastedText(top, left)) pasteText(top, left, mCopiedCells.first());
+            const int r = shownRows[static_cast<size_t>(top)], c = shownColumns[static_cast<size_t>(left)];
+            if (canTakePastedText(r, c)) pasteText(r, c, mCopiedCells.first());
             else warn(QStringLiteral("Selected cell in paste area is read only and has not been changed."));
             return;
         }
         if (singleRow) {
             if (!checkColRange(left + n)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, leftCol = %d\n",
-                          mColumnNum, mRowNum, n, left);
+                          mColumnNum, mRowNum, n, s.leftColumn());
                 return;
             }
             for (int i = 0; i < n; ++i) put(top, left + i, mCopiedCells[i]);
         } else if (singleColumn) {
             if (!checkRowRange(top + n)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, topRow = %d\n",
-                          mColumnNum, mRowNum, n, top);
+                          mColumnNum, mRowNum, n, s.topRow());
                 return;
             }
             for (int i = 0; i < n; ++i) put(top + i, left, mCopiedCells[i]);
         } else {
             if (!checkRowRange(top + mRowSpan)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowSpan = %d, s.topRow = %d\n", mColumnNum, mRowSpan,
-                          top);
+                          s.topRow());
                 return;
             }
             if (!checkColRange(left + mColSpan)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mColSpan = %d, leftCol = %d\n",
-                          mColumnNum, mRowNum, mColSpan, left);
+                          mColumnNum, mRowNum, mColSpan, s.leftColumn());
                 return;
             }
             for (int i = 0; i < n; ++i) put(top + i / mColSpan, left + i % mColSpan, mCopiedCells[i]);
@@ -170,13 +207,13 @@ void MatrixTableWidget::tableCellsPaste() {
         return;
     }
     if (singleCell) {
-        for (int r = top; r <= s.bottomRow(); ++r)
-            for (int c = left; c <= s.rightColumn(); ++c) put(r, c, mCopiedCells.first());
+        for (int r = top; r <= bottom; ++r)
+            for (int c = left; c <= right; ++c) put(r, c, mCopiedCells.first());
     } else if (singleColumn && mRowSpan == rows) {
-        for (int c = left; c <= s.rightColumn(); ++c)
+        for (int c = left; c <= right; ++c)
             for (int i = 0; i < n; ++i) put(top + i, c, mCopiedCells[i]);
     } else if (singleRow && mColSpan == columns) {
-        for (int r = top; r <= s.bottomRow(); ++r)
+        for (int r = top; r <= bottom; ++r)
             for (int i = 0; i < n; ++i) put(r, left + i, mCopiedCells[i]);
     } else {
         for (int t = 0; t < rows / mRowSpan; ++t)

@@ -212,7 +212,8 @@ public:
     bool isNumericCell(int row, int column) const override;
     // A target that can take a pasted text: an editable number or text cell.
     bool canTakePastedText(int row, int column) const;
-    // "Column range is outside of table size." / "Row range is outside of table size." when out of range.
+    // "Column range is outside of table size." / "Row range is outside of table size." when the bound
+    // lies beyond the shown columns / rows (copy and paste pass over hidden ones).
     bool checkColRange(int bound);
     bool checkRowRange(int bound);
 

@@ -23,10 +23,12 @@
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrices.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/querywindows.h"
 #include "engine/startup.h"
 #include "groups/periodgroups.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
+#include "kernel/computed.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
@@ -577,6 +579,80 @@ private slots:
         for (Rec& r : recs)
             for (char*& t : r.text)
                 LSFreeString(t);
+    }
+
+    // The multi-period grid hides its first row (the period names head its columns): a column
+    // copied by its header holds the shown rows only, and pastes into another column by its header
+    // or from its first shown cell, the period names left alone.
+    void multiPeriodColumnCopiedByItsHeader()
+    {
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            p->base.base.flags |= ObjFlagSelected;
+        auto* node = reinterpret_cast<LoadSave*>(NodeNamed("S"));
+        auto* first = reinterpret_cast<SupplyBkt*>(OwnerBucketAt(node, 0));
+        first->min = 7;
+        first->max = 35;
+        QueryMulti* query = OpenMultiPeriodQuery(node, 0, 0);
+        QVERIFY(query);
+        auto guard = qScopeGuard([first] {
+            CloseAllQueries();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            first->min = 0;
+            first->max = 40;
+        });
+        auto* window = dynamic_cast<QueryMultiDialog*>(QueryDialog::ofQuery(&query->base.base));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MatrixTableWidget* grid = window->rowsGrid();
+        QVERIFY(grid && grid->isRowHidden(0) && grid->columnCount() == 3);
+        int minRow = -1, maxRow = -1;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const char* label = grid->cellAt(r, 0) && grid->cellAt(r, 0)->field ? grid->cellAt(r, 0)->field->label : "";
+            if (std::strcmp(label, "Min") == 0) minRow = r;
+            if (std::strcmp(label, "Max") == 0) maxRow = r;
+        }
+        QVERIFY(minRow > 0 && maxRow > 0);
+        auto model = [&](int r, int c) { return QString::fromStdString(FormatCellValue(grid->cellAt(r, c))); };
+        QHeaderView* header = grid->horizontalHeader();
+        auto clickHeader = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        clickHeader(0);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(grid->mRowSpan, grid->rowCount() - 1);
+        QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), grid->rowCount() - 1);
+        QVERIFY(!lines.contains(QStringLiteral("W1")));
+        QCOMPARE(lines.at(minRow - 1), QStringLiteral("7.00"));
+        // Into column 1 by its header: every row keeps its place.
+        clickHeader(1);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(model(minRow, 1), QStringLiteral("7.00"));
+        QCOMPARE(model(maxRow, 1), QStringLiteral("35.00"));
+        QCOMPARE(grid->cellText(0, 1), QStringLiteral("W2"));
+        // Into column 2 from its first shown cell: the same rows, nothing beyond the table.
+        g_boxes.clear();
+        grid->clearSelection();
+        grid->setCurrentCell(1, 2);
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 2, 1, 2), true);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!g_boxes.contains(QStringLiteral("Row range is outside of table size.")));
+        QCOMPARE(model(minRow, 2), QStringLiteral("7.00"));
+        QCOMPARE(model(maxRow, 2), QStringLiteral("35.00"));
+        QCOMPARE(grid->cellText(0, 2), QStringLiteral("W3"));
+        // The shown rows of a column selected by its header take a column copied from them.
+        first->max = 40;
+        UpdateAllOpenQueries();
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, grid->rowCount() - 1, 1), true);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        clickHeader(0);
+        g_boxes.clear();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!g_boxes.contains(QStringLiteral("Region for pasting does match copied data region.")));
+        QCOMPARE(model(maxRow, 0), QStringLiteral("35.00"));
     }
 
     void buildersLayOutTheShownCells()
