@@ -16,6 +16,7 @@
 #include "console/scriptcommands.h"
 #include "console/starttables.h"
 #include "kernel/modelroot.h"
+#include "kernel/queries.h"
 #include "console/outputfile.h"
 #include "console/paths.h"
 #include "kernel/risklist.h"
@@ -204,6 +205,9 @@ void ModelQueryManager::openQuery(ModelQuery* query) {
     const bool report = InReportMode();
     const bool exists = query->fileExists();
     if (report && exists && !query->loaded) {
+        // Reading a report is a load: the data-editor windows open over the current pattern (or the
+        // model) close first, as before every load.
+        CloseAllQueries();
         Root* loaded = nullptr;
         Root* before = CurrentModelRoot();
         query->loaded = OpenReportFile(query->name(), &loaded);

@@ -29,6 +29,9 @@
 #include "tree/modelobjecttree.h"
 #include "views/views.h"
 #include "editors/editors.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/querywindows.h"
+#include "kernel/queries.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -184,6 +187,7 @@ private slots:
     void aDoubleClickOnAReportRunsIt();
     void newReportsAndTheirSave();
     void aNewReportSavedWithTheModelStaysShown();
+    void readingAReportClosesTheOpenDataEditorWindows();
 
 private:
     QTemporaryDir dir_;
@@ -1138,3 +1142,56 @@ void TreeReportActionsTest::aReportOpenedInFlowModeLeavesTheListOnTheModel()
 }
 
 #include "treereportactions_test.moc"
+
+// Opening a report whose file is not read yet is a load: the data-editor windows open over the
+// pattern shown before close. A pattern already read is shown again without a load: its windows stay
+// on its own list and are there when it is shown again.
+void TreeReportActionsTest::readingAReportClosesTheOpenDataEditorWindows()
+{
+    RegisterDataEditor();
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    const QString other = copy(TAV_TESTDATA_DIR "/reports/sup.smt", "sup2.smt");
+    ModelQuery* sup2 =
+        ModelQueryManager::instance()->addQueryToGroup("Weekly", QDir::toNativeSeparators(other), "sup2", true, false);
+    QVERIFY(sup2 && !sup2->loaded);
+    RepRunGui([sup, sup2](QORBQtMainWindow*, ModelObjectTree* tree) {
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        auto pick = [&](const char* name) {
+            MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), name);
+            QVERIFY(item);
+            tree->clearSelection();
+            item->setSelected(true);
+        };
+        auto openOn = [](Root* root) -> QPointer<QDialog> {
+            if (!OpenSingleQuery(reinterpret_cast<LoadSave*>(root->topGraph->firstNode), 0, 0))
+                return nullptr;
+            return static_cast<QDialog*>(root->queryFirst->window);
+        };
+        pick("sup");
+        Root* first = sup->root;
+        QVERIFY(first && CurrentModelRoot() == first);
+        QPointer<QDialog> window = openOn(first);
+        QVERIFY(window && window->isVisible());
+        pick("sup2");
+        QVERIFY(sup2->loaded && CurrentModelRoot() == sup2->root);
+        QVERIFY(!window || !window->isVisible());
+        QCOMPARE(CountOpenQueries(first), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        // Both read: switching shows a pattern and its own windows.
+        pick("sup");
+        QCOMPARE(CurrentModelRoot(), first);
+        window = openOn(first);
+        QVERIFY(window);
+        pick("sup2");
+        QCOMPARE(CurrentModelRoot(), sup2->root);
+        pick("sup");
+        QCOMPARE(CountOpenQueries(first), 1);
+        QVERIFY(window && window->isVisible());
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QCOMPARE(CountOpenQueries(first), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    });
+}
