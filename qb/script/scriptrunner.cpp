@@ -169,16 +169,59 @@ QString BindScriptVariables(const QString& text, const ScriptVariables* variable
     static const QRegularExpression name(QStringLiteral("^\\w+"));
     enum class Quote { None, Single, Double };
     // "$(" and backquotes open a command of their own inside any quoting but single quotes; each
-    // context keeps what opened it, so that only its own closing character ends it.
+    // context keeps what opened it, so that only its own closing character ends it. Within one, a
+    // ")" may close a subshell "(" or end a case pattern instead ("case x in a) ...;; esac").
     struct Context {
         Quote quote;
         char opener; // 0 for the line itself, '(' for "$(", '`' for a backquote
+        int parens = 0; // subshells open in this context
+        int cases = 0; // case commands open in this context
+        bool awaitingIn = false; // a case word was read, its "in" not yet
+        bool pattern = false; // a case pattern is being read, up to its ")"
+    };
+    auto isWordEnd = [&](qsizetype at) {
+        if (at >= text.size())
+            return true;
+        const QChar c = text[at];
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char(';') ||
+               c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')');
     };
     std::vector<Context> stack {{Quote::None, 0}};
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        Quote& quote = stack.back().quote;
+        Context& context = stack.back();
+        Quote& quote = context.quote;
+        if (quote == Quote::None && (c.isLetter() || c == QLatin1Char('_')) && (i == 0 || isWordEnd(i - 1))) {
+            // A bare word: the reserved words of a case command change what a ")" closes.
+            qsizetype end = i;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_')))
+                ++end;
+            if (isWordEnd(end)) {
+                const QString word = text.mid(i, end - i);
+                if (word == QLatin1String("case") && !context.pattern) {
+                    ++context.cases;
+                    context.awaitingIn = true;
+                } else if (word == QLatin1String("in") && context.awaitingIn) {
+                    context.awaitingIn = false;
+                    context.pattern = true;
+                } else if (word == QLatin1String("esac") && context.cases > 0) {
+                    --context.cases;
+                    context.pattern = false;
+                }
+            }
+            out += text.mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (quote == Quote::None && c == QLatin1Char(';') && context.cases > 0 && i + 1 < text.size() &&
+            (text[i + 1] == QLatin1Char(';') || text[i + 1] == QLatin1Char('&'))) {
+            // ";;" (or ";&") ends a case item: a pattern follows.
+            context.pattern = true;
+            out += c;
+            out += text[++i];
+            continue;
+        }
         if (c == QLatin1Char('\\') && quote != Quote::Single) {
             // An escaped character is copied as it is: "\$name" stays a literal text.
             out += c;
@@ -196,8 +239,17 @@ QString BindScriptVariables(const QString& text, const ScriptVariables* variable
             ++i;
             stack.push_back({Quote::None, '('});
             continue;
-        } else if (c == QLatin1Char(')') && quote == Quote::None && stack.back().opener == '(') {
-            stack.pop_back();
+        } else if (c == QLatin1Char('(') && quote == Quote::None) {
+            // A pattern may begin with "(", which opens nothing.
+            if (!context.pattern)
+                ++context.parens;
+        } else if (c == QLatin1Char(')') && quote == Quote::None) {
+            if (context.pattern && context.cases > 0)
+                context.pattern = false;
+            else if (context.parens > 0)
+                --context.parens;
+            else if (context.opener == '(')
+                stack.pop_back();
         } else if (c == QLatin1Char('`') && quote != Quote::Single) {
             if (quote == Quote::None && stack.back().opener == '`')
                 stack.pop_back();

@@ -216,7 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                       QuotingCase {"single_quotes", "printf %s 'plan=V' > OUT", "plan=VALUE"},
                       QuotingCase {"nested_substitution", "printf %s \"$(printf %s \"V\")\" > OUT", "VALUE"},
                       QuotingCase {"backquotes_in_double_quotes", "printf %s \"`printf %s V`\" > OUT", "VALUE"},
-                      QuotingCase {"beside_text", "printf %s x\"V\"y'V'z > OUT", "xVALUEyVALUEz"}));
+                      QuotingCase {"beside_text", "printf %s x\"V\"y'V'z > OUT", "xVALUEyVALUEz"},
+                      // A ")" inside "$(...)" that ends a case pattern or a subshell ends no substitution.
+                      QuotingCase {"case_pattern", "printf %s \"$(case a in a) printf %s \"V\";; esac)\" > OUT", "VALUE"},
+                      QuotingCase {"case_pattern_single_quotes",
+                                   "printf %s \"$(case a in b) ;; a) printf %s 'V';; esac)\" > OUT", "VALUE"},
+                      QuotingCase {"case_pattern_with_parenthesis",
+                                   "printf %s \"$(case a in (a|b) printf %s \"V\";; esac)\" > OUT", "VALUE"},
+                      QuotingCase {"subshell_in_substitution", "printf %s \"$( (true); printf %s \"V\")\" > OUT", "VALUE"},
+                      QuotingCase {"after_the_case", "printf %s \"$(case a in a) true;; esac; printf %s V)\" > OUT",
+                                   "VALUE"}));
 
 TEST(ScriptRunnerHelpers, BoundLinesNameTheVariablesAndLeaveTheRestToTheShell)
 {
