@@ -174,7 +174,7 @@ bool WriteWholeFile(const char* command, const std::string& path, void (*write)(
 
 int WriteFailureResult()
 {
-    return XrnFlowMode ? -1 : 1;
+    return CommandFailure();
 }
 
 std::string SystemReason(int error)

@@ -253,7 +253,7 @@ int RunCommand(int id, int argc, char** argv)
         return RunUi(argc, argv);
     default:
         ShowUserMessage("fExecute: command \"%s\" unavailable\n", argc > 0 ? argv[0] : "");
-        return 1;
+        return CommandFailure();
     }
 }
 

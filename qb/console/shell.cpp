@@ -79,7 +79,22 @@ bool IsStdStream(FILE* f)
     return f == stdout || f == stderr;
 }
 
+// A line the shell refused (unknown keyword, wrong count, unmatched quote, too long): under
+// "-xrnflow" the batch fails and ends here; otherwise the shell goes on with `result`.
+int RefusedLine(int result)
+{
+    if (!XrnFlowMode)
+        return result;
+    g_console.batchFailed = true;
+    return -1;
+}
+
 } // namespace
+
+int CommandFailure(int otherwise)
+{
+    return XrnFlowMode ? -1 : otherwise;
+}
 
 FILE* ConsoleOut()
 {
@@ -345,7 +360,7 @@ int DispatchCommandLine(const char* text)
     size_t len = std::strlen(text);
     if (len >= kConsoleLineSize) {
         std::fprintf(ConsoleOut(), "Command longer than %d characters ignored\n", kConsoleLineSize - 1);
-        return 0;
+        return RefusedLine(0);
     }
     char c0 = text[0];
     char c1 = c0 ? text[1] : '\0';
@@ -369,7 +384,7 @@ int DispatchCommandLine(const char* text)
     char badQuote = 0;
     if (!SplitCommandWords(work, &g_console.wordCount, g_console.words, &badQuote, kMaxCommandWords)) {
         g_console.wordCount = 0;
-        return 0;
+        return RefusedLine(0);
     }
     if (g_console.wordCount == 0)
         return 0;
@@ -390,9 +405,9 @@ int DispatchCommandLine(const char* text)
     }
     if (!found) {
         if (refused)
-            return 1;
+            return RefusedLine(1);
         std::fprintf(ConsoleOut(), "%s: command \"%s\" not found\n", g_console.promptName, g_console.words[0]);
-        return 0;
+        return RefusedLine(0);
     }
 
     // 7. Record before running; a stacked file is recorded commented out so that a replay runs
@@ -417,6 +432,10 @@ int DispatchCommandLine(const char* text)
         // A command that could not finish has failed: under "-xrnflow" the batch stops here.
         result = XrnFlowMode ? -1 : 1;
     }
+    // A command's own failure result is 0 (a file that did not open, a set that does not exist):
+    // under "-xrnflow" that ends the batch too.
+    if (result == 0 && XrnFlowMode)
+        result = -1;
     // Under "-xrnflow" a failing command ends the batch as a failure; "quit" ends it normally.
     if (result == -1 && XrnFlowMode && std::strcmp(found->table[row].keyword, "quit") != 0)
         g_console.batchFailed = true;
@@ -433,7 +452,7 @@ int RunCommandLine(const char* line)
     size_t len = std::strlen(line);
     if (len >= kConsoleLineSize) {
         std::fprintf(ConsoleOut(), "Line longer than %d characters ignored\n", kConsoleLineSize - 1);
-        return 0;
+        return RefusedLine(0);
     }
     // Cut on a copy: the caller's buffer is refilled by the next read.
     char local[kConsoleLineSize + 8];
@@ -591,6 +610,8 @@ int RunCommandLoop(int argc, char** argv, bool uiFirst)
     for (int i = 1; i < argc; ++i) {
         if (std::strlen(argv[i]) >= kConsoleLineSize) {
             std::fprintf(ConsoleOut(), "Argument longer than %d characters ignored\n", kConsoleLineSize - 1);
+            if (RefusedLine(0) == -1)
+                return 1;
             continue;
         }
         if (RunCommandLine(argv[i]) == -1)
@@ -612,6 +633,8 @@ int RunCommandLoop(int argc, char** argv, bool uiFirst)
         }
         if (tooLong) {
             std::fprintf(ConsoleOut(), "Line longer than %d characters ignored\n", kConsoleLineSize - 1);
+            if (RefusedLine(0) == -1)
+                return 1;
             continue;
         }
         if (RunCommandLine(line) == -1)

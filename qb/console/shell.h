@@ -34,6 +34,9 @@ constexpr int kMaxCommandFileDepth = 10;
 
 // The ERP-flow mode ("-xrnflow" at start-up): failing script commands then end the shell.
 extern bool XrnFlowMode;
+// What a command that failed returns: -1 under "-xrnflow", which ends the batch as a failure;
+// otherwise `otherwise` (the command's own result for the failure) and the console goes on.
+int CommandFailure(int otherwise = 1);
 
 // Registers a set after those already registered (searched last-registered first); warns on
 // standard error about keywords it shares with registered sets. 0, or -1 when all 30 places
@@ -51,6 +54,8 @@ bool ConsoleBatchFailed();
 
 // Runs one command (no ";" cutting): -1 when the executor returned -1; 0 for a comment, an
 // empty command, an unmatched quote or an unknown keyword; 1 when run or refused for its count.
+// Under "-xrnflow" a command that failed (an executor's 0, an unknown keyword, a refused count or
+// quote, a line too long) gives -1 as well and the batch has failed.
 int DispatchCommandLine(const char* text);
 
 // Runs a whole line: cut at every ";" and each part dispatched. -1 as soon as a part gives -1.

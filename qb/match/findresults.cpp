@@ -285,7 +285,9 @@ Set* LookUpSet(const char* name) {
 }
 
 int ExecFix(int, char** argv) {
-    if (Set* set = LookUpSet(argv[1])) FixObjects(reinterpret_cast<intptr_t>(set));
+    Set* set = LookUpSet(argv[1]);
+    if (set == nullptr) return CommandFailure();
+    FixObjects(reinterpret_cast<intptr_t>(set));
     return 1;
 }
 
@@ -294,7 +296,9 @@ int ExecUnfix(int, char** argv) {
         UnfixAll();
         return 1;
     }
-    if (Set* set = LookUpSet(argv[1])) UnfixObjects(reinterpret_cast<intptr_t>(set));
+    Set* set = LookUpSet(argv[1]);
+    if (set == nullptr) return CommandFailure();
+    UnfixObjects(reinterpret_cast<intptr_t>(set));
     return 1;
 }
 

@@ -75,8 +75,10 @@ int ExecLoadSmartGraph(int, char** argv) {
 
 int ExecUnloadSmartGraph(int, char** argv) {
     const QString path = ReportPath(argv[1], false);
-    if (!ModelQueryManager::instance()->removeQueryFromGroup(path, kReports))
+    if (!ModelQueryManager::instance()->removeQueryFromGroup(path, kReports)) {
         ShowUserMessage("\"%s\" not currently loaded.\n", path.toUtf8().constData());
+        return CommandFailure();
+    }
     return 1;
 }
 

@@ -52,9 +52,11 @@ int ExecDeleteProfile(int, char** argv)
 {
     PublishProfileManager* store = PublishProfileManager::instance();
     store->readProfiles();
-    if (!store->deleteProfile(QString::fromUtf8(argv[1])))
+    if (!store->deleteProfile(QString::fromUtf8(argv[1]))) {
         ShowUserMessage("Profile name \"%s\" does not exist.\n", argv[1]);
-    else if (!store->writeProfiles("deleteprofile"))
+        return CommandFailure();
+    }
+    if (!store->writeProfiles("deleteprofile"))
         return WriteFailureResult();
     return 1;
 }

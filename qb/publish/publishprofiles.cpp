@@ -444,17 +444,19 @@ int PublishProfileManager::execAddProfile(int count, char** words)
     const QString external = v.get("<externalProfileName>").trimmed();
     if (name.isEmpty() || output.isEmpty() || v.smartGraphs.isEmpty()) {
         ShowUserMessage("Please enter data for the mandatory fields \n");
-        return 1;
+        return CommandFailure();
     }
     if (RefuseQuotes(QStringList{name, description, output, script, external} + v.smartGraphs))
-        return 1;
+        return CommandFailure();
     readProfiles();
     if (addProfile(name, description, output, script, v.smartGraphs, external, exportFlag)) {
         if (!writeProfiles("addprofile"))
             return WriteFailureResult();
-    } else if (findProfile(name))
+        return 1;
+    }
+    if (findProfile(name))
         ShowUserMessage("Profile name \"%s\" already exists.\n", name.toUtf8().constData());
-    return 1;
+    return CommandFailure();
 }
 
 int PublishProfileManager::execChangeProfile(int count, char** words)
@@ -475,7 +477,7 @@ int PublishProfileManager::execChangeProfile(int count, char** words)
     const QString external =
         v.has("<newExternalProfileName>") ? v.get("<newExternalProfileName>").trimmed() : QString();
     if (RefuseQuotes({newName, description, output, script, graph, external}))
-        return 1;
+        return CommandFailure();
     readProfiles();
     PublishProfileRecord current;
     const bool exists = findProfile(oldName, &current);
@@ -483,14 +485,15 @@ int PublishProfileManager::execChangeProfile(int count, char** words)
     if (modifyProfile(oldName, newName, description, output, script, graph, external, exportFlag)) {
         if (!writeProfiles("changeprofile"))
             return WriteFailureResult();
-    } else if (newName.isEmpty()) {
-        ShowUserMessage("New Profile name cannot be empty");
-    } else if (!exists) {
-        ShowUserMessage("Profile name \"%s\" does not exist.\n", oldName.toUtf8().constData());
-    } else {
-        ShowUserMessage("Profile name \"%s\" already exists.\n", newName.toUtf8().constData());
+        return 1;
     }
-    return 1;
+    if (newName.isEmpty())
+        ShowUserMessage("New Profile name cannot be empty");
+    else if (!exists)
+        ShowUserMessage("Profile name \"%s\" does not exist.\n", oldName.toUtf8().constData());
+    else
+        ShowUserMessage("Profile name \"%s\" already exists.\n", newName.toUtf8().constData());
+    return CommandFailure();
 }
 
 QString PublishProfileManager::directoryOf(const QString& path)

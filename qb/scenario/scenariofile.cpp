@@ -271,12 +271,14 @@ void Problem(const char* format, const char* first, const char* second = "") {
 using TagHandler = bool (*)(Root*, int, char**);
 
 // A tag-pair command: the handler on the current model (a console started without one gets a new,
-// empty model, as for the other records); one line written and logged on failure.
+// empty model, as for the other records); one line written and logged on failure. A failure gives
+// the handler's result (0) or 1, as the command's own result says; -1 under "-xrnflow".
 int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
     PrepareTagWords(argc, argv);
     const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
-    if (!ok) Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
-    return handlersResult ? (ok ? 1 : 0) : 1;
+    if (ok) return 1;
+    Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
+    return CommandFailure(handlersResult ? 0 : 1);
 }
 
 using ArgHandler = bool (*)(Root*, char**);
@@ -284,8 +286,9 @@ using ArgHandler = bool (*)(Root*, char**);
 int RunArgCommand(ArgHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
     char* args[2] = {const_cast<char*>(Word(argc, argv, 1)), const_cast<char*>(Word(argc, argv, 2))};
     const bool ok = handler(CurrentModelRoot(), args);
-    if (!ok) Problem(problem, args[0], args[1]);
-    return handlersResult ? (ok ? 1 : 0) : 1;
+    if (ok) return 1;
+    Problem(problem, args[0], args[1]);
+    return CommandFailure(handlersResult ? 0 : 1);
 }
 
 void RegisterScriptBodies() {
@@ -297,7 +300,7 @@ void RegisterScriptBodies() {
         if (argc - 1 < 4) {
             std::fprintf(ConsoleOut(), "Too few parameters for addeventmatch\n");
             LogPrintf("Too few parameters for addeventmatch");
-            return 1;
+            return CommandFailure();
         }
         return RunTagCommand(SymAddEventMatch, "Problems with addeventmatch with name %s\n", argc, argv, false);
     });
@@ -346,19 +349,21 @@ void RegisterScriptBodies() {
                              "Problems with addscenarioendscript with scenario %s and script %s\n", argc, argv, false);
     });
     SetScriptCommandBody(kDuplicateScenario, [](int argc, char** argv) {
-        if (!Risk()->duplicateScenario(Text(Word(argc, argv, 1))))
-            Problem("Failed to duplicate scenario %s\n", Word(argc, argv, 1));
-        return 1;
+        if (Risk()->duplicateScenario(Text(Word(argc, argv, 1)))) return 1;
+        Problem("Failed to duplicate scenario %s\n", Word(argc, argv, 1));
+        return CommandFailure();
     });
     SetScriptCommandBody(kDeleteScenario, [](int argc, char** argv) {
-        if (!Risk()->deleteScenario(Text(Word(argc, argv, 1))))
-            Problem("Failed to delete scenario %s\n", Word(argc, argv, 1));
-        return 1;
+        if (Risk()->deleteScenario(Text(Word(argc, argv, 1)))) return 1;
+        Problem("Failed to delete scenario %s\n", Word(argc, argv, 1));
+        return CommandFailure();
     });
     SetScriptCommandBody(kSelectScenario, [](int argc, char** argv) {
-        if (!Risk()->scenarioExists(Text(Word(argc, argv, 1))))
-            LogPrintf("Failed to find scenario %s", Word(argc, argv, 1));
-        return 1;
+        if (Risk()->scenarioExists(Text(Word(argc, argv, 1)))) return 1;
+        LogPrintf("Failed to find scenario %s", Word(argc, argv, 1));
+        // Only a batch that must stop learns of it, where it reads: the console.
+        if (XrnFlowMode) std::fprintf(ConsoleOut(), "Failed to find scenario %s\n", Word(argc, argv, 1));
+        return CommandFailure();
     });
     SetScriptCommandBody(kPrintScenarios, [](int, char**) { return ExecPrintScenarios(); });
     SetScriptCommandBody(kExportScenarioKpis, ExecExportScenarioKpis);

@@ -85,7 +85,7 @@ int ExecAddMenuButton(int, char** argv)
 {
     if (!MainWindow()) {
         std::fputs("Cannot add menu button with no UI.\n", ConsoleOut());
-        return 1;
+        return CommandFailure();
     }
     std::string script = argv[2];
     if (const char* home = GetMacroHome()) {
@@ -94,8 +94,10 @@ int ExecAddMenuButton(int, char** argv)
     }
     script = ExpandPathString(script);
     auto add = ConsoleHooks().addMenuButton;
-    if (!add || !add(argv[1], script.c_str()))
+    if (!add || !add(argv[1], script.c_str())) {
         ShowUserMessage("Add button \"%s\" fails.\n", argv[1]);
+        return CommandFailure();
+    }
     return 1;
 }
 
@@ -103,11 +105,13 @@ int ExecRemoveMenuButton(int, char** argv)
 {
     if (!MainWindow()) {
         std::fputs("Cannot remove menu button with no UI.\n", ConsoleOut());
-        return 1;
+        return CommandFailure();
     }
     auto remove = ConsoleHooks().removeMenuButton;
-    if (!remove || !remove(argv[1]))
+    if (!remove || !remove(argv[1])) {
         ShowUserMessage("Remove button \"%s\" fails.\n", argv[1]);
+        return CommandFailure();
+    }
     return 1;
 }
 

@@ -94,11 +94,11 @@ int ExecCplexDump(int argc, char** argv) {
     if (target.path.size() > kMaxDumpNameLength) {
         CmdSay("cplexdump: file name \"%s\" is too long (at most %zu characters).\n", target.path.c_str(),
             kMaxDumpNameLength);
-        return 1;
+        return CommandFailure();
     }
     if (target.format == DumpFormat::Sav) {
         CmdSay("cplexdump: the \".sav\" format is not available; use lp or mps.\n");
-        return 1;
+        return CommandFailure();
     }
     // Right after a solve the solver holds its placeholder again: the model's problem is generated
     // anew, as "problemstats" does, never the placeholder written.
@@ -345,14 +345,16 @@ int ExecSetSolverAlgorithm(int, char** argv) {
     Out("Unknown solver algorithm \"%s\" specified.\n", argv[1]);
     Out("Valid algorithms are:\n");
     for (const char* name : SolverAlgorithmNames) Out("%s\n", name);
-    return 1;
+    return CommandFailure();
 }
 
 int ExecSolverLog(int, char** argv) {
-    if (argv[1][0] == 'y') OpenSolverLog(true);
+    // The log gets "Cannot open solver log." from the opening; the console is told as well.
+    const bool opened = argv[1][0] != 'y' || ReopenSolverLog() != nullptr;
+    if (!opened) Out("Cannot open solver log \"qbSolve.log\": %s\n", SystemReason(errno).c_str());
     ResetLPCallbackCounter();
     InstallLPProgressCallback();
-    return 1;
+    return opened ? 1 : CommandFailure();
 }
 
 // ---- memtest ------------------------------------------------------------------------------------

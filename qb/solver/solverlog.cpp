@@ -3,6 +3,7 @@
 // statistics texts, and the reading of those statistics into the model root.
 #include "solver/solverlog.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -28,7 +29,12 @@ FILE* gSolverLog = nullptr;
 FILE* ReopenSolverLog() {
     CloseSolverLog();
     gSolverLog = std::fopen("qbSolve.log", "w");
-    if (!gSolverLog) LogPrintf("Cannot open solver log.");
+    if (!gSolverLog) {
+        // The caller may tell the system's reason.
+        const int error = errno;
+        LogPrintf("Cannot open solver log.");
+        errno = error;
+    }
     return gSolverLog;
 }
 

@@ -239,9 +239,8 @@ int RunAddRiskStrategy(int argc, char** argv) {
 
 int RunDeleteCurrency(int /*argc*/, char** argv) {
     Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    if (SymDeleteCurrency(root, argv + 1)) return 1;
-    if (SameText(argv[1], root->baseCurrency))
+    if (root != nullptr && SymDeleteCurrency(root, argv + 1)) return 1;
+    if (root != nullptr && SameText(argv[1], root->baseCurrency))
         std::fprintf(ConsoleOut(), "Not allowed to delete the base currency \"%s\"\n", argv[1]);
     else
         std::fprintf(ConsoleOut(), "Cannot delete currency code that does not exist \"%s\"\n", argv[1]);
@@ -253,10 +252,14 @@ int RunDeleteRiskStrategy(int /*argc*/, char** argv) {
     if (root == nullptr) return 0;
     const bool known = FindRiskStrategy(argv[1]) != nullptr;
     SymDeleteRiskStrategy(root, argv + 1);
-    if (std::strncmp(argv[1], NoRiskStrategyName, std::strlen(NoRiskStrategyName)) == 0)
+    if (std::strncmp(argv[1], NoRiskStrategyName, std::strlen(NoRiskStrategyName)) == 0) {
         std::fprintf(ConsoleOut(), "Not allowed to delete the \"%s\" strategy \n", argv[1]);
-    else if (!known)
+        return CommandFailure();
+    }
+    if (!known) {
         std::fprintf(ConsoleOut(), "Cannot delete strategy that does not exist \"%s\"\n", argv[1]);
+        return CommandFailure();
+    }
     return 1;
 }
 
@@ -271,6 +274,7 @@ int RunAddUom(int /*argc*/, char** argv) {
             std::fputs("The Default_UOM unit of measure already exists\n", ConsoleOut());
         else
             std::fprintf(ConsoleOut(), "The %s unit of measure already exists\n", argv[1]);
+        return CommandFailure();
     }
     return 1;
 }
@@ -285,6 +289,7 @@ int RunDeleteUom(int /*argc*/, char** argv) {
             std::fprintf(ConsoleOut(), "%s cannot be deleted because it is a planning unit of measure\n", argv[1]);
             LogPrintf("%s cannot be deleted because it is a planning unit of measure\n", argv[1]);
         }
+        return CommandFailure();
     }
     return 1;
 }
@@ -301,7 +306,7 @@ int RunRenameUom(int /*argc*/, char** argv) {
         std::fputs("A unit of measure cannot be renamed as Default_UOM\n", ConsoleOut());
     else
         std::fprintf(ConsoleOut(), "The %s cannot be renamed as %s\n", argv[1], argv[2]);
-    return 1;
+    return CommandFailure();
 }
 
 int RunAddUomToCommodity(int argc, char** argv) { return ExecAddUomToCommodity(nullptr, argc, argv); }

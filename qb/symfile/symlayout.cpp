@@ -47,8 +47,11 @@ int RunFormatGraph(int argc, char** argv) {
         return 1;
     }
     Node* node = FindNodeByName(root->topGraph, argv[1], nullptr);
-    if (node != nullptr && IsBlock(node)) FormatBlockContents(reinterpret_cast<Block*>(node)->graph);
-    else std::fprintf(ConsoleOut(), "Block \"%s\" not found.\n", argv[1]);
+    if (node == nullptr || !IsBlock(node)) {
+        std::fprintf(ConsoleOut(), "Block \"%s\" not found.\n", argv[1]);
+        return CommandFailure();
+    }
+    FormatBlockContents(reinterpret_cast<Block*>(node)->graph);
     return 1;
 }
 

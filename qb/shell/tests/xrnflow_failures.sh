@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Under "-xrnflow" every command that fails ends the batch at once with a failing exit status and
+# says why on the console; without it the same command reports and the console goes on.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+# Publish profiles live in the installation folder.
+export QORBHOME="$work"
+M="$TAV_TESTDATA_DIR/example.sym"
+
+# case: commands | the failure text on the console. Every case is run; the failures are told at the end.
+problems=
+while IFS='|' read -r commands failure; do
+  ui_status "$commands\necho not-reached\n" -xrnflow -model "$M" >out 2>err
+  if [ "$rc" -ne 1 ] || grep -q 'not-reached' out err; then
+    problems+="$commands: status $rc, the batch went on"$'\n'
+  elif ! grep -q -- "$failure" out err; then
+    problems+="$commands: no \"$failure\" on the console: $(cat out err)"$'\n'
+  fi
+  ui_status "$commands\necho reached\n" -model "$M" >out 2>err
+  [ "$rc" -eq 0 ] && grep -q 'reached' err || problems+="$commands: without -xrnflow the console did not go on"$'\n'
+done <<'EOF_CASES'
+< missing.txt|FStack: could not open file "missing.txt"
+record /nonexistent/dir/r.txt|Could not open "/nonexistent/dir/r.txt"
+nosuchcommand|command "nosuchcommand" not found
+symsave -gzip a b|called with too many args
+echo "open|Missing Match " in "open
+"File Commands"|fExecute: command "File Commands" unavailable
+applysmartgraphs o.smart nosuchset|Cannot find restricted set "nosuchset".
+unloadsmartgraph nosuch.smt|not currently loaded
+fix nosuchset|Cannot find set "nosuchset".
+unfix nosuchset|Cannot find set "nosuchset".
+formatgraph nosuchblock|Block "nosuchblock" not found.
+deletecurrency XYZ|Cannot delete currency code that does not exist "XYZ"
+deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
+deleteriskstrategy nosuch|Cannot delete strategy that does not exist "nosuch"
+addUom Default_UOM|The Default_UOM unit of measure already exists
+deleteUom Default_UOM|The Default_UOM unit of measure cannot be deleted
+renameUom Default_UOM other|The Default_UOM unit of measure cannot be renamed
+addmenubutton a/b s.mac|Cannot add menu button with no UI.
+removemenubutton a/b|Cannot remove menu button with no UI.
+cplexdump p.sav|the ".sav" format is not available
+setsolveralgorithm fastest|Unknown solver algorithm "fastest" specified.
+addeventmatch <eventName> e|Too few parameters for addeventmatch
+addscenariosmart nosuch r.smt|Problems with addscenariosmart with scenario nosuch and report r.smt
+duplicatescenario nosuch|Failed to duplicate scenario nosuch
+deletescenario nosuch|Failed to delete scenario nosuch
+selectscenario nosuch|Failed to find scenario nosuch
+deleteprofile nosuch|Profile name "nosuch" does not exist.
+addprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt\naddprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt|Profile name "p" already exists.
+changeprofile <oldProfileName> nosuch <newProfileName> n|Profile name "nosuch" does not exist.
+EOF_CASES
+[ -z "$problems" ] || fail "$problems"
+
+# The solver log cannot be opened where the program runs (not checked as root, who may write anywhere).
+if [ "$(id -u)" != 0 ]; then
+  mkdir ro && chmod a-w ro
+  (cd ro && ui_status 'solverlog y\necho not-reached\n' -xrnflow -model "$M" >../out 2>../err)
+  [ "$rc" -eq 1 ] && ! grep -q not-reached out err || fail "solverlog: the batch went on: $(cat err)"
+  grep -q 'Cannot open solver log' err || fail "solverlog: no reason on the console: $(cat err)"
+fi
+echo "xrnflow_failures: ok"
