@@ -136,9 +136,12 @@ int ExecExportSmartGraph(int, char** argv) {
         return WriteFailureResult();
     }
     // A report that is not loaded exports nothing: a failure, which ends a -xrnflow batch as a write
-    // failure does.
-    if (result == 0 && ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query))) return 1;
-    return XrnFlowMode ? -1 : 0;
+    // failure does. Its message box shows nothing without a main window: the console says why.
+    const bool loaded = ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query));
+    if (result == 0 && loaded) return 1;
+    if (!loaded) ConsoleSay("exportsmartgraph: report query \"%s\" is not loaded; \"%s\" is not written.\n",
+                            query.constData(), file.c_str());
+    return CommandFailure(0);
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ int ExecExportSmartGraphXml(int, char** argv)
     if (!queries->findQuery(report)) {
         ShowMessageDialogQString(nullptr, kMessageCritical, QObject::tr("Report \"%1\" not loaded").arg(report), nullptr,
                                  nullptr, nullptr, nullptr, 0, false);
-        return XrnFlowMode ? -1 : 1;
+        // The box shows nothing without a main window: the console says why.
+        ConsoleSay("exportsmartgraphxml: report query \"%s\" is not loaded; \"%s\" is not written.\n",
+                   report.toUtf8().constData(), argv[2]);
+        return CommandFailure();
     }
     // Without a solution file named yet the run goes to the default one, as "applysmartgraphs" does.
     if (queries->getQueryOutputFileName().isEmpty())

@@ -28,6 +28,8 @@ nosuchcommand|command "nosuchcommand" not found
 symsave -gzip a b|called with too many args
 echo "open|Missing Match " in "open
 "File Commands"|fExecute: command "File Commands" unavailable
+exportsmartgraph nosuch.smt x.csv|exportsmartgraph: report query ".*/nosuch.smt" is not loaded; ".*/x.csv" is not written.
+exportsmartgraphxml nosuch.smt x.xml|exportsmartgraphxml: report query ".*/nosuch.smt" is not loaded; "x.xml" is not written.
 applysmartgraphs o.smart nosuchset|Cannot find restricted set "nosuchset".
 unloadsmartgraph nosuch.smt|not currently loaded
 fix nosuchset|Cannot find set "nosuchset".
