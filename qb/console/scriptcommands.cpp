@@ -5,6 +5,8 @@
 #include "console/graphmode.h"
 #include "console/scriptids.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -232,14 +234,29 @@ int RunUi(int argc, char** argv)
     return 1;
 }
 
+// "setstringlength n": n is read as a decimal integer. One beyond the signed 32-bit range is not
+// wrapped into another: a larger one asks for more than 256 (the limit becomes 256, with the two
+// error lines), a smaller one, or a word that is no integer, is refused and the limit stays.
+int SetStringLength(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || n < INT_MIN) {
+        ConsoleSay("setstringlength: \"%s\" is not a string length; the limit stays %d.\n", text, MaxStringLength);
+        return CommandFailure();
+    }
+    SetMaxStringLength(static_cast<int>(std::min<long long>(n, INT_MAX)));
+    return n > 256 ? CommandFailure() : 1;
+}
+
 int RunCommand(int id, int argc, char** argv)
 {
     if (id > 0 && id < 256 && g_bodies[id])
         return g_bodies[id](argc, argv);
     switch (id) {
     case kSetStringLength:
-        SetMaxStringLength(static_cast<int>(std::strtol(argv[1], nullptr, 10)));
-        return 1;
+        return SetStringLength(argv[1]);
     case kCopyright:
         g_splash = argv[1][0] == 'y';
         return 1;

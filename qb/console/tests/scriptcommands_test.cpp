@@ -209,6 +209,59 @@ TEST_F(ScriptCommandsTest, SetStringLength)
     EXPECT_EQ(MaxStringLength, 256);
 }
 
+// A number beyond the signed 32-bit range is not wrapped into another limit, and a word that is no
+// number is refused; each failure ends a "-xrnflow" batch. The limit is 40 before each line.
+struct StringLengthCase {
+    const char* line;
+    int limit;
+    const char* console;
+    bool clamped; // the two error lines on standard error
+    int xrnFlowResult;
+};
+
+void PrintTo(const StringLengthCase& c, std::ostream* os) { *os << c.line; }
+
+class StringLengthTest : public ScriptCommandsTest, public ::testing::WithParamInterface<StringLengthCase> {};
+
+TEST_P(StringLengthTest, OutOfRangeValuesAreNotWrapped)
+{
+    for (const bool xrnFlow : {false, true}) {
+        SetMaxStringLength(40);
+        XrnFlowMode = xrnFlow;
+        int result = 0;
+        ::testing::internal::CaptureStderr();
+        const std::string console = Run(GetParam().line, &result);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        XrnFlowMode = false;
+        EXPECT_EQ(MaxStringLength, GetParam().limit) << GetParam().line;
+        EXPECT_EQ(console, GetParam().console) << GetParam().line;
+        EXPECT_EQ(errors, GetParam().clamped ? "Error:String length exceeds 255 characters.\n"
+                                               "Maximum String length set to 255 characters.\n"
+                                             : "")
+            << GetParam().line;
+        EXPECT_EQ(result, xrnFlow ? GetParam().xrnFlowResult : 1) << GetParam().line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StringLengthTest,
+    ::testing::Values(StringLengthCase {"setstringlength 256", 256, "", false, 1},
+                      StringLengthCase {"setstringlength 0", 0, "", false, 1},
+                      StringLengthCase {"setstringlength -5", -5, "", false, 1},
+                      StringLengthCase {"setstringlength 257", 256, "", true, -1},
+                      StringLengthCase {"setstringlength 4294967297", 256, "", true, -1},
+                      StringLengthCase {"setstringlength 99999999999999999999999", 256, "", true, -1},
+                      StringLengthCase {"setstringlength -2147483648", -2147483647 - 1, "", false, 1},
+                      StringLengthCase {"setstringlength -4294967297", 40,
+                                        "setstringlength: \"-4294967297\" is not a string length; the limit stays 40.\n",
+                                        false, -1},
+                      StringLengthCase {"setstringlength abc", 40,
+                                        "setstringlength: \"abc\" is not a string length; the limit stays 40.\n", false,
+                                        -1},
+                      StringLengthCase {"setstringlength 12x", 40,
+                                        "setstringlength: \"12x\" is not a string length; the limit stays 40.\n", false,
+                                        -1}));
+
 struct FlagCase {
     const char* line;
     bool returnFromUi;
