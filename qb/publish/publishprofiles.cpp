@@ -322,8 +322,12 @@ bool PublishProfileManager::deleteProfile(const QString& name)
 bool PublishProfileManager::writeProfiles(const char* command)
 {
     const std::string path = GetProfilesPath(false);
-    if (path.empty())
-        return true;
+    // Without an installation folder there is no profiles file, and every command reads the store
+    // from it afresh: a change that cannot be written is lost at once, so it must not pass as done.
+    if (path.empty()) {
+        ReportWriteFailure(command, "tav.profiles", "QORBHOME is not set");
+        return false;
+    }
     // Written whole through a temporary file: a failed write leaves the previous profiles in place,
     // and the caller hears of it (every command reloads the file, so a change not written is lost).
     return WriteWholeFile(command, path, [this](FILE* out) {

@@ -197,6 +197,15 @@ printf 'publishprofile PS\n' | ui -model model.sym >out 2>err
 grep -q 'PublishProfile returns 0' t.log || fail "publish with its script: $(grep PublishProfile t.log)"
 rm -rf o/p
 
+# Without an installation folder a profile cannot be kept: the command says so and fails.
+set +e
+printf '%s\n' 'addprofile <profileName> NQ <profileDescription> d <outputFile> o/x.csv <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt' 'echo after' |
+    env -u QORBHOME "$UI" -log "$work/t.log" -xrnflow >out 2>err
+rc=$?
+set -e
+grep -qF 'addprofile: could not write "tav.profiles": QORBHOME is not set' out err || fail "no QORBHOME: $(cat out err)"
+[ "$rc" -ne 0 ] || fail "no QORBHOME: the batch went on"
+
 # An unknown profile: its message; under -xrnflow the batch fails.
 set +e
 printf 'publishprofile Nope\necho after\n' | ui -xrnflow -model model.sym >out 2>err
