@@ -7,6 +7,7 @@
 #include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpInterior.hpp>
+#include <ClpNonLinearCost.hpp>
 #include <ClpPackedMatrix.hpp>
 #include <ClpPresolve.hpp>
 #include <CbcEventHandler.hpp>
@@ -98,8 +99,25 @@ class ClpQuery final : public ProgressQuery {
     if (!v) return err::BadArgument;
     switch (code) {
       case info::PrimalObjective:
+        if (primalCosts()) {
+          // From the point and the true costs: the objective CLP carries in its first phase holds
+          // the penalties of the infeasible values, and lags behind when the point turns feasible.
+          // CLP's own value is the minimisation form less the constant term (presolve keeps the
+          // removed columns' cost there); the query reports the problem's own sense and value.
+          const double constant = m_->objectiveOffset();
+          const double internal = const_cast<ClpSimplex*>(m_)->computeInternalObjectiveValue();
+          *v = m_->optimizationDirection() * (internal + constant) - constant + offset_;
+          return 0;
+        }
+        [[fallthrough]];
       case info::DualObjective: *v = m_->objectiveValue() + offset_; return 0;
-      case info::PrimalInfeasibility: *v = m_->sumPrimalInfeasibilities(); return 0;
+      case info::PrimalInfeasibility:
+        if (const ClpNonLinearCost* nl = primalCosts()) {
+          *v = nl->sumInfeasibilities();
+          return 0;
+        }
+        *v = m_->sumPrimalInfeasibilities();
+        return 0;
       case info::DualInfeasibility: *v = m_->sumDualInfeasibilities(); return 0;
       default: return err::BadArgument;
     }
@@ -107,7 +125,10 @@ class ClpQuery final : public ProgressQuery {
   int queryInt(int code, int* v) const override {
     if (!v) return err::BadArgument;
     switch (code) {
-      case info::PrimalFeasible: *v = m_->numberPrimalInfeasibilities() == 0 ? 1 : 0; return 0;
+      case info::PrimalFeasible:
+        if (const ClpNonLinearCost* nl = primalCosts()) *v = nl->numberInfeasibilities() == 0 ? 1 : 0;
+        else *v = m_->numberPrimalInfeasibilities() == 0 ? 1 : 0;
+        return 0;
       case info::DualFeasible: *v = m_->numberDualInfeasibilities() == 0 ? 1 : 0; return 0;
       case info::IterationCount: *v = m_->numberIterations(); return 0;
       case info::PresolveRowsRemoved:
@@ -118,6 +139,9 @@ class ClpQuery final : public ProgressQuery {
   }
 
  private:
+  const ClpNonLinearCost* primalCosts() const {
+    return m_->algorithm() > 0 ? m_->nonLinearCost() : nullptr;
+  }
   const ClpSimplex* m_;
   double offset_;
 };
@@ -433,10 +457,11 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   if (ran) *ran = actual;
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
-  if (stat == status::TimeLimit) {
-    // A run the clock stopped may not have measured the point it leaves (a primal simplex stopped
-    // before its first iteration keeps the counts of what ran before it): the point's feasibility
-    // is measured now. Measuring resets CLP's status, which is put back.
+  if (stat == status::TimeLimit || stat == status::IterationLimit || userStop) {
+    // A run a limit or the callback stopped may not have measured the point it leaves (a primal
+    // simplex stopped before its first iteration keeps the counts of what ran before it, one
+    // stopped in its first phase the objective with the penalties of that phase): the point's
+    // feasibility and objective are measured now. Measuring resets CLP's status, which is put back.
     const int st = clp->status(), sec = clp->secondaryStatus();
     clp->checkSolution();
     clp->setProblemStatus(st);

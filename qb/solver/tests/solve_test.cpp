@@ -331,6 +331,73 @@ TEST_P(InfeasibleModel, StoppedPrimalRunAtAnInfeasiblePointIsAFailure) {
     ExpectInfeasibleAndUnchanged(ab);
 }
 
+namespace userstop {
+int stopAt = 0;
+int primalCalls = 0;
+// The progress window's stop button, pressed at the stopAt-th primal simplex iteration.
+void PressStop(const tav::lp::ProgressQuery&, int whereFrom, int, int&) {
+    if (whereFrom == tav::lp::where::Primal && ++primalCalls == stopAt) RequestEndSolvePhase();
+}
+}  // namespace userstop
+
+// A primal simplex run the user ends: a point that still breaks the demand's minimum is no
+// solution, so the solve counts as cancelled and the model keeps its values; a point the run has
+// made feasible is stored at its own cost. Each iteration of the run is tried, with and without
+// presolve (a stop in the first phase used to be kept as a feasible point costing about -1e12).
+TEST_F(Solve, UserStopOfAPrimalRunStoresOnlyAFeasiblePointAtItsCost) {
+    AddPeriods(2);
+    Build();
+    BuildStockedOverThreePeriods();
+    root->solve.initialSolverAlgorithm = AlgPrimal;
+    auto* ab = BucketOf<ArcBkt>(arc);
+    int cancelled = 0, stored = 0;
+    for (const int presolve : {0, 1}) {
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE("presolve " + std::to_string(presolve) + " stop " + std::to_string(stopAt));
+            ab->flow = 7;
+            root->totalCost = 5;
+            SetDocumentModified(false);  // no cost update from the flows before the solve
+            DiscardBasis(root);
+            ASSERT_EQ(GetLPEnvironment()->setIntParam(tav::lp::param::PresolveIndicator, presolve), 0);
+            InstallLPProgressCallback();
+            userstop::stopAt = stopAt;
+            userstop::primalCalls = 0;
+            SetLPProgressWindowHook(userstop::PressStop);
+            ClearStopState();
+            PerformAppropriateSolve();
+            SetLPProgressWindowHook(nullptr);
+            const SolveState& st = GetSolveState();
+            double flowIn = 0, cost = 0;
+            for (int t = 0; t < 3; ++t) {
+                const auto* sb = BucketOf<SupplyBkt>(s1, t);
+                const double flow = BucketOf<ArcBkt>(arc, t)->flow;
+                flowIn += flow;
+                cost += sb->used * sb->cost + sb->storage * sb->storageCost + flow * 1.0;
+            }
+            if (userstop::primalCalls < stopAt) {
+                ASSERT_TRUE(st.solveSucceeded);  // the run ended before that iteration: the optimum
+                EXPECT_NEAR(root->totalCost, 300.0, 1e-6);
+                EXPECT_NEAR(cost, 300.0, 1e-6);
+                break;
+            }
+            if (!st.solveSucceeded) {
+                ++cancelled;
+                EXPECT_TRUE(LogHas("The Solve was Canceled by the user in LP solve."));
+                EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+                EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
+                continue;
+            }
+            ++stored;
+            EXPECT_NEAR(flowIn, 120.0, 1e-6);  // every demand met
+            EXPECT_NEAR(root->totalCost, cost, 1e-6);
+        }
+    }
+    EXPECT_GT(cancelled, 0);
+    EXPECT_GT(stored, 0);
+    GetLPEnvironment()->setIntParam(tav::lp::param::PresolveIndicator, 1);
+    GetLPEnvironment()->setProgressCallback(nullptr, nullptr);
+}
+
 TEST_F(Solve, IISFinderNamesTheEntriesOfTheInfeasibleSubset) {
     Build(150);
     root->solve.useIISFinder = 1;

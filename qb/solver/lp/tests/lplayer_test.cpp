@@ -231,6 +231,112 @@ TEST_F(Fixture, IterationAndTimeLimitsStopTheRun) {
   }
 }
 
+namespace {
+// Violation of the transport problem's rows and bounds at x, and its cost c.x.
+struct PointCheck {
+  double violation = 0, cost = 0;
+  PointCheck(const Lp& lp, const std::vector<double>& x) {
+    for (size_t j = 0; j < x.size(); ++j) {
+      cost += lp.obj[j] * x[j];
+      violation = std::max(violation, lp.lb[j] - x[j]);
+    }
+    for (const auto& r : lp.rows) {
+      double a = 0;
+      for (const auto& [j, v] : r.coefs) a += v * x[j];
+      violation = std::max(violation, r.sense == 'L' ? a - r.rhs : r.rhs - a);
+    }
+  }
+};
+
+// Stops the run at its stopAt-th primal simplex iteration and keeps what the queries said then.
+struct PrimalStop {
+  int stopAt = 1, calls = 0, feasible = -1;
+  double objective = 0;
+  static int callback(const ProgressQuery& q, int where, void* user) {
+    auto* s = static_cast<PrimalStop*>(user);
+    if (where != where::Primal || ++s->calls < s->stopAt) return 0;
+    EXPECT_EQ(q.queryInt(info::PrimalFeasible, &s->feasible), 0);
+    EXPECT_EQ(q.queryDouble(info::PrimalObjective, &s->objective), 0);
+    return 1;
+  }
+};
+}  // namespace
+
+// The primal simplex starts from points that break the demand rows. Wherever it is stopped, the
+// callback's primal feasibility and objective, and the point, objective and feasibility flag read
+// after the run, describe the point reached: a stop in the first phase must not pass for a
+// feasible point at the objective of that phase's penalties (-1.4e12 here), nor a point that has
+// just turned feasible keep that objective. Minimised and maximised, with and without presolve.
+TEST_F(Fixture, PrimalStopReportsThePointItLeaves) {
+  int feasibleStops = 0, infeasibleStops = 0;
+  for (const int sense : {1, -1}) {
+    for (const int presolve : {0, 1}) {
+      Lp lp = problemTransport(15);
+      lp.objSense = sense;
+      for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(std::to_string(sense) + " presolve " + std::to_string(presolve) + " stop " +
+                     std::to_string(stopAt));
+        LpEnv e;
+        ASSERT_EQ(e.setIntParam(param::PresolveIndicator, presolve), 0);
+        PrimalStop stop;
+        stop.stopAt = stopAt;
+        e.setProgressCallback(&PrimalStop::callback, &stop);
+        LpProblem q(e, "stopped");
+        ASSERT_EQ(lp.load(q), 0);
+        ASSERT_EQ(q.optimize(Method::Primal), 0);
+        if (!q.stoppedByCallback()) break;  // the run ended before that iteration
+        ASSERT_EQ(q.status(), status::None);
+        std::vector<double> x(q.numCols());
+        ASSERT_EQ(q.getX(x.data(), 0, q.numCols() - 1), 0);
+        const PointCheck point(lp, x);
+        const bool feasible = point.violation <= 1e-6;
+        (feasible ? feasibleStops : infeasibleStops) += 1;
+        EXPECT_EQ(stop.feasible, feasible ? 1 : 0) << point.violation;
+        if (feasible) {
+          EXPECT_NEAR(stop.objective, point.cost, 1e-6 * std::max(1.0, std::fabs(point.cost)));
+        }
+        double obj = 0;
+        ASSERT_EQ(q.getObjVal(&obj), 0);
+        EXPECT_NEAR(obj, point.cost, 1e-6 * std::max(1.0, std::fabs(point.cost)));
+        int type = -1, pf = -1, df = -1;
+        ASSERT_EQ(q.solutionInfo(&type, &pf, &df), 0);
+        EXPECT_EQ(pf, feasible ? 1 : 0);
+      }
+    }
+  }
+  EXPECT_GT(infeasibleStops, 0);
+  EXPECT_GT(feasibleStops, 0);
+}
+
+// The same for a run ended by the iteration limit: the point's feasibility flag and objective.
+TEST_F(Fixture, IterationLimitReportsThePointItLeaves) {
+  const Lp lp = problemTransport(15);
+  int reached = 0;
+  for (const Method m : {Method::Primal, Method::Dual}) {
+    for (int limit = 1; limit < 200; limit += 3) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(m)) + " limit " + std::to_string(limit));
+      LpEnv e;
+      ASSERT_EQ(e.setIntParam(param::PresolveIndicator, 0), 0);
+      ASSERT_EQ(e.setIntParam(param::IterationLimit, limit), 0);
+      LpProblem q(e, "limited");
+      ASSERT_EQ(lp.load(q), 0);
+      ASSERT_EQ(q.optimize(m), 0);
+      if (q.status() != status::IterationLimit) break;
+      ++reached;
+      std::vector<double> x(q.numCols());
+      ASSERT_EQ(q.getX(x.data(), 0, q.numCols() - 1), 0);
+      const PointCheck point(lp, x);
+      double obj = 0;
+      ASSERT_EQ(q.getObjVal(&obj), 0);
+      EXPECT_NEAR(obj, point.cost, 1e-6 * std::max(1.0, std::fabs(point.cost)));
+      int type = -1, pf = -1, df = -1;
+      ASSERT_EQ(q.solutionInfo(&type, &pf, &df), 0);
+      EXPECT_EQ(pf, point.violation <= 1e-6 ? 1 : 0) << point.violation;
+    }
+  }
+  EXPECT_GT(reached, 10);
+}
+
 TEST_F(Fixture, NothingSolvedMeansNoSolution) {
   EXPECT_EQ(p.optimize(Method::Dual), err::NoProblem);
   // A load with bad data is refused and leaves nothing loaded.
