@@ -92,6 +92,10 @@ void SolveLP(Root* root) {
         st.subReturnCode = GetMipSubStatus();
         HandleMipStatus(root);
         if (kofn) ResolveLPKofNByMIPAfterBound(root);
+        // A search the user stopped ended the phase, as a stopped LP run does: the incumbent it
+        // kept is stored, and without one the solve counts as cancelled.
+        if ((st.cplexStatus == 113 || st.cplexStatus == 114) && st.failureStatus == SolveFailNone)
+            st.failureStatus = SolveFailUserEnded;
         return;
     }
     // A stop by the user's end-phase request, as the progress callback left it.

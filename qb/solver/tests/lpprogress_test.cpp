@@ -8,12 +8,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kernel/records.h"
 #include "solver/lpsolver.h"
+#include "solver/solve.h"
 #include "solver/solverlog.h"
 #include "solver_test_util.h"
 
@@ -230,6 +232,59 @@ TEST_F(ProgressTest, RequestStopsARealRun) {
     EXPECT_EQ(GetLPProblem()->status(), tav::lp::status::Optimal);
     EXPECT_FALSE(GetStoppedByUser());
     GetLPEnvironment()->setProgressCallback(nullptr, nullptr);
+}
+
+// A MIP search the user stops ends its phase as a stopped LP run does: the incumbent it kept
+// goes to the model; without one the solve is cancelled, not reported as a solver failure. Two
+// real searches, each stopped at the first callback of its run: a knapsack whose rounding finds an
+// incumbent at once, and a 0/1 equality (a market split) where none is found that early.
+TEST_F(ProgressTest, UserStopOfAMipEndsThePhase) {
+    struct Case {
+        bool equality;
+        int cplexStatus, failureStatus, solveStatus;
+    };
+    const Case cases[] = {
+        {false, 113, SolveFailNone, SolveFeasible},
+        {true, 114, SolveFailCancelled, SolveUnknown},
+    };
+    auto root = NewRoot(1);
+    ModelRootScope current(root.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cplexStatus);
+        LPSolver* solver = GetLPSolver();
+        BuiltLp lp;
+        std::mt19937 g(1);
+        std::vector<std::pair<int32_t*, double>> rows[2];
+        double rhs[2] = {0, 0};
+        for (int j = 0; j < 20; ++j) {
+            int32_t* x = lp.col(c.equality ? 0 : -(5 + (j * 37) % 50), 0, 1, 'B');
+            for (int i = 0; i < 2; ++i) {
+                const double a = 10 + static_cast<double>(g() % 90);
+                rows[i].push_back({x, a});
+                if (j % 3 == 0) rhs[i] += a;  // x_j = 1 for every third j meets both rows
+            }
+        }
+        for (int i = 0; i < 2; ++i) lp.row(c.equality ? 'E' : 'L', rhs[i], rows[i]);
+        SetActiveAlgorithm(AlgMip);
+        ASSERT_EQ(LoadLPMatrix(solver), 1);
+        InstallLPProgressCallback();
+        SolveState& st = GetSolveState();
+        st.failureStatus = SolveFailNone;
+        st.solveStatus = SolveUnknown;
+        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+        st.currentPhase = &phase;
+        SetSolveProgressDisplay(true);
+        RequestStopSolve();
+        SolveTopLevel(&phase, root.get());
+        SetSolveProgressDisplay(false);
+        st.currentPhase = nullptr;
+        EXPECT_TRUE(GetStoppedByUser());
+        EXPECT_EQ(st.cplexStatus, c.cplexStatus);
+        EXPECT_EQ(st.failureStatus, c.failureStatus);
+        EXPECT_EQ(st.solveStatus, c.solveStatus);
+    }
+    GetLPEnvironment()->setProgressCallback(nullptr, nullptr);
+    SetActiveAlgorithm(AlgPrimal);
 }
 
 }  // namespace
