@@ -1761,7 +1761,9 @@ TEST_F(Fixture, MipStoppedByTheClockReportsWhatItKept) {
     for (int i = 0; i < 10; ++i) cx -= v[i] * x[i], weight += w[i] * x[i];
     EXPECT_NEAR(obj, cx, 1e-6);
     EXPECT_LE(weight, 50 + 1e-6);
-    if (stat == status::MipOptimal) EXPECT_NEAR(obj, optimum, 1e-6);
+    if (stat == status::MipOptimal) {
+      EXPECT_NEAR(obj, optimum, 1e-6);
+    }
   }
 }
 
