@@ -184,8 +184,11 @@ void PeriodGroupManager::addLeaf(const QString& groupName, Period* period, bool 
     CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
     if (group == nullptr) return;
     const QString name = PeriodName(period);
+    // A leaf keeps the name its period had when it was added: a leaf of the period itself counts
+    // too, or a renamed period would stand twice in the group and be saved as one line twice.
     for (IBasePeriodComponent* c : ownChildrenOnly ? group->children() : Flatten(group))
-        if (dynamic_cast<LeafPeriod*>(c) != nullptr && c->name() == name) return;
+        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && (leaf->period() == period || c->name() == name))
+            return;
     group->add(new LeafPeriod(period));
 }
 

@@ -365,11 +365,12 @@ private slots:
             WithPeriodDialog(w, [](PeriodUIDialog* d) {
                 QVERIFY(d->periodModel()->setData(d->periodModel()->index(1, 0), QStringLiteral("Mid"), Qt::EditRole));
                 QCOMPARE(ModelPeriods(), QStringList({"P1", "Mid", "P3"}));
-                // Each group that held P2 holds the period under its new name: the outer group gets
-                // a leaf of its own beside the nested group's. The group beside keeps its period.
+                // Each group that held P2 holds the period under its new name, once: the outer group,
+                // which holds it through the nested group, gets no leaf of its own beside that one
+                // (its sums would count the period twice). The group beside keeps its period.
                 PeriodGroupManager* groups = PeriodGroupManager::instance();
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q")), QStringList({"Mid"}));
-                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H1")), QStringList({"Mid", "Mid"}));
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H1")), QStringList({"Mid"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q1")), QStringList({"Mid"}));
             });

@@ -260,6 +260,28 @@ TEST_F(Groups, ARenamedPeriodKeepsItsGroupsThroughASaveAndALoad) {
     EXPECT_TRUE(Periods()->groupHasPeriod("H1", "P2"));
 }
 
+// A renamed period's leaf keeps the former name; adding the period under its new name, from a
+// file or by hand, finds it there all the same, so the group holds it once before and after a save.
+TEST_F(Groups, ARenamedPeriodIsNotAddedTwiceToItsGroup) {
+    for (const bool byHand : {false, true}) {
+        Load("addperiod <name> P1\naddperiod <name> P2\naddperiodgrouplevel Halves\naddperiodgroup H1 Halves\n"
+             "addperiodgroup Sub H1\naddperiodtogroup P1 H1\naddperiodtogroup P2 Sub\n");
+        Import("renameperiod P1 Jan\nrenameperiod P2 Feb\n");
+        if (byHand) {
+            Periods()->addPeriodToGroup("H1", FindPeriodByName("Jan"));
+            Periods()->addPeriodToGroup("H1", FindPeriodByName("Feb"));
+        } else {
+            Import("addperiodtogroup Jan H1\naddperiodtogroup Feb Sub\n");
+        }
+        EXPECT_EQ(2, Periods()->leafCount("H1")) << byHand;
+        const std::string text = Saved();
+        Load(text);
+        EXPECT_EQ(2, Periods()->leafCount("H1")) << byHand;
+        EXPECT_EQ((QStringList{"Feb", "Jan"}), Periods()->periodNamesOfGroup("H1")) << byHand;
+        EXPECT_EQ(text, Saved()) << byHand;
+    }
+}
+
 TEST_F(Groups, AGroupPasteNeverRepeatsAGroupName) {
     // After a move the pasted group is the only one of its name; pasting it again would repeat
     // it, or, once it is renamed, its subgroup's name.
