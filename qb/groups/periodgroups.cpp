@@ -160,6 +160,12 @@ CompositePeriodGroup* PeriodGroupManager::addLevel(const QString& name) {
 }
 
 bool PeriodGroupManager::renameGroup(const QString& oldName, const QString& newName) {
+    // The load trims the names it reads: a group of blanks only would be dropped with its groups and
+    // periods by the next load.
+    if (newName.trimmed().isEmpty()) {
+        Critical(Tr("Empty name is not allowed."));
+        return false;
+    }
     if (findGroup(newName) != nullptr) {
         Critical(UniquenessMessage());
         return false;
@@ -371,7 +377,7 @@ void PeriodGroupManager::removePeriodFromAllGroups(IBasePeriodComponent* start, 
 }
 
 bool RenamePeriodGroup(const QString& newName, const QString& oldName) {
-    if (newName.isEmpty()) {
+    if (newName.trimmed().isEmpty()) {
         Critical(Tr("Empty name is not allowed."));
         return false;
     }

@@ -150,7 +150,8 @@ public:
     CompositePeriodGroup* addGroup(const QString& parentName, const QString& name);
     // Null, silently, when any group has the name.
     CompositePeriodGroup* addLevel(const QString& name);
-    // False, with its message, when the new name is taken or the group is missing, the root or predefined.
+    // False, with its message, when the new name is blank or taken, or the group is missing, the root or
+    // predefined.
     bool renameGroup(const QString& oldName, const QString& newName);
     void removeGroup(const QString& name);
     void addPeriodToGroup(const QString& groupName, Period* period);

@@ -282,6 +282,24 @@ TEST_F(Groups, ARenamedPeriodIsNotAddedTwiceToItsGroup) {
     }
 }
 
+// A period group or level renamed to blanks only would be saved under a name the load trims to
+// nothing and drops, with everything below it: the rename is refused.
+TEST_F(Groups, APeriodGroupKeepsItsNameOverABlankOne) {
+    Import("addperiodgrouplevel Halves\naddperiodgroup H1 Halves\naddperiodtogroup P1 H1\n");
+    for (const QString& blank : {QString(), QString(""), QString("   "), QString("\t")}) {
+        SCOPED_TRACE(blank.toStdString());
+        EXPECT_FALSE(Periods()->renameGroup("Halves", blank));
+        EXPECT_FALSE(Periods()->renameGroup("H1", blank));
+        EXPECT_FALSE(RenamePeriodGroup(blank, "H1"));
+    }
+    EXPECT_EQ(QStringList{"Halves"}, Periods()->userLevelNames());
+    Load(Saved());
+    EXPECT_EQ(QStringList{"Halves"}, Periods()->userLevelNames());
+    EXPECT_TRUE(Periods()->groupHasPeriod("H1", "P1"));
+    EXPECT_TRUE(RenamePeriodGroup("First half", "H1"));
+    EXPECT_TRUE(Periods()->groupHasPeriod("First half", "P1"));
+}
+
 TEST_F(Groups, AGroupPasteNeverRepeatsAGroupName) {
     // After a move the pasted group is the only one of its name; pasting it again would repeat
     // it, or, once it is renamed, its subgroup's name.
