@@ -297,10 +297,12 @@ QString PeriodGroupManager::lastPeriodNameOfTab(int index) {
 }
 
 Period* PeriodGroupManager::firstPeriodOfGroup(const QString& groupName) {
-    const QStringList names = periodNamesOfGroup(groupName);
-    const QString first = names.isEmpty() ? QString() : names.first();
-    for (IBasePeriodComponent* c : Flatten(this))
-        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && leaf->name() == first) return leaf->period();
+    // The group's first leaf's own period: a leaf keeps its period's former name after a rename, so
+    // the first leaf of that name elsewhere in the tree may hold another period (one renamed away
+    // from the name, while a new period took it).
+    if (CompositePeriodGroup* group = findGroup(groupName))
+        for (IBasePeriodComponent* c : Flatten(group))
+            if (auto* leaf = dynamic_cast<LeafPeriod*>(c)) return leaf->period();
     return nullptr;
 }
 
@@ -317,21 +319,16 @@ std::vector<Period*> PeriodGroupManager::firstPeriodsOfGroups(const QStringList&
         end[at] = order.size();
     };
     walk(walk, this);
-    // The first group of each name, the first leaf of each name, and the first leaf from each place on.
+    // The first group of each name, and the first leaf from each place on.
     QHash<QString, size_t> groupAt;
-    QHash<QString, Period*> leafPeriod;
     std::vector<size_t> nextLeaf(order.size() + 1, order.size());
     for (size_t i = order.size(); i-- > 0;) {
         auto* leaf = dynamic_cast<LeafPeriod*>(order[i]);
         nextLeaf[i] = leaf != nullptr ? i : nextLeaf[i + 1];
     }
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (auto* leaf = dynamic_cast<LeafPeriod*>(order[i])) {
-            if (!leafPeriod.contains(leaf->name())) leafPeriod.insert(leaf->name(), leaf->period());
-        } else if (!groupAt.contains(order[i]->name())) {
+    for (size_t i = 0; i < order.size(); ++i)
+        if (dynamic_cast<LeafPeriod*>(order[i]) == nullptr && !groupAt.contains(order[i]->name()))
             groupAt.insert(order[i]->name(), i);
-        }
-    }
     std::vector<Period*> periods;
     periods.reserve(static_cast<size_t>(groupNames.size()));
     for (const QString& name : groupNames) {
@@ -341,8 +338,7 @@ std::vector<Period*> PeriodGroupManager::firstPeriodsOfGroups(const QStringList&
             continue;
         }
         const size_t first = nextLeaf[*group + 1];
-        const QString firstName = first < end[*group] ? order[first]->name() : QString();
-        periods.push_back(leafPeriod.value(firstName, nullptr));
+        periods.push_back(first < end[*group] ? static_cast<LeafPeriod*>(order[first])->period() : nullptr);
     }
     return periods;
 }

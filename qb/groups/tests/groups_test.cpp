@@ -189,6 +189,24 @@ TEST_F(Groups, FirstPeriodsOfGroupsInOneWalk) {
     EXPECT_EQ(nullptr, firsts[6]);
 }
 
+// A group's tab stands for its own first period. After P1 is renamed, its leaf in G still reads
+// "P1"; a new period takes the name and opens H: H's first period is the new one, not the renamed one.
+TEST_F(Groups, AGroupsFirstPeriodIsItsOwnFirstLeafsAfterARename) {
+    Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodgroup H L\naddperiodtogroup P1 G\n"
+           "renameperiod P1 Jan\naddperiod <name> P1\naddperiodtogroup P1 H\naddperiodtogroup P2 H\n");
+    PeriodGroupManager* m = Periods();
+    Period* jan = FindPeriodByName("Jan");
+    Period* fresh = FindPeriodByName("P1");
+    ASSERT_NE(nullptr, jan);
+    ASSERT_NE(nullptr, fresh);
+    ASSERT_EQ((QStringList{"P1", "P1", "P2"}), m->periodNamesOfGroup("L"));
+    EXPECT_EQ(fresh, m->firstPeriodOfGroup("H"));
+    EXPECT_EQ(jan, m->firstPeriodOfGroup("G"));
+    EXPECT_EQ((std::vector<Period*>{fresh, jan, jan, nullptr}), m->firstPeriodsOfGroups({"H", "G", "L", "Nope"}));
+    m->makeGroupCurrent("H");
+    EXPECT_EQ(fresh, CurrentModelRoot()->currentPeriod);
+}
+
 TEST_F(Groups, ADeletedPeriodLeavesEveryGroup) {
     Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodtogroup P2 G\naddperiodgroup H G\n"
            "addperiodtogroup P3 H\naddperiodtogroup P2 L\n");
