@@ -137,8 +137,10 @@ bool IsLastView(const View* view) {
     return view->base.name != nullptr && std::strcmp(view->base.name, LastViewName) == 0;
 }
 
-bool IsTransientView(const View* view) {
-    return IsLastView(view) || (view->base.name != nullptr && std::strcmp(view->base.name, UnblockAllViewName) == 0);
+bool IsTransientView(const View* view) { return IsTransientViewName(view->base.name); }
+
+bool IsTransientViewName(const char* name) {
+    return name != nullptr && (std::strcmp(name, LastViewName) == 0 || std::strcmp(name, UnblockAllViewName) == 0);
 }
 
 ViewServiceHooks& ViewHooks() {
@@ -213,7 +215,7 @@ bool RenameView(View* view, const char* newName) {
         CriticalMessage("Invalid view name.");
         return false;
     }
-    if (FindViewByName(CurrentModelRoot(), newName) != nullptr) {
+    if (FindViewByName(CurrentModelRoot(), newName) != nullptr || IsTransientViewName(newName)) {
         CriticalMessage("Duplicate view name. Please choose a unique name.");
         return false;
     }

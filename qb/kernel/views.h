@@ -43,6 +43,9 @@ constexpr const char* UnblockAllViewName = "___unblock_all___";
 // True for the views the program makes and deletes again itself (the two above): they get no model
 // tree item and no name from the user.
 bool IsTransientView(const View* view);
+// True for the names of those views: a user's view of such a name would be overwritten and deleted
+// by the next save or block operation (or never listed), so new views and renames refuse them.
+bool IsTransientViewName(const char* name);
 
 // ---- Views of a root.
 // A view named by the trimmed name (null: MakeNewViewName), in Map mode when the graph mode is Map,
@@ -56,7 +59,8 @@ View* FindViewByName(Root* root, const char* name);
 // model is modified unless the view is "_viewLast_".
 View* SetViewName(Root* root, View* view, const char* name);
 // The checks of a rename (the caller trims newName and then calls SetViewName): no view, an empty
-// name, a name any view has (the view's own included) are refused with a critical message.
+// name, a name any view has (the view's own included) or a transient view's name are refused with
+// a critical message.
 bool RenameView(View* view, const char* newName);
 // "Delete View" asked over the main window; false without a view (critical message) or without a
 // window to ask in.

@@ -240,7 +240,8 @@ void ViewUIDialog::slotMenuNew()
     }
     if (!root)
         return;
-    if (FindViewByName(root, name.toUtf8().constData())) {
+    // The program's own transient views take those names; a user's view of one would be lost.
+    if (FindViewByName(root, name.toUtf8().constData()) || IsTransientViewName(name.toUtf8().constData())) {
         ViewCritical(this, "Duplicate view name. Please choose a unique name.");
         return;
     }

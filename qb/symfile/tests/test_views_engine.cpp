@@ -285,6 +285,9 @@ TEST_F(ViewsEngine, RenameAndDeleteChecks) {
     EXPECT_FALSE(RenameView(view, ""));
     EXPECT_FALSE(RenameView(view, "Mine"));
     EXPECT_TRUE(RenameView(view, "Yours"));
+    // The program's own transient views: a user's view of such a name would not survive a save.
+    EXPECT_FALSE(RenameView(view, LastViewName));
+    EXPECT_FALSE(RenameView(view, UnblockAllViewName));
     SetViewName(root, view, "  Yours ");
     EXPECT_STREQ("Yours", view->base.name);
     // Without a window nobody answers: nothing is deleted or overwritten.

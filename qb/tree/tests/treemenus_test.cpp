@@ -642,6 +642,15 @@ void TreeMenusTest::renameModelObjects()
         QVERIFY(FindViewByName(root, "Overview"));
         QCOMPARE(view->text(0), QStringLiteral("Overview"));
         QVERIFY(IsModelModified());
+        // The transient view's name is refused, and the item shows the view's name again: a save
+        // would overwrite that view and delete it.
+        Rename(tree, view, "_viewLast_");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("|Duplicate view name. Please choose a unique name."), qPrintable(g_shown[0]));
+        QVERIFY(FindViewByName(root, "Overview"));
+        QVERIFY(!FindViewByName(root, "_viewLast_"));
+        QCOMPARE(view->text(0), QStringLiteral("Overview"));
+        g_shown.clear();
 
         // A find query: a free name is taken; a taken one (its own too) silently restores the text.
         MOTListViewItem* query = Item(tree, "Big suppliers");

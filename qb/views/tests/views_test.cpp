@@ -101,6 +101,22 @@ private slots:
             MenuAction(d, "New");
             QCOMPARE(Texts(), QStringList({"Duplicate view name. Please choose a unique name.", "Invalid view name."}));
 
+            // The names of the program's transient views are not the user's to take, new or by a
+            // rename: the next save would overwrite such a view and delete it.
+            for (const char* reserved : {"_viewLast_", "___unblock_all___"}) {
+                Texts().clear();
+                d->nameField->setText(QStringLiteral(" %1 ").arg(QLatin1String(reserved)));
+                MenuAction(d, "New");
+                QVERIFY(FindViewByName(root, reserved) == nullptr);
+                Select(d, QStringLiteral("New View"));
+                d->nameField->setText(QLatin1String(reserved));
+                MenuAction(d, "Rename");
+                QVERIFY(FindViewByName(root, reserved) == nullptr);
+                QVERIFY(FindViewByName(root, "New View") == first);
+                QCOMPARE(Texts(), QStringList({"Duplicate view name. Please choose a unique name.",
+                                               "Duplicate view name. Please choose a unique name."}));
+            }
+
             // A filter that matches nothing; Restore on its "<No Match>" finds no view.
             Texts().clear();
             d->filterField->setText(QStringLiteral("zz*"));
