@@ -3,7 +3,9 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "console/messages.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
@@ -226,6 +228,12 @@ bool SetToolDialogImpl::apply()
         }
         LogPrintf("SetToolApplyCB: Rename Set \"%s\" --> \"%s\"\n", set->name ? set->name : "", utf8.constData());
         RenameSet(root, set, utf8.constData());
+        // An open block's set keeps the block it closes into again: the block and its tree item
+        // take the set's new name now, not only at the next closing (a save closes every block).
+        if (set->kind == StructuralSet && set->block) {
+            LSSetString(&set->block->base.name, utf8.constData());
+            NotifyObjChanged(set->block, ChangeFieldChanged, nullptr);
+        }
         if (set->kind != kind) {
             // The converted set is made under a name no set has, then takes the new name.
             const std::string temporary = FreeTemporaryName(root);
