@@ -756,8 +756,11 @@ void RenameSet(Root* root, Set* set, const char* newName) {
 void SyncBlockSetName(Root* root, Block* block) {
     if (!root || !block) return;
     Set* found = nullptr;
+    // An open block's structural set keeps the block it closes into again: that set follows the
+    // block's name too, or the next closing (every save closes the blocks) would give the block
+    // the set's old name back.
     ForEachSetOf(root, [&](Set* s) {
-        if (!found && s->kind == BlockSet && s->block == block) found = s;
+        if (!found && (s->kind == BlockSet || s->kind == StructuralSet) && s->block == block) found = s;
     });
     if (!found || SameSetName(found->name, block->base.name)) return;
     IndexRemove(root, found);

@@ -75,7 +75,8 @@ void DeleteSet(Root* root, Set* set);
 void ClearSet(Root* root, Set* set);
 // The caller checks that the new name is free.
 void RenameSet(Root* root, Set* set, const char* newName);
-// Gives the block's BlockSet the block's name.
+// Gives the block's BlockSet, or the structural set of an open block that keeps it, the block's
+// name.
 void SyncBlockSetName(Root* root, Block* block);
 // Purges deleted members from every set and frees the root's name index (the root's destruction
 // calls it; the next lookup rebuilds the index).

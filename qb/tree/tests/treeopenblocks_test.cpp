@@ -157,6 +157,38 @@ private slots:
             sets->close();
         });
     }
+
+    // A rename in the tree names the block; its set follows, or the save's closing of the blocks
+    // would give the block the set's old name back.
+    void treeRename()
+    {
+        guitest::RunGui([this](QORBQtMainWindow*) {
+            ModelObjectTree* tree = ModelObjectTree::instance();
+            Set* set = OpenB1(tree);
+            QVERIFY(set);
+            MOTListViewItem* item = BlockItem(tree, QStringLiteral("B1"));
+            QVERIFY(item);
+            tree->clearSelection();
+            tree->setCurrentItem(item);
+            tree->RenameSlot();
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            QVERIFY(editor);
+            editor->setText(QStringLiteral("Outer"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            QVERIFY2(g_openBlockBoxes.isEmpty(), qPrintable(g_openBlockBoxes.join('\n')));
+
+            QCOMPARE(QString::fromUtf8(set->block->base.name), QStringLiteral("Outer"));
+            QCOMPARE(FindSetByName(CurrentModelRoot(), "Outer", StructuralSet), set);
+            QVERIFY(!FindSetByName(CurrentModelRoot(), "B1", AnySetKind));
+            QCOMPARE(SavedBlockLines(dir_.filePath("tree.sym")), QStringList({"blockset \"B2\"", "blockset \"Outer\""}));
+            QVERIFY(BlockItem(tree, QStringLiteral("Outer")));
+            QVERIFY(!BlockItem(tree, QStringLiteral("B1")));
+        });
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(TreeOpenBlocksTest)
