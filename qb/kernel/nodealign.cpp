@@ -5,6 +5,8 @@
 #include <limits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "kernel/backups.h"
@@ -154,4 +156,29 @@ int32_t TransformSelectedNodes(Root* root, int32_t fromClass, int32_t toClass) {
     RefreshSetBrowser();
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
     return converted;
+}
+
+namespace {
+
+// The positions of every node of a graph, Blocks' contents included, in walk order.
+std::vector<std::pair<int32_t, int32_t>> NodePositions(Graph* graph) {
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    if (graph)
+        ForEachNode(
+            graph,
+            [](void* list, void* object) {
+                auto* node = static_cast<Node*>(object);
+                static_cast<std::vector<std::pair<int32_t, int32_t>>*>(list)->emplace_back(node->x, node->y);
+                return 0;
+            },
+            &positions);
+    return positions;
+}
+
+}  // namespace
+
+void MarkModifiedWhenNodesMove(Graph* graph, const std::function<void()>& command) {
+    const std::vector<std::pair<int32_t, int32_t>> before = NodePositions(graph);
+    command();
+    if (NodePositions(graph) != before) SetDocumentModified(true);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kernel/records.h"
@@ -27,6 +28,12 @@ int32_t ComputeNodeListBounds(const std::vector<Node*>& nodes, NodeListBounds* b
 void AlignNodesColumn(Root* root, const std::vector<Node*>* nodes, bool sorted);
 // The same in a row, the axes exchanged.
 void AlignNodesRow(Root* root, const std::vector<Node*>* nodes, bool sorted);
+
+// Runs a command that may move nodes (an alignment, the layout, a Block's arrangement, from a menu
+// or from the console) and marks the document modified when a node of the graph, Blocks' contents
+// included, stands elsewhere afterwards: the positions are saved with the model, so an exit or a
+// load must ask before it drops them.
+void MarkModifiedWhenNodesMove(Graph* graph, const std::function<void()>& command);
 
 // Converts every selected top-level node whose class id is exactly fromClass into toClass
 // (ChangeNodeType), after dropping the replace backups; a refused conversion skips the node. The

@@ -11,6 +11,7 @@
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/nodealign.h"
 #include "kernel/noderecords.h"
 #include "layout/layout.h"
 #include "symfile/symline.h"
@@ -34,8 +35,12 @@ void LayoutCurrentModel() {
     ScaleModelToFit(1024, 768);
 }
 
+// The script commands move nodes of the model the user has open: the positions are saved with it,
+// so a close must offer the save (as the menus' Layout Model and Format Block do).
 int RunLayout(int /*argc*/, char** /*argv*/) {
-    LayoutCurrentModel();
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 1;
+    MarkModifiedWhenNodesMove(root->topGraph, LayoutCurrentModel);
     return 1;
 }
 
@@ -43,7 +48,7 @@ int RunFormatGraph(int argc, char** argv) {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return 1;
     if (argc < 2 || std::strcmp(argv[1], "root") == 0) {
-        FormatBlockContents(root->topGraph);
+        MarkModifiedWhenNodesMove(root->topGraph, [root] { FormatBlockContents(root->topGraph); });
         return 1;
     }
     Node* node = FindNodeByName(root->topGraph, argv[1], nullptr);
@@ -51,7 +56,7 @@ int RunFormatGraph(int argc, char** argv) {
         std::fprintf(ConsoleOut(), "Block \"%s\" not found.\n", argv[1]);
         return CommandFailure();
     }
-    FormatBlockContents(reinterpret_cast<Block*>(node)->graph);
+    MarkModifiedWhenNodesMove(root->topGraph, [node] { FormatBlockContents(reinterpret_cast<Block*>(node)->graph); });
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
+#include "kernel/nodealign.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"

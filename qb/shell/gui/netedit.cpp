@@ -426,34 +426,6 @@ void QORBQtMainWindow::slotConnect() { ConnectMarkedToSelected(); }
 void QORBQtMainWindow::slotCopyMenu(int value) { CopySelectedSubgraph(value != 1000); }
 void QORBQtMainWindow::slotCopySelectedMenu() { CopySelectedSubgraph(false); }
 void QORBQtMainWindow::slotCopySelectedWithPathsMenu() { CopySelectedSubgraph(true); }
-namespace {
-
-// The positions of every node of a graph, Blocks' contents included, in walk order.
-std::vector<std::pair<int32_t, int32_t>> NodePositions(Graph* graph)
-{
-    std::vector<std::pair<int32_t, int32_t>> positions;
-    if (graph)
-        ForEachNode(
-            graph,
-            [](void* list, void* object) {
-                auto* node = static_cast<Node*>(object);
-                static_cast<std::vector<std::pair<int32_t, int32_t>>*>(list)->emplace_back(node->x, node->y);
-                return 0;
-            },
-            &positions);
-    return positions;
-}
-
-} // namespace
-
-void MarkModifiedWhenNodesMove(Graph* graph, const std::function<void()>& command)
-{
-    const std::vector<std::pair<int32_t, int32_t>> before = NodePositions(graph);
-    command();
-    if (NodePositions(graph) != before)
-        SetDocumentModified(true);
-}
-
 void QORBQtMainWindow::slotBlock() { NewBlockCB(); }
 void QORBQtMainWindow::slotViewReblockSelectedMenu() { ReblockCB(true); }
 void QORBQtMainWindow::slotViewReblockAllMenu() { ReblockCB(false); }

@@ -6,8 +6,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
-
 struct Graph;
 struct Node;
 
@@ -35,11 +33,6 @@ void RemoveBlockImage();
 void SelectBlockImage();
 // Asks first while the display exists; then drops the solver's starting basis.
 void DiscardAdvanceBasisCB();
-
-// Runs a command that may move nodes (an alignment, the layout, a Block's arrangement) and marks the
-// document modified when a node of the graph, Blocks' contents included, stands elsewhere afterwards:
-// the positions are saved with the model, so an exit or a load must ask before it drops them.
-void MarkModifiedWhenNodesMove(Graph* graph, const std::function<void()>& command);
 
 // The display's side of these commands (Ctrl+D); registered with the other GUI hooks.
 void RegisterNetworkEditHooks();
