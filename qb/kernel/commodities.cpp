@@ -5,7 +5,10 @@
 #include "kernel/sets.h"
 #include "kernel/views.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "console/skiplist.h"
@@ -127,6 +130,25 @@ void RemoveAttachFromNodes(Graph* graph, Attach* attach, bool deleteEmptied) {
     }
 }
 
+namespace {
+
+void DropUnitUsages(const Commodity* commodity) {
+    UOMManager* units = UOMManager::instance();
+    const std::string name = commodity->name ? commodity->name : "";
+    const std::string id = commodity->commodityId ? commodity->commodityId : "";
+    for (const std::string& unit : units->uomNames(true)) {
+        const std::vector<UomUsage>* records = units->usages(unit);
+        if (!records) continue;
+        // Only the units this commodity is recorded for: removeUsage drops every record of the name.
+        const bool used = std::any_of(records->begin(), records->end(), [&](const UomUsage& r) {
+            return id.empty() ? r.first == name && r.second.empty() : r.second == id;
+        });
+        if (used) units->removeUsage(name, id, unit);
+    }
+}
+
+}  // namespace
+
 void DeleteCommodity(Root* root, Commodity* commodity) {
     if (!root || !commodity || IsReservedCommodity(commodity)) return;
     EnsureCommodityIndexes(root);
@@ -146,6 +168,11 @@ void DeleteCommodity(Root* root, Commodity* commodity) {
         set = next;
     }
     SkipListRemove(root->commodityIndex, KeyOf(commodity));
+    // The unit manager's records of the commodity go with it: the unit usage dialog would list a
+    // commodity that is gone, and a later commodity of its name would count as a user. Every unit is
+    // looked at, since a table replaced by one on "Default_UOM" keeps its units' records. The
+    // records are the current model's.
+    if (root == CurrentModelRoot()) DropUnitUsages(commodity);
     delete commodity->uomTable;
     commodity->uomTable = nullptr;
     UnlinkLink(Slot(&root->commodityFirst), Slot(&root->commodityLast), Hdr(commodity));

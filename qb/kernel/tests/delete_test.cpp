@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "blocks_fixture.h"
+#include "kernel/uom.h"
 
 namespace {
 
@@ -75,6 +76,39 @@ TEST_F(DeleteTest, DeletingACommodityInsideABlockDeletesItsInnerNodes) {
     EXPECT_TRUE(Arcs(root->topGraph).empty());
     EXPECT_EQ(nullptr, FindSetByName(root, "B", AnySetKind));
     EXPECT_EQ(nullptr, root->blockTree->firstChild);
+}
+
+TEST_F(DeleteTest, DeletingACommodityDropsItsUnitUsages) {
+    using Users = std::vector<UomUsage>;
+    UOMManager* units = UOMManager::instance();
+    units->addUom("kg");
+    units->addUom("t");
+    units->addUom("lb");
+    UOMConversionTable table;
+    table.setBaseUom("kg");
+    table.setFactors("t", 1, 1000);
+    units->setCommodityConversions(steel, table);
+    // A table on "Default_UOM" replaces it and keeps the usage records of kg and t.
+    units->setCommodityConversions(steel, UOMConversionTable());
+    units->addUsage("Steel", "", "lb");
+    Commodity* iron = NewCommodity("Iron");
+    LSSetString(&iron->commodityId, "I1");
+    units->addUsage("Iron", "I1", "kg");
+    ASSERT_EQ((Users{{"Steel", ""}, {"Iron", "I1"}}), *units->usages("kg"));
+
+    DeleteCommodity(root, steel);
+    steel = nullptr;
+    for (const char* unit : {"Default_UOM", "t", "lb"}) {
+        EXPECT_TRUE(units->usages(unit)->empty()) << unit;
+        EXPECT_TRUE(units->usagesOf(unit)->empty()) << unit;
+    }
+    EXPECT_EQ((Users{{"Iron", "I1"}}), *units->usages("kg"));
+    EXPECT_EQ((std::vector<std::string>{"I1"}), *units->usagesOf2("kg"));
+    // A new commodity of the old name is no user of the units until its own table says so.
+    Commodity* again = NewCommodity("Steel");
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(units->usages("t")->empty());
+    delete units;
 }
 
 TEST_F(DeleteTest, AReservedCommodityIsNotDeleted) {
