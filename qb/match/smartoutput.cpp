@@ -31,6 +31,19 @@ namespace {
 
 const char* SmartText(const char* t) { return t != nullptr ? t : ""; }
 
+// A value of the "# addroot" line as one word for its readers, which group a word between two equal
+// quote characters (double, single or back quote) and know no escape: the first quote character
+// the value does not hold. A value holding all three has its double quotes written as
+// apostrophes, as the command files write them.
+std::string RootLineWord(const char* text) {
+    std::string value = SmartText(text);
+    for (const char quote : {'"', '\'', '`'})
+        if (value.find(quote) == std::string::npos) return quote + value + quote;
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    return '"' + value + '"';
+}
+
 // The file's writes: tried while the status is good (normal mode), always in CSV mode.
 void Put(FILE* file, const std::string& text) {
     ReportRunState& s = ReportState();
@@ -325,10 +338,10 @@ void WriteReportStartLines(FILE* file, const char* reportPath, Root* model) {
         else flat += ch;
     }
     std::fprintf(file, "# Start of output for smart graph: %s\n", SmartText(reportPath));
-    std::fprintf(file, "# addroot <supplyPlanName> \"%s\"", model != nullptr ? SmartText(model->supplyPlanName) : "");
-    std::fprintf(file, " <demandPlanName> \"%s\"", model != nullptr ? SmartText(model->demandPlanName) : "");
-    std::fprintf(file, " <planId> \"%s\"", model != nullptr ? SmartText(model->planId) : "");
-    std::fprintf(file, " <description> \"%s\"\n", flat.c_str());
+    std::fprintf(file, "# addroot <supplyPlanName> %s", RootLineWord(model != nullptr ? model->supplyPlanName : nullptr).c_str());
+    std::fprintf(file, " <demandPlanName> %s", RootLineWord(model != nullptr ? model->demandPlanName : nullptr).c_str());
+    std::fprintf(file, " <planId> %s", RootLineWord(model != nullptr ? model->planId : nullptr).c_str());
+    std::fprintf(file, " <description> %s\n", RootLineWord(flat.c_str()).c_str());
 }
 
 void WriteReportEndLine(FILE* file, const char* reportPath) {

@@ -24,6 +24,7 @@
 #include "kernel/create.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/lpindex.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "console/paths.h"
 #include "match/querymanager.h"
@@ -787,6 +788,47 @@ TEST_F(PublishTest, APlanPublishedFromTheWindowWithoutLocalPublishWritesNothing)
     EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
     EXPECT_TRUE(fs::exists(dir_ / "inst" / "data_store" / "PL1" / "x.xml"));
     EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(QString::fromStdString(report)));
+}
+
+// The plan names and the description reach the solution XML whole whatever quotes they hold: the
+// "# addroot" line of the smart output quotes each with a quote character it does not hold.
+TEST_F(PublishTest, PlanHeaderValuesWithQuotesReachTheSolutionXmlWhole)
+{
+    struct Case {
+        const char* supply;
+        const char* demand;
+        const char* description;
+        std::string expected;  // the four elements as the XML holds them
+    };
+    const Case cases[] = {
+        {"Plan \"A\"", "it's", "say \"hi\", then go",
+         "<supplyPlanName>Plan &quot;A&quot;</supplyPlanName>\n<demandPlanName>it's</demandPlanName>\n"
+         "<planId>PL1</planId>\n<description>say &quot;hi&quot;, then go</description>\n"},
+        {"\"both\" isn't", "`tick` \"q\"", "line \"one\"\nit's two",
+         "<supplyPlanName>&quot;both&quot; isn't</supplyPlanName>\n<demandPlanName>`tick` &quot;q&quot;</demandPlanName>\n"
+         "<planId>PL1</planId>\n<description>line &quot;one&quot;\nit's two</description>\n"},
+        // All three quote characters: no quote can hold the value, so its double quotes become
+        // apostrophes, as in the command files.
+        {"a\"b'c`d", "", "",
+         "<supplyPlanName>a'b'c`d</supplyPlanName>\n<demandPlanName></demandPlanName>\n"
+         "<planId>PL1</planId>\n<description></description>\n"},
+    };
+    SetRootText(model_->planId, "PL1");
+    model_->localPublish = 1;
+    SetWindow(true);
+    const std::string report = std::string(TAV_TESTDATA_DIR) + "/reports/sup.smt";
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("X"), QString(), QStringLiteral("x.xml"), QString(),
+                                    {QString::fromStdString(report)}, QString(), false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.supply);
+        // Owned texts as the model keeps them (the delete walk marks every one).
+        LSSetString(&model_->supplyPlanName, c.supply);
+        LSSetString(&model_->demandPlanName, c.demand);
+        LSSetString(&model_->text, c.description);
+        ASSERT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
+        const std::string xml = ReadText(dir_ / "inst" / "data_store" / "PL1" / "x.xml");
+        EXPECT_NE(std::string::npos, xml.find(c.expected)) << xml;
+    }
 }
 
 TEST_F(PublishTest, ExternalProfilesAndTheirCycle)
