@@ -222,7 +222,10 @@ params "$work/p13" "$work/pipe/trimopt.log" "$work/pipe/TO.imp" "rand num gen se
 ZEL_ETO_PARAM="$work/p13" timeout 120 "$bin" > out 2> err; rc=$?
 [ $rc -eq 0 ] || fail "pipe: exit status $rc: $(cat err)"
 [ -p TO.imp ] || fail "pipe: the pipe was replaced"
-kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null
+# The writer has closed its end: the reader drains the pipe and ends by itself (stopping it could
+# cut what it has still to write).
+[ $rc -eq 0 ] || kill "$reader" 2>/dev/null
+wait "$reader" 2>/dev/null
 [ "$(tail -1 got)" = "# End of Trim Opt. import file." ] || fail "pipe: the reader did not get the import file"
 
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
