@@ -8,6 +8,7 @@
 #include "console/graphmode.h"
 #include "groups/commoditylist.h"
 #include "groups/groupsfile.h"
+#include "symfile/symlookup.h"
 
 namespace {
 
@@ -21,11 +22,26 @@ std::vector<CommodityComponent*> Flatten(CommodityComponent* start) {
 
 bool PanelExists() { return CommodityGroupHooks().panelExists && CommodityGroupHooks().panelExists(); }
 
+// A group by its name, and never under an id; a commodity entry by its key.
 bool Matches(const CommodityComponent* c, const QString& name, const QString& id) {
-    return id.isEmpty() ? c->name == name : c->id == id;
+    if (c->isGroup()) return id.isEmpty() && c->name == name;
+    return CommodityEntryMatches(c->name, c->id, name, id);
+}
+
+// Any direct child of that name, group or commodity entry whatever its id: the clash test of a
+// pasted group and of the move's source taken by name.
+CommodityComponent* ChildNamed(const CompositeCommodityGroup* group, const QString& name) {
+    for (CommodityComponent* c : group->children)
+        if (c->name == name) return c;
+    return nullptr;
 }
 
 }  // namespace
+
+bool CommodityEntryMatches(const QString& entryName, const QString& entryId, const QString& name, const QString& id) {
+    const QByteArray ownName = entryName.toUtf8(), ownId = entryId.toUtf8(), key = name.toUtf8(), keyId = id.toUtf8();
+    return CommodityKeysMatch(ownName.constData(), ownId.constData(), key.constData(), keyId.constData());
+}
 
 // ---- Components.
 
@@ -81,11 +97,13 @@ void CompositeCommodityGroup::collect(std::vector<CommodityComponent*>& list) {
 }
 
 bool CompositeCommodityGroup::rename(const QString& oldName, const QString& newName, const QString& id) {
+    // Only the renamed commodity's own entries count: another commodity of the new name, told apart
+    // by its id, may stand beside them.
     for (CommodityComponent* child : children)
-        if (!child->isGroup() && (id.isEmpty() || child->id == id) && child->name == newName) return false;
-    // Without an id the commodity is known by its name alone: its entries carry no id either.
+        if (!child->isGroup() && Matches(child, newName, id) && child->name == newName) return false;
     for (CommodityComponent* child : children)
-        if (!child->isGroup() && child->id == id && child->rename(oldName, newName, id)) child->name = newName;
+        if (!child->isGroup() && Matches(child, oldName, id) && child->rename(oldName, newName, id))
+            child->name = newName;
     return false;
 }
 
@@ -400,7 +418,7 @@ CompositeCommodityGroup* CommodityGroupManager::pasteGroup(const QString& target
     CompositeCommodityGroup* target = findGroup(targetGroup);
     CommodityClipboard* clipboard = CommodityClipboard::instance();
     CommodityComponent* held = clipboard->held;
-    if (target == nullptr || held == nullptr || !held->isGroup() || target->hasChild(held->name, QString()))
+    if (target == nullptr || held == nullptr || !held->isGroup() || ChildNamed(target, held->name) != nullptr)
         return nullptr;
     if (!PasteKeepsGroupNamesUnique(root_, held, clipboard->mode == 0)) return nullptr;
     auto* copy = new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(held));
@@ -421,7 +439,11 @@ CompositeCommodityGroup* CommodityGroupManager::pasteGroup(const QString& target
 CommodityComponent* CommodityGroupManager::pasteCommodity(const QString& targetGroup) {
     CompositeCommodityGroup* target = findGroup(targetGroup);
     auto* held = dynamic_cast<LeafCommodity*>(CommodityClipboard::instance()->held);
-    if (target == nullptr || held == nullptr || target->hasChild(held->name, QString())) return nullptr;
+    // A subgroup of that name clashes, as does the same commodity; another commodity of that name
+    // does not.
+    if (target == nullptr || held == nullptr || target->hasChild(held->name, held->id)) return nullptr;
+    for (const CommodityComponent* c : target->children)
+        if (c->isGroup() && c->name == held->name) return nullptr;
     auto* copy = new LeafCommodity(*held);
     if (!target->add(copy)) {
         delete copy;
@@ -435,7 +457,7 @@ bool CommodityGroupManager::takeCommodityFromGroup(const QString& childName, con
     for (CommodityComponent* c : Flatten(root_)) {
         if (!c->isGroup() || c->name != groupName) continue;
         auto* group = static_cast<CompositeCommodityGroup*>(c);
-        if (group->hasChild(childName, QString())) return group->removeChild(childName, QString(), true);
+        if (CommodityComponent* child = ChildNamed(group, childName)) return group->removeChildObject(child, true);
     }
     return false;
 }

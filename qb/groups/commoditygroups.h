@@ -10,6 +10,11 @@
 class SaveFileManager;
 class CompositeCommodityGroup;
 
+// Whether the entry, a commodity's name and id as a group or the model tree holds them, is the
+// commodity given by name and id: both keys, the id or the name when there is none, are equal, as
+// in the commodity index (two commodities may share a name when one has an id).
+bool CommodityEntryMatches(const QString& entryName, const QString& entryId, const QString& name, const QString& id);
+
 class CommodityComponent {
 public:
     CommodityComponent(const QString& name, const QString& id) : name(name), id(id) {}
@@ -60,7 +65,8 @@ public:
     bool isGroup() const override { return true; }
 
     bool add(CommodityComponent* child);
-    // Direct children: by id when the id is not empty, else by name (groups match by name too).
+    // Direct children: a commodity entry by its key (CommodityEntryMatches); a group by its name,
+    // under an empty id only.
     bool hasChild(const QString& name, const QString& id) const;
     bool removeChild(const QString& name, const QString& id, bool deleteIt);
     bool removeChildObject(CommodityComponent* child, bool deleteIt);
@@ -128,8 +134,7 @@ public:
     CompositeCommodityGroup* root() const { return root_; }
     // The first group in pre-order from the root (itself first) with that exact name.
     CompositeCommodityGroup* findGroup(const QString& name) const;
-    // The first commodity entry below the start group (the root when null): by id when the id is not
-    // empty, else by name.
+    // The first commodity entry below the start group (the root when null) with that key.
     CommodityComponent* findCommodity(const QString& name, const QString& id, CompositeCommodityGroup* start) const;
     void reset();
     // The panel's commodity-group branch emptied (the tree stays); before a load and on mode changes.
@@ -150,7 +155,7 @@ public:
     bool removeCommodityFromGroup(const QString& groupName, const QString& name, const QString& id);
     bool deleteGroup(const QString& name);
     bool renameGroupAndItem(const QString& oldName, const QString& newName);
-    // Every entry of the commodity (by id when given, else by name) leaves its group; true when one did.
+    // Every entry of the commodity (by its key) leaves its group; true when one did.
     bool removeCommodityFromAllGroups(const QString& name, const QString& id);
     bool renameCommodityInGroups(const QString& oldName, const QString& newName, const QString& id);
     // A group under the parent, with no uniqueness test; null when the parent is missing.

@@ -26,6 +26,7 @@
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
+#include "symfile/symlookup.h"
 
 namespace {
 
@@ -74,11 +75,6 @@ void SortList(QList<Commodity*>& list) {
 }
 
 bool Reserved(Commodity* c) { return IsReservedCommodityName(c->name); }
-
-bool MatchesKey(Commodity* c, const QByteArray& name, const QByteArray& id) {
-    if (!id.isEmpty()) return c->commodityId != nullptr && id == c->commodityId;
-    return c->name != nullptr && name == c->name;
-}
 
 void SetCommodityDisplayFilter(Root* root) {
     root->displayOptions |= 2u | 128u;
@@ -263,7 +259,7 @@ bool CommodityListData::selectCommodity(const QString& name, const QString& id) 
     if (root == nullptr) return true;
     const QByteArray n = U(name), i = U(id);
     for (Commodity* c = root->commodityFirst; c != nullptr; c = NextCommodity(c)) {
-        if (MatchesKey(c, n, i)) c->base.flags |= ObjFlagSelected;
+        if (CommodityMatches(c, n.constData(), i.constData())) c->base.flags |= ObjFlagSelected;
         else c->base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
     }
     SetCommodityDisplayFilter(root);

@@ -372,9 +372,12 @@ bool NodeMatches(const Node* node, const char* name, const char* identifier) {
 // id, must not pick the other one of such a pair. The test is the commodity index's own, whose key
 // is the id, or the name when there is none.
 bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier) {
-    if (commodity == nullptr) return false;
+    return commodity != nullptr && CommodityKeysMatch(commodity->name, commodity->commodityId, name, identifier);
+}
+
+bool CommodityKeysMatch(const char* ownName, const char* ownIdentifier, const char* name, const char* identifier) {
     const char* key = Given(identifier) ? identifier : name;
-    const char* own = Given(commodity->commodityId) ? commodity->commodityId : commodity->name;
+    const char* own = Given(ownIdentifier) ? ownIdentifier : ownName;
     return key != nullptr && own != nullptr && std::strcmp(key, own) == 0;
 }
 

@@ -68,6 +68,9 @@ bool NodeMatches(const Node* node, const char* name, const char* identifier);
 // Whether the commodity is the one the commodity index finds for the name and identifier: its key,
 // the id or the name when it has none, equals the identifier or, without one, the name.
 bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier);
+// The same test for a commodity known only by its name and id (a group entry, a panel item, a
+// commodity already deleted).
+bool CommodityKeysMatch(const char* ownName, const char* ownIdentifier, const char* name, const char* identifier);
 
 // The first node of the graph, in list order, that NodeMatches the name and identifier; a Block that
 // does not match is searched inside (depth first) before the next node. Null when none matches.

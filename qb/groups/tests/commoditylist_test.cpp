@@ -50,6 +50,14 @@ protected:
     }
     static CommodityListData* List() { return CommodityListData::instance(); }
     static CommodityGroupManager* Groups() { return CommodityGroupManager::instance(); }
+    // The group holds, as a direct child, a commodity entry of exactly that name and id.
+    static bool HoldsEntry(const char* group, const QString& name, const QString& id) {
+        const CompositeCommodityGroup* g = Groups()->findGroup(group);
+        if (g == nullptr) return false;
+        for (const CommodityComponent* c : g->children)
+            if (!c->isGroup() && c->name == name && c->id == id) return true;
+        return false;
+    }
     // Every model holds "-Allocated" besides the reserved three; it is listed like any other.
     static QStringList Names() {
         QStringList names;
@@ -158,7 +166,7 @@ TEST_F(CommodityList, RenameFollowsIntoTheGroupsOnlyWhenTheModelAcceptsIt) {
     clash.originalName = "Steel";
     clash.id = "ST";
     EXPECT_FALSE(List()->updateCommodity(clash, false));
-    EXPECT_TRUE(Groups()->findGroup("G")->hasChild("Steel", QString()));
+    EXPECT_TRUE(HoldsEntry("G", "Steel", "ST"));
 
     CommodityRecord rename;
     rename.name = "Steel2";
@@ -167,8 +175,8 @@ TEST_F(CommodityList, RenameFollowsIntoTheGroupsOnlyWhenTheModelAcceptsIt) {
     rename.description = "coil";
     EXPECT_TRUE(List()->updateCommodity(rename, false));
     EXPECT_STREQ("Steel2", FindCommodity(nullptr, "ST")->name);
-    EXPECT_TRUE(Groups()->findGroup("G")->hasChild("Steel2", QString()));
-    EXPECT_FALSE(Groups()->findGroup("G")->hasChild("Steel", QString()));
+    EXPECT_TRUE(HoldsEntry("G", "Steel2", "ST"));
+    EXPECT_FALSE(HoldsEntry("G", "Steel", "ST"));
     EXPECT_STREQ("coil", FindCommodity(nullptr, "ST")->description);
     EXPECT_TRUE(List()->updateCommodity(rename, true) == false);  // the test-only form: it exists
 
@@ -189,9 +197,10 @@ TEST_F(CommodityList, ARenameReachesEveryGroupEntryWithOrWithoutAnId) {
         const char* newName;
         const char* id;
         const char* untouched;  // the other commodity's entries stay as they are
+        const char* untouchedId;
     };
-    const Case cases[] = {{"without an id", "Coke", "Coal", "", "Steel"},
-                          {"with an id", "Steel", "Stainless", "ST", "Coke"}};
+    const Case cases[] = {{"without an id", "Coke", "Coal", "", "Steel", "ST"},
+                          {"with an id", "Steel", "Stainless", "ST", "Coke", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Load("addcommodity <name> Coke\naddcommodity <name> Steel <commodityId> ST\n"
@@ -201,11 +210,10 @@ TEST_F(CommodityList, ARenameReachesEveryGroupEntryWithOrWithoutAnId) {
         ASSERT_TRUE(List()->renameCommodity(c.oldName, c.newName, c.id));
         for (const char* group : {"G", "Inner"}) {
             SCOPED_TRACE(group);
-            CompositeCommodityGroup* g = Groups()->findGroup(group);
-            ASSERT_NE(nullptr, g);
-            EXPECT_TRUE(g->hasChild(c.newName, QString()));
-            EXPECT_FALSE(g->hasChild(c.oldName, QString()));
-            EXPECT_TRUE(g->hasChild(c.untouched, QString()));
+            ASSERT_NE(nullptr, Groups()->findGroup(group));
+            EXPECT_TRUE(HoldsEntry(group, c.newName, c.id));
+            EXPECT_FALSE(HoldsEntry(group, c.oldName, c.id));
+            EXPECT_TRUE(HoldsEntry(group, c.untouched, c.untouchedId));
         }
     }
 }
@@ -401,6 +409,36 @@ TEST_F(CommodityList, ACopiedCommodityPastesOnceIntoAGroupAndCreatesAMissingOne)
     EXPECT_EQ(Groups()->root(), fresh->parent);
     EXPECT_EQ("UndefinedParent", fresh->description);
     EXPECT_TRUE(fresh->hasChild("Steel", "ST"));
+}
+
+// Of two commodities of one name, the clipboard takes and pastes the one named by the entry's key;
+// the other one's entry in the target is no clash, the same commodity's and a subgroup of the name are.
+TEST_F(CommodityList, TheClipboardTellsTwoCommoditiesOfOneNameApart) {
+    Load("addcommodity <name> Steel\naddcommodity <name> Steel <commodityId> ID4\n"
+         "addcommoditygroup A \"\" \"Commodity Groups\"\naddcommoditygroup B \"\" \"Commodity Groups\"\n"
+         "addcommoditygroup C \"\" \"Commodity Groups\"\naddcommoditygroup Steel \"\" C\n"
+         "addcommoditytogroup Steel A undefined\n"
+         "addcommoditytogroup Steel B ID4\naddcommoditytogroup Steel B undefined\n");
+    CompositeCommodityGroup* b = Groups()->findGroup("B");
+    ASSERT_EQ(2u, b->children.size());
+    CommodityComponent* held = Groups()->cutCommodityToClipboard("Steel", QString(), "B");
+    ASSERT_NE(nullptr, held);
+    EXPECT_TRUE(held->id.isEmpty());
+    EXPECT_FALSE(Groups()->paste("B"));  // B holds it already
+
+    ASSERT_NE(nullptr, Groups()->cutCommodityToClipboard("Steel", "ID4", "B"));
+    EXPECT_TRUE(Groups()->paste("A"));
+    EXPECT_TRUE(HoldsEntry("A", "Steel", "ID4"));
+    EXPECT_TRUE(HoldsEntry("A", "Steel", QString()));
+    ASSERT_NE(nullptr, Groups()->cutCommodityToClipboard("Steel", "ID4", "B"));
+    EXPECT_FALSE(Groups()->paste("A"));
+    ASSERT_NE(nullptr, Groups()->cutCommodityToClipboard("Steel", "ID4", "B"));
+    EXPECT_FALSE(Groups()->paste("C"));  // C has a subgroup of that name
+
+    // The display filter of one of them selects that one alone.
+    EXPECT_TRUE(List()->selectCommodity("Steel", QString()));
+    EXPECT_TRUE(FindCommodity("Steel", nullptr)->base.flags & ObjFlagSelected);
+    EXPECT_FALSE(FindCommodity(nullptr, "ID4")->base.flags & ObjFlagSelected);
 }
 
 TEST_F(CommodityList, CutsOfMissingThingsAndEmptyPastes) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -234,8 +235,11 @@ TEST_F(Groups, ManagerOperationsOnTheTree) {
     EXPECT_EQ(nullptr, m->nextComponent());
     // A renamed commodity is renamed in every group; a rename onto a name a sibling has is refused.
     EXPECT_TRUE(m->renameCommodityInGroups("Steel", "Stainless", "ST"));
-    EXPECT_TRUE(m->findGroup("Steels")->hasChild("Stainless", QString()));
-    EXPECT_TRUE(m->findGroup("Metals")->hasChild("Stainless", QString()));
+    for (const char* group : {"Steels", "Metals"}) {
+        SCOPED_TRACE(group);
+        ASSERT_TRUE(m->findGroup(group)->hasChild(QString(), "ST"));
+        EXPECT_EQ("Stainless", m->findCommodity(QString(), "ST", m->findGroup(group))->name);
+    }
     // A deep copy shares nothing with its source.
     CompositeCommodityGroup copy(*m->findGroup("Metals"));
     ASSERT_EQ(m->findGroup("Metals")->children.size(), copy.children.size());
@@ -393,6 +397,61 @@ TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {
     EXPECT_FALSE(has("Fuel", "Coke", ""));
     EXPECT_FALSE(has("Metals", "Iron", ""));
     EXPECT_FALSE(has("Metals", "Tin", ""));
+}
+
+// Two commodities may share a name when one of them has an id. Group entries follow each one's key,
+// the id or the name when it has none: a record about one of them never touches the other's
+// entries, and after a save and a load the groups hold exactly the entries of the commodities left.
+TEST_F(Groups, TwoCommoditiesOfOneNameKeepTheirOwnGroupEntries) {
+    const std::string steels = "addcommodity <name> Steel\naddcommodity <name> Steel <commodityId> ID4\n"
+                               "addcommoditygroup G g\naddcommoditygroup H h\n";
+    const std::string ores = "addcommodity <name> Ore <commodityId> ID0\naddcommodity <name> Steel\n"
+                             "addcommoditygroup G4 g\naddcommoditytogroup Ore G4 ID0\n"
+                             "addcommoditytogroup Steel G4 undefined\n";
+    struct Case {
+        const char* label;
+        std::string model;
+        const char* import;
+        std::vector<std::string> entries;  // the saved "addcommoditytogroup" lines, in order
+    };
+    const Case cases[] = {
+        {"the one without an id is deleted", steels + "addcommoditytogroup Steel G ID4\naddcommoditytogroup Steel H ID4\n",
+         "deletecommodity \"Steel\" \"\"\n",
+         {"\"Steel\" \"G\" \"ID4\"", "\"Steel\" \"H\" \"ID4\""}},
+        {"the one with an id is deleted",
+         steels + "addcommoditytogroup Steel G ID4\naddcommoditytogroup Steel G undefined\n",
+         "deletecommodity \"Steel\" \"ID4\"\n", {"\"Steel\" \"G\" \"undefined\""}},
+        {"the one without an id joins a group holding the other", steels + "addcommoditytogroup Steel G ID4\n",
+         "addcommoditytogroup Steel G undefined\naddcommoditytogroup Steel G undefined\n",
+         {"\"Steel\" \"G\" \"ID4\"", "\"Steel\" \"G\" \"undefined\""}},
+        {"the one without an id leaves a group holding both",
+         steels + "addcommoditytogroup Steel G ID4\naddcommoditytogroup Steel G undefined\n",
+         "removecommodityfromgroup Steel G\n", {"\"Steel\" \"G\" \"ID4\""}},
+        {"the one without an id takes the other's name", ores, "renamecommodity \"Steel\" \"Ore\" \"\"\n",
+         {"\"Ore\" \"G4\" \"ID0\"", "\"Ore\" \"G4\" \"undefined\""}},
+        {"the one with an id takes the other's name", ores, "renamecommodity \"Ore\" \"Steel\" \"ID0\"\n",
+         {"\"Steel\" \"G4\" \"ID0\"", "\"Steel\" \"G4\" \"undefined\""}},
+        {"one of two of one name is renamed",
+         steels + "addcommoditytogroup Steel G ID4\naddcommoditytogroup Steel G undefined\n",
+         "renamecommodity \"Steel\" \"Iron\" \"\"\n",
+         {"\"Steel\" \"G\" \"ID4\"", "\"Iron\" \"G\" \"undefined\""}},
+    };
+    auto entries = [](const std::string& text) {
+        std::vector<std::string> lines;
+        const std::string keyword = "addcommoditytogroup ";
+        for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1))
+            lines.push_back(text.substr(at + keyword.size(), text.find('\n', at) - at - keyword.size()));
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Load(c.model);
+        Import(c.import);
+        const std::string saved = Saved();
+        EXPECT_EQ(c.entries, entries(saved)) << saved;
+        Load(saved);
+        EXPECT_EQ(c.entries, entries(Saved()));
+    }
 }
 
 namespace {
