@@ -3,6 +3,8 @@
 // its id when it has one, else by its name.
 #include <QtGui/QAction>
 
+#include <vector>
+
 #include "display/gdicons.h"
 #include "groups/commoditygroups.h"
 #include "tree/modelobjecttree.h"
@@ -15,6 +17,18 @@ bool CommodityIsWithin(QTreeWidgetItem* item, QTreeWidgetItem* ancestor) {
     for (QTreeWidgetItem* p = item; p != nullptr; p = p->parent())
         if (p == ancestor) return true;
     return false;
+}
+
+QString ItemId(const MOTListViewItem* item) { return item->hasDataText() ? item->dataText() : QString(); }
+
+// The commodity items below and including the item, depth first, that stand for the commodity given
+// by name and id and still carry that name.
+void CollectCommodityItems(QTreeWidgetItem* item, const QString& name, const QString& id,
+                           std::vector<MOTListViewItem*>& found) {
+    MOTListViewItem* m = CommodityMot(item);
+    if (m->itemKind == KindCommodity && m->text(0) == name && CommodityEntryMatches(m->text(0), ItemId(m), name, id))
+        found.push_back(m);
+    for (int i = 0; i < item->childCount(); ++i) CollectCommodityItems(item->child(i), name, id, found);
 }
 
 MOTListViewItem* NewCommodityItem(QTreeWidgetItem* parent, const QString& name, const QString& id) {
@@ -116,9 +130,12 @@ void ModelObjectTree::renameCommodityGroupItem(const QString& oldName, const QSt
 }
 
 void ModelObjectTree::replaceCommodityItems(const QString& oldName, const QString& newName, const QString& id) {
-    // Equal names would replace the same item for ever.
     if (oldName == newName) return;
-    while (MOTListViewItem* item = findCommodityItem(oldName, commodityGroupsItem_, QString())) {
+    // Only the renamed commodity's items: another commodity of the old name, told apart by its id,
+    // keeps its own.
+    std::vector<MOTListViewItem*> items;
+    CollectCommodityItems(commodityGroupsItem_, oldName, id, items);
+    for (MOTListViewItem* item : items) {
         QTreeWidgetItem* parent = item->parent();
         if (commodityFilterItem_ == item) commodityFilterItem_ = nullptr;
         if (rememberedItem_ == item) rememberedItem_ = nullptr;
@@ -154,16 +171,12 @@ void ModelObjectTree::removeCommodityItem(const QString& groupName, const QStrin
 }
 
 void ModelObjectTree::removeCommodityItemsNamed(const QString& name, const QString& id) {
-    MOTListViewItem* item = findItemByText(name);
-    while (item != nullptr) {
-        if (item->itemKind == KindCommodity) {
-            if (commodityFilterItem_ == item) commodityFilterItem_ = nullptr;
-            if (rememberedItem_ == item) rememberedItem_ = nullptr;
-            if (cutItem_ == item) cutItem_ = nullptr;
-            delete item;
-        }
-        // Only commodity items come back from here on.
-        item = findCommodityItem(name, commodityGroupsItem_, id);
+    // The commodity's own items alone: an item of another commodity of that name stays.
+    while (MOTListViewItem* item = findCommodityItem(name, commodityGroupsItem_, id)) {
+        if (commodityFilterItem_ == item) commodityFilterItem_ = nullptr;
+        if (rememberedItem_ == item) rememberedItem_ = nullptr;
+        if (cutItem_ == item) cutItem_ = nullptr;
+        delete item;
     }
 }
 
@@ -178,7 +191,7 @@ void ModelObjectTree::clearCommodityGroupItems() {
 MOTListViewItem* ModelObjectTree::findCommodityItem(const QString& name, QTreeWidgetItem* item, const QString& id) const {
     if (item == nullptr) return nullptr;
     MOTListViewItem* m = CommodityMot(item);
-    if (m->itemKind == KindCommodity && (id.isEmpty() ? m->text(0) == name : m->dataText() == id)) return m;
+    if (m->itemKind == KindCommodity && CommodityEntryMatches(m->text(0), ItemId(m), name, id)) return m;
     for (int i = 0; i < item->childCount(); ++i)
         if (MOTListViewItem* found = findCommodityItem(name, item->child(i), id)) return found;
     return nullptr;

@@ -97,6 +97,7 @@ private slots:
     void reportAutoOpenMarks();
     void commodityItemsFollowTheManager();
     void commodityRenamesAndDeletesReachTheItems();
+    void twoCommoditiesOfOneNameKeepTheirOwnItems();
     void alertItems();
     void loadsWhileAScenarioRuns();
     void anImportKeepsTheTreeInStep();
@@ -637,6 +638,56 @@ void TreeTest::commodityRenamesAndDeletesReachTheItems()
         QVERIFY(CommodityListData::instance()->deleteCommodity(coke));
         QVERIFY(!tree->findItemByText("Coke"));
         QVERIFY(Child(Child(folder, "A"), "Coil"));
+    });
+}
+
+// Two commodities may share a name when one has an id: a rename or a deletion of one of them, as the
+// commodity dialogs make them, reaches its own items alone, each item keeping its id.
+void TreeTest::twoCommoditiesOfOneNameKeepTheirOwnItems()
+{
+    const QString model = file("steels.sym", "addperiod <name> P1\naddcommodity <name> Steel\n"
+                                             "addcommodity <name> Steel <commodityId> ID4\n"
+                                             "addcommoditygroup A \"\" \"Commodity Groups\"\n"
+                                             "addcommoditygroup B \"\" \"Commodity Groups\"\n"
+                                             "addcommoditytogroup Steel A ID4\naddcommoditytogroup Steel A undefined\n"
+                                             "addcommoditytogroup Steel B ID4\n");
+    RunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
+        QTreeWidgetItem* folder = tree->commodityGroupsItem();
+        // Name and id of every commodity item of a group, sorted.
+        auto items = [folder](const QString& group) {
+            QStringList texts;
+            QTreeWidgetItem* g = Child(folder, group);
+            for (int i = 0; g != nullptr && i < g->childCount(); ++i) {
+                auto* item = static_cast<MOTListViewItem*>(g->child(i));
+                texts << item->text(0) + "/" + (item->hasDataText() ? item->dataText() : QString());
+            }
+            texts.sort();
+            return texts;
+        };
+        CommodityListData* list = CommodityListData::instance();
+        struct Step {
+            const char* label;
+            std::function<bool()> change;
+            QStringList a, b;
+        };
+        const Step steps[] = {
+            {"the one without an id renamed", [list] { return list->renameCommodity("Steel", "Coal", QString()); },
+             {"Coal/", "Steel/ID4"}, {"Steel/ID4"}},
+            {"the one with an id renamed", [list] { return list->renameCommodity("Steel", "Tin", "ID4"); },
+             {"Steel/", "Tin/ID4"}, {"Tin/ID4"}},
+            {"the one without an id deleted", [list] { return list->deleteCommodity(FindCommodity("Steel", nullptr)); },
+             {"Steel/ID4"}, {"Steel/ID4"}},
+            {"the one with an id deleted", [list] { return list->deleteCommodity(FindCommodity(nullptr, "ID4")); },
+             {"Steel/"}, {}},
+        };
+        for (const Step& step : steps) {
+            qInfo("%s", step.label);
+            Load(model);
+            QCOMPARE(items("A"), (QStringList{"Steel/", "Steel/ID4"}));
+            QVERIFY(step.change());
+            QCOMPARE(items("A"), step.a);
+            QCOMPARE(items("B"), step.b);
+        }
     });
 }
 
