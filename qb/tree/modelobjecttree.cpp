@@ -465,8 +465,12 @@ void ModelObjectTree::selectAlertItem(int category) {
 void ModelObjectTree::collectItemTexts(QTreeWidgetItem* item, QStringList& texts) const {
     for (int i = 0; i < item->childCount(); ++i) {
         MOTListViewItem* child = Mot(item->child(i));
-        texts << child->text(0);
-        if (child->hasDataText()) texts << child->dataText();
+        // A commodity with an id is filed under it alone: its name may be another commodity's key.
+        if (child->itemKind == KindCommodity && child->hasDataText() && !child->dataText().isEmpty())
+            texts << child->dataText();
+        else
+            texts << child->text(0);
+        if (child->itemKind != KindCommodity && child->hasDataText()) texts << child->dataText();
         collectItemTexts(child, texts);
     }
 }

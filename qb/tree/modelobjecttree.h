@@ -74,6 +74,8 @@ public:
     MOTListViewItem* findItemByText(const QString& text) const;
     bool isBlockItemSelected() const;
     void selectAlertItem(int category);
+    // Every descendant's key in depth-first order: a commodity's id when it has one, else the text
+    // (and the data text of any other item that has one).
     void collectItemTexts(QTreeWidgetItem* item, QStringList& texts) const;
     void deleteSelectedItem();
 

@@ -311,7 +311,7 @@ void ModelObjectTree::slotPropertiesCommodityItem() {
     const int rows = list->rowCount();
     for (int i = 0; i < rows; ++i) {
         const CommodityRecord& record = i == 0 ? list->firstRecord() : list->nextRecord();
-        if (record.name != item->text(0)) continue;
+        if (!CommodityEntryMatches(record.name, record.id, item->text(0), IdOf(item))) continue;
         CommodityPropertyDialogImpl* dialog = CommodityPropertyDialogImpl::instance(mainWindow_, nullptr);
         dialog->setCommodityName(record.id.isEmpty() ? record.name : record.name + "\n(" + record.id + ")");
         dialog->setCommodityDescription(record.description);

@@ -28,6 +28,7 @@
 #include "symfile/tests/liveroots.h"
 #include "tree/modelobjecttree.h"
 #include "views/views.h"
+#include "editors/commodityproperties.h"
 #include "editors/editors.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/querywindows.h"
@@ -168,6 +169,7 @@ private slots:
     void aMoveTakesOnlyTheCutOneFromItsGroup();
     void aCutGroupMovesAsItIsAtThePaste();
     void filterByGroupsAndCommodities();
+    void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
     void reportGroupsAreNamedAndDeleted();
     void openRunsTheReportsOfAGroup();
@@ -449,6 +451,33 @@ void TreeReportActionsTest::filterByGroupsAndCommodities()
         QVERIFY(!tree->menuForItem(inputs));
         QVERIFY(!tree->menuForItem(folder));
         QVERIFY(tree->menuForItem(tree->reportsItem()));
+    });
+}
+
+// Two commodities may share a name when one has an id: a group's filter and a commodity's
+// properties reach the one the group holds, not the other one of its name.
+void TreeReportActionsTest::oneOfTwoCommoditiesOfOneNameIsFilteredAndShown()
+{
+    const QString path = dir_.filePath("two-steels.sym");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("addcommodity <name> Steel <commodityId> ID4 <description> coil\n"
+               "addcommodity <name> Steel <description> plain\n"
+               "addcommoditygroup A \"\" \"Commodity Groups\"\naddcommoditytogroup Steel A ID4\n");
+    file.close();
+    QVERIFY(RepLoad(path));
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* a = RepChild(tree->commodityGroupsItem(), "A");
+        QVERIFY(a);
+        QVERIFY(RepChoose(tree, a, "Filter"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QVERIFY(FindCommodity(nullptr, "ID4")->base.flags & ObjFlagSelected);
+        QVERIFY(!(FindCommodity("Steel", nullptr)->base.flags & ObjFlagSelected));
+        QVERIFY(RepChoose(tree, RepChild(a, "Steel"), "Properties"));
+        CommodityPropertyDialogImpl* dialog = CommodityPropertyDialogImpl::instance(nullptr, nullptr);
+        QCOMPARE(dialog->descriptionLabel()->text(), QStringLiteral("coil"));
+        QCOMPARE(dialog->nameLabel()->text(), QStringLiteral("Steel\n(ID4)"));
+        dialog->hide();
     });
 }
 
