@@ -263,6 +263,14 @@ int Run(const std::vector<std::string>& args, std::string_view program, const Pr
             return kStatusInput;
         }
     }
+    // A read that failed is no end of the input: the lines after it were never seen.
+    if (in.bad()) {
+        const int error = errno;
+        out.flush();
+        err << program << ": could not read the input" << (error != 0 ? ": " : ".")
+            << (error != 0 ? std::strerror(error) : "") << '\n';
+        return kStatusInput;
+    }
     out.flush();
     if (!out) {
         const int error = errno;

@@ -14,7 +14,7 @@ namespace smartstrip {
 // Exit statuses; the shell sees -1 as 255, -2 as 254 and -3 as 253.
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusUsage = -1;
-inline constexpr int kStatusInput = -2;
+inline constexpr int kStatusInput = -2;   // a line refused, or the input not readable to its end
 inline constexpr int kStatusOutput = -3;  // the table could not be written (a full disk, a closed pipe)
 
 enum class FieldType { Untyped, String, Real, Date, Boolean };

@@ -387,6 +387,15 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ist
             out << *text << '\n';
         }
     }
+    // A read that failed is no end of the input: the lines after it were never seen, so the
+    // output is not complete (and a table is left without its end line).
+    if (in.bad()) {
+        const int error = errno;
+        out.flush();
+        err << program << ": could not read the input" << (error != 0 ? ": " : ".")
+            << (error != 0 ? std::strerror(error) : "") << '\n';
+        return kStatusInput;
+    }
     if (options.table) {
         out << "$endtable\n";
     }

@@ -12,11 +12,12 @@
 
 namespace symmatch {
 
-// Exit statuses; the shell sees -1 as 255, -2 as 254 and -3 as 253.
+// Exit statuses; the shell sees -1 as 255, -2 as 254, -3 as 253 and -4 as 252.
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusUsage = -1;
 inline constexpr int kStatusBadMatch = -2;
 inline constexpr int kStatusOutput = -3;  // the lines could not be written (a full disk, a closed pipe)
+inline constexpr int kStatusInput = -4;   // the input could not be read to its end (a folder, a read error)
 
 // How printed values get double quotes.
 enum class QuoteMode {

@@ -71,4 +71,10 @@ if [[ -w /dev/full ]]; then
     expect_file full err $'smartstrip: could not write the output: No space left on device\n'
 fi
 
+# A folder on standard input cannot be read: a failure with the reason, not an empty success.
+"$smartstrip" -separator semicolon <"$work" >"$work/out" 2>"$work/err"
+status=$?
+expect_status folder 254
+expect_file folder err $'smartstrip: could not read the input: Is a directory\n'
+
 finish

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -222,6 +226,36 @@ TEST(SmartstripInput, LongLinesStayWhole)
     const RunResult r = RunOn({"-separator", ";"}, "FieldNames:a\tb\t\n" + value + "\t1\t### " + value + "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, value + ";1\n");
+}
+
+// Gives its text, then fails the next read as a disk that cannot be read would.
+class FailingInput : public std::streambuf {
+public:
+    explicit FailingInput(std::string text) : text_(std::move(text))
+    {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        errno = EIO;
+        throw std::ios_base::failure("read error");
+    }
+
+private:
+    std::string text_;
+};
+
+TEST(SmartstripInput, ReadErrorFailsAfterTheLinesBeforeIt)
+{
+    FailingInput buffer("FieldNames:a\tb\t\nx\t1\t### c\ny\t2");
+    std::istream in(&buffer);
+    std::ostringstream out, err;
+    const int status = smartstrip::Run({"-separator", ";"}, "smartstrip", kInfo, in, out, err);
+    EXPECT_EQ(status, smartstrip::kStatusInput);
+    EXPECT_EQ(out.str(), "x;1\n");
+    EXPECT_EQ(err.str(), "smartstrip: could not read the input: Input/output error\n");
 }
 
 }  // namespace

@@ -61,4 +61,10 @@ if [[ -w /dev/full ]]; then
     expect_file full err $'symmatch: could not write the output: No space left on device\n'
 fi
 
+# A folder on standard input cannot be read: a failure with the reason, not an empty success.
+"$symmatch" -match command=addarc -print from to -table T <"$work" >"$work/out" 2>"$work/err"
+status=$?
+expect_status folder 252
+expect_file folder err $'symmatch: could not read the input: Is a directory\n'
+
 finish

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,6 +289,38 @@ TEST(SymmatchInput, LongLinesStayWhole)
     const RunResult r = RunOn({"-match", "command=addnode", "-print", "name", "x"},
                               "addnode <name> " + name + " <x> 1\n");
     EXPECT_EQ(r.out, name + " 1\n");
+}
+
+// Gives its text, then fails the next read as a disk that cannot be read would.
+class FailingInput : public std::streambuf {
+public:
+    explicit FailingInput(std::string text) : text_(std::move(text))
+    {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        errno = EIO;
+        throw std::ios_base::failure("read error");
+    }
+
+private:
+    std::string text_;
+};
+
+TEST(SymmatchInput, ReadErrorFailsAfterTheLinesBeforeIt)
+{
+    FailingInput buffer("addarc <from> \"A\" <to> \"B\"\naddarc <from> \"C\"");
+    std::istream in(&buffer);
+    std::ostringstream out, err;
+    const int status =
+        symmatch::Run({"-table", "T", "-match", "command=addarc", "-print", "from"}, "symmatch", in, out, err);
+    EXPECT_EQ(status, symmatch::kStatusInput);
+    // The table is left open: its rows are not all there.
+    EXPECT_EQ(out.str(), "$begintable 'T' <from> \n\"A\"\n");
+    EXPECT_EQ(err.str(), "symmatch: could not read the input: Input/output error\n");
 }
 
 }  // namespace
