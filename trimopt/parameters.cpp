@@ -5,7 +5,9 @@
 
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -196,6 +198,14 @@ bool openInputFile(std::ifstream &file, const QString &path)
     return file.is_open();
 }
 
+std::string readFailure(const std::istream &in)
+{
+    if (!in.bad())
+        return {};
+    const int error = errno;
+    return error != 0 ? std::strerror(error) : "read error";
+}
+
 void Parameters::readParameters(std::ifstream &file)
 {
     if (!openInputFile(file, parameterPath())) {
@@ -203,6 +213,11 @@ void Parameters::readParameters(std::ifstream &file)
         std::exit(1);
     }
     readParameterLines(file);
+    // Settings after a failed read would silently keep their defaults.
+    if (const std::string why = readFailure(file); !why.empty()) {
+        std::cout << "Could not read parameter file: " << why << std::endl;
+        std::exit(1);
+    }
     file.close();
 }
 

@@ -7,20 +7,24 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace trimopt {
 
 // Opens an input file for reading; false when it cannot be opened or is a directory (which would
 // open and then read as an empty file).
 bool openInputFile(std::ifstream &file, const QString &path);
+// Empty when the reads of `in` ended at the end of its file; else the reason of the read that
+// failed there (a disk or network error), after which the rest of the file was never seen.
+std::string readFailure(const std::istream &in);
 
 class Parameters {
 public:
     // "data/Parameters.data" unless ZEL_ETO_PARAM names the file.
     static QString parameterPath();
 
-    // Opens the parameter file through `file` and applies it; a file that cannot be opened ends
-    // the program ("Could not open parameter file.", exit status 1). Messages go to standard output.
+    // Opens the parameter file through `file` and applies it; a file that cannot be opened or read
+    // to its end ends the program (exit status 1). Messages go to standard output.
     void readParameters(std::ifstream &file);
     // Applies the lines of an open parameter stream; a later accepted value replaces an earlier one.
     void readParameterLines(std::istream &in);

@@ -379,6 +379,8 @@ void TrimModel::readMachines(std::ifstream &file)
     if (!openInputFile(file, machineFile()))
         fatal("Error: Could not open machine data file.");
     readMachineLines(file);
+    if (const std::string why = readFailure(file); !why.empty())
+        fatal("Error: Could not read machine data file: " + why);
     file.close();
 }
 
@@ -387,6 +389,8 @@ void TrimModel::readOrders(std::ifstream &file)
     if (!openInputFile(file, orderFile()))
         fatal("Error: Could not open orders file.");
     readOrderLines(file);
+    if (const std::string why = readFailure(file); !why.empty())
+        fatal("Error: Could not read orders file: " + why);
     file.close();
 }
 
@@ -395,6 +399,8 @@ void TrimModel::readFreightRates(std::ifstream &file)
     if (!openInputFile(file, freightRateFile()))
         fatal("Error: Could not open freight rate file.");
     readFreightRateLines(file);
+    if (const std::string why = readFailure(file); !why.empty())
+        fatal("Error: Could not read freight rate file: " + why);
     file.close();
 }
 

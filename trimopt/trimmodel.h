@@ -64,7 +64,8 @@ public:
     TrimModel &operator=(const TrimModel &) = delete;
 
     // Each opens its file through `file`, reads it to the end and closes it; a file that cannot
-    // be opened ends the program. Machines first: an order is kept only when a machine can cut it.
+    // be opened or read to its end ends the program. Machines first: an order is kept only when a
+    // machine can cut it.
     void readMachines(std::ifstream &file);
     void readOrders(std::ifstream &file);
     void readFreightRates(std::ifstream &file);

@@ -130,6 +130,28 @@ ZEL_ETO_PARAM="$work/adir" "$bin" > out 2> err; rc=$?
 [ $rc -eq 1 ] || fail "parameter file as a directory: exit status $rc"
 [ "$(cat out)" = "Could not open parameter file." ] || fail "parameter file as a directory: output '$(cat out)'"
 
+# 8c'. A file that opens but cannot be read (a disk error; the memory file of the process itself
+#      reads so at its start): the run ends with the reason instead of going on as if the file
+#      ended there, and no import file is written.
+if head -c 1 /proc/self/mem 2>&1 >/dev/null | grep -q 'Input/output error'; then
+  for case in "machine file|machine data file" "order file|orders file" "freight rate file|freight rate file"; do
+    key=${case%%|*} what=${case#*|}
+    rm -f "$work/TOr.imp" "$work/lr.log"
+    params "$work/pr" "$work/lr.log" "$work/TOr.imp" "$key=/proc/self/mem"
+    ZEL_ETO_PARAM="$work/pr" "$bin" > out 2> err; rc=$?
+    [ $rc -eq 1 ] || fail "$key unreadable: exit status $rc"
+    expect_line out "Error: Could not read $what: Input/output error" "$key unreadable"
+    expect_line "$work/lr.log" "Error: Could not read $what: Input/output error" "$key unreadable log"
+    [ ! -e "$work/TOr.imp" ] || fail "$key unreadable: an import file was written"
+  done
+  ZEL_ETO_PARAM=/proc/self/mem "$bin" > out 2> err; rc=$?
+  [ $rc -eq 1 ] || fail "parameter file unreadable: exit status $rc"
+  [ "$(cat out)" = "Could not read parameter file: Input/output error" ] ||
+    fail "parameter file unreadable: output '$(cat out)'"
+else
+  echo "no file that fails its reads: unreadable-file cases skipped"
+fi
+
 # 8c. A deckle the solver would abort on is refused with its line; the run goes on without it.
 mkdir -p "$work/wide" && cd "$work/wide"
 printf 'Mill1,PM1,G1,1e30,500,2.5,1\nMill1,PM2,G1,100,500,2.5,1\n' > machines.data
