@@ -296,6 +296,7 @@ struct LpProblem::Impl {
   void runSimplex(bool dual);
   void runSimplexOnce(bool dual);
   void settleStopped(bool dual);
+  void recheckUnscaled(bool dual);
   void setRefactorInterval(ClpSimplex& model) const;
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);

@@ -452,6 +452,11 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
       runSimplex(false);
       break;
   }
+  // CLP's simplex can take an unbounded problem for an infeasible one while it works on the scaled
+  // matrix (its own program does the same). The first run after a load checks such an outcome once
+  // more without scaling, whose answer holds.
+  if (!warm && !userStop && !barrierLimit && clp->status() == 1 && clp->scalingFlag() != 0)
+    recheckUnscaled(actual != Method::Primal);
   warm = true;
   method = actual;
   if (ran) *ran = actual;
@@ -2264,6 +2269,19 @@ void LpProblem::Impl::settleStopped(bool dual) {
   clp->allSlackBasis(true);
   if (dual) clp->primal();
   else clp->dual();
+}
+
+void LpProblem::Impl::recheckUnscaled(bool dual) {
+  note("The problem was found infeasible on its scaled matrix: the simplex checks it without scaling.\n");
+  const int flag = clp->scalingFlag();
+  cool();
+  clp->scaling(0);
+  clp->allSlackBasis(true);
+  if (dual) clp->dual();
+  else clp->primal();
+  // The work areas the next run would keep were made without scaling.
+  clp->scaling(flag);
+  cool();
 }
 
 void LpProblem::Impl::runSimplexOnce(bool dual) {

@@ -161,6 +161,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef TAV_STATUS_ROWS
 
+// An unbounded LP (x23 costs -10 and is in no row) that CLP's simplex on the scaled model calls
+// infeasible: the first run after a load must still end unbounded, whatever the method.
+TEST_F(Fixture, ScaledUnboundedProblemIsNotReportedInfeasible) {
+  const double cost[] = {-4, -10, -6, 0, -2, 1, -9, -3, -1, 1, -2, -4, -5, 1, 1, 2, 2, -6, 3, -9, 2, -2, -10, -5, -6};
+  const double upper[] = {8, 12, kInf, kInf, 9, kInf, kInf, 5, 14, 12, 11, 7, 12, 10, 12, 14, 14, kInf, 9, 10, 5, 5, kInf, 9, 14};
+  struct Row { char sense; double rhs; std::vector<std::pair<int, double>> entries; };
+  const Row rows[] = {
+      {'L', 21, {{1, 1}, {4, 2}, {10, 4}, {13, 4}, {16, 1}}},
+      {'E', 4, {{6, 4}, {9, 3}, {11, 1}, {12, 4}, {19, 1}, {20, 3}}},
+      {'G', 17, {{5, 3}, {10, 1}, {17, 4}}},
+      {'E', 10, {{0, 2}, {5, 2}, {7, 3}}},
+      {'L', 17, {{0, 1}, {23, 2}}},
+      {'L', 7, {{7, 2}, {8, 2}, {11, 2}, {16, 2}, {23, 1}}},
+      {'G', 3, {{3, 3}, {17, 1}}},
+      {'G', 22, {{0, 2}, {1, 3}, {3, 4}, {7, 4}, {8, 2}}},
+      {'G', 9, {{1, 1}, {8, 2}, {19, 3}, {21, 1}, {24, 1}}},
+      {'L', 4, {{1, 1}, {20, 4}, {24, 4}}},
+      {'G', 18, {{2, 2}, {7, 4}, {8, 2}}},
+      {'L', 3, {{7, 4}, {18, 4}}},
+      {'E', 13, {{1, 1}, {3, 3}, {8, 1}, {9, 2}, {17, 2}, {24, 1}}},
+      {'G', 16, {{2, 3}, {6, 1}}},
+      {'E', 18, {{3, 2}, {10, 2}, {14, 3}, {15, 3}, {24, 4}}},
+      {'G', 22, {{3, 3}, {13, 3}, {16, 1}, {21, 1}}},
+      {'G', 9, {{3, 4}, {6, 1}, {8, 2}, {14, 1}, {20, 4}, {23, 3}}},
+      {'E', 18, {{6, 4}, {10, 3}, {11, 4}, {14, 2}}},
+  };
+  Lp lp;
+  for (int j = 0; j < 25; ++j) lp.col(cost[j], 0, upper[j]);
+  for (const Row& r : rows) lp.row(r.sense, r.rhs, r.entries);
+  for (const int presolve : {1, 0})
+    for (const Method m : {Method::Dual, Method::Primal, Method::Barrier}) {
+      SCOPED_TRACE(std::to_string(presolve) + " " + std::to_string(static_cast<int>(m)));
+      ASSERT_EQ(env.setIntParam(param::PresolveIndicator, presolve), 0);
+      LpProblem q(env, "scaled unbounded");
+      ASSERT_EQ(lp.load(q), 0);
+      ASSERT_EQ(q.optimize(m), 0);
+      EXPECT_EQ(q.primalOutcome(), status::Unbounded);
+    }
+}
+
 // A MIP whose relaxation is unbounded may still have no integer point: infeasible or unbounded.
 TEST_F(Fixture, MipWithAnUnboundedRelaxationIsInfeasibleOrUnbounded) {
   ASSERT_EQ(problemUnbounded().load(p), 0);
