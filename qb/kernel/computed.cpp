@@ -252,7 +252,8 @@ const void* GetLimiterBktUsedOutputs(void* bucket, void*) {
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {
         if (!l->attach || l->attach->direction != 0) continue;
         FlowWalk walk{BucketPosition(static_cast<Bucket*>(bucket)), 0.0};
-        ForEachArcOnLink(node, l, AddArcFlow, &walk);
+        // Followed through block borders: inside a closed block the arcs leave from the block.
+        ForEachArcThroughAttachPoint(l, AddArcFlow, &walk);
         if (walk.total > 0.0) value += 1.0;
     }
     return &value;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "blocks_fixture.h"
 #include "computed_fixture.h"
 #include "kernel/bounds.h"
 #include "kernel/computed.h"
@@ -296,6 +297,48 @@ TEST_F(ComputedTest, BlockBoundAsksItsContents) {
     EXPECT_TRUE(VirtIsAtBound(Hdr(Bkt(blk, 1)), 1, 0, -1));
     EXPECT_TRUE(VirtIsAtBound(Hdr(Bkt(blk, 1)), 1, 0, ClassMachine));
     EXPECT_FALSE(VirtIsAtBound(Hdr(Bkt(blk, 1)), 1, 0, ClassSupply));
+}
+
+// The flow getters read the arcs of a node that a closed block holds through the block's border.
+class ComputedThroughBlocksTest : public BlockModelFixture {
+protected:
+    double Read(Node* node, const char* label) {
+        LoadSave* bucket = Hdr(node->firstBucket);
+        const int32_t row = FindFieldByLabel(bucket->classId, label);
+        EXPECT_GE(row, 0) << label;
+        if (row < 0) return -1;
+        return *static_cast<const double*>(ClassFieldTable(bucket->classId).rows[row].getter(bucket, nullptr));
+    }
+    void SetFlow(Arc* arc, double flow) { reinterpret_cast<ArcBkt*>(arc->firstBucket)->flow = flow; }
+};
+
+TEST_F(ComputedThroughBlocksTest, FlowsOfANodeClosedIntoABlockStayAsTheyWere) {
+    struct Case {
+        int32_t classId;
+        const char* label;
+        double value;
+    };
+    const Case cases[] = {{ClassLimiter, "Used Outputs:", 2}, {ClassWorking, "Flow", 7}, {ClassReplicator, "Flow", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Node* n = Place(c.classId, c.classId == ClassLimiter ? "L" : c.classId == ClassWorking ? "W" : "R", 100, 100);
+        if (c.classId == ClassLimiter) {
+            const double flows[] = {5, 0, 2};
+            for (double f : flows) {
+                Node* d = Place(ClassDemand, ("D" + std::to_string(static_cast<int>(f))).c_str(), 300, 100);
+                SetFlow(Connect(n, d, NewCommodity(("C" + std::to_string(static_cast<int>(f))).c_str())), f);
+            }
+        } else if (c.classId == ClassWorking) {
+            SetFlow(Connect(n, Place(ClassDemand, "WD1", 300, 100)), 3);
+            SetFlow(Connect(n, Place(ClassDemand, "WD2", 300, 200)), 4);
+        } else {
+            SetFlow(Connect(Place(ClassSupply, "RS", 0, 100), n), 4);
+        }
+        EXPECT_EQ(c.value, Read(n, c.label));
+        ASSERT_NE(nullptr, BlockSelected({n}, (std::string("Around ") + n->name).c_str()));
+        ASSERT_NE(nullptr, n->containingBlock);
+        EXPECT_EQ(c.value, Read(n, c.label));
+    }
 }
 
 TEST(FormatBoundValue, InfinityAndTheCLocale) {
