@@ -210,6 +210,18 @@ bool GzipLoadFileManager::readLine() {
     const z_off_t after = gztell(stream_);
     if (before >= 0 && after > before && static_cast<size_t>(after - before) > lineLength_)
         lineLength_ = static_cast<size_t>(after - before);
+    // A stream cut short hands out what it could inflate before the cut (zlib notes the cut as soon as
+    // it inflates that far, which may be lines ahead): a piece that stops short of both its line's end
+    // and the piece's room stops at the cut. Its line, whose last value may be cut too, is not read.
+    int err = Z_OK;
+    gzerror(stream_, &err);
+    const bool endsLine = lineLength_ > 0 && line[lineLength_ - 1] == '\n';
+    if (err != Z_OK && err != Z_STREAM_END && !endsLine && lineLength_ < static_cast<size_t>(kLineBufferSize - 1)) {
+        line[0] = 0;
+        lineLength_ = 0;
+        readFailed_ = true;
+        return false;
+    }
     return true;
 }
 

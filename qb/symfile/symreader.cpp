@@ -310,6 +310,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
                 stopped = true;
                 break;
             }
+            // A read that failed inside the line leaves only its first pieces: not a line to run.
+            if (manager->readFailed()) break;
             text = longLine.data();
         } else {
             // The piece and its terminator only: the buffer is 4 KB and most lines are short.

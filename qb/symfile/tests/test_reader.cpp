@@ -381,6 +381,51 @@ TEST_F(ReaderTest, DamagedGzipFileIsReported) {
     EXPECT_NE(Summary().find("error: The file could not be read to its end"), std::string::npos) << Summary();
 }
 
+TEST_F(ReaderTest, GzipStreamCutInsideALineRunsNoPartOfThatLine) {
+    // Records whose every word ends in "x": a record cut anywhere loses that end. Every 40th record is
+    // longer than the reader's piece, so cuts fall inside joined lines too.
+    fs::path plain = dir_ / "cut.sym";
+    // Poorly compressible words, so that the cuts fall inside the long lines as often as their length says.
+    std::vector<std::string> records;
+    uint32_t state = 4711;
+    auto word = [&state](int letters) {
+        std::string w;
+        for (int k = 0; k < letters; ++k) {
+            state = state * 1103515245u + 12345u;
+            w += static_cast<char>('a' + (state >> 16) % 23);
+        }
+        return w + "x";
+    };
+    {
+        std::ofstream out(plain);
+        for (int i = 0; i < 1000; ++i) {
+            std::string text = "rec " + std::to_string(i) + "x";
+            const bool longer = i % 40 == 39;
+            for (int w = 0; w < (longer ? 60 : 4); ++w) text += " " + word(longer ? 100 : 8);
+            out << text << "\n";
+            std::replace(text.begin(), text.end(), ' ', '|');
+            records.push_back(text);
+        }
+    }
+    fs::path whole = dir_ / "cut-whole.sym.gz";
+    ASSERT_EQ(std::system(("gzip -n -c " + plain.string() + " > " + whole.string()).c_str()), 0);
+    const auto length = fs::file_size(whole);
+    fs::path gz = dir_ / "cut.sym.gz";
+    int cuts = 0;
+    for (uintmax_t cut = 100; cut < length - 8; cut += 997, ++cuts) {
+        fs::copy_file(whole, gz, fs::copy_options::overwrite_existing);
+        fs::resize_file(gz, cut);
+        g_calls.clear();
+        auto manager = CreateLoadFileManager(gz.c_str());
+        EXPECT_TRUE(SymLoadFile(nullptr, gz.c_str(), manager.get()));
+        EXPECT_FALSE(SymLastLoadComplete()) << "cut at " << cut;
+        ASSERT_LT(g_calls.size(), records.size()) << "cut at " << cut;
+        for (size_t i = 0; i < g_calls.size(); ++i)
+            ASSERT_EQ(g_calls[i], records[i]) << "cut at " << cut << ", record " << i;
+    }
+    EXPECT_GT(cuts, 50);
+}
+
 TEST_F(ReaderTest, LargeFilesReportProgress) {
     std::string text;
     while (text.size() < 420000) text += "rec padding padding padding padding padding padding\n";
