@@ -230,6 +230,12 @@ void TrimModel::readMachineLines(std::istream &in)
                    " has a number that is infinite, not a number or of 1e20 or more.");
             continue;
         }
+        // A negative deckle prices an empty pattern below cost and leaves the pattern program
+        // unbounded, which would end the whole run.
+        if (cutter->width < 0.0) {
+            report("Warning: Machine line " + std::to_string(lineNumber) + " has a width below 0.");
+            continue;
+        }
         if (!machineNamesFit(*cutter)) {
             report("Warning: Machine line " + std::to_string(lineNumber) +
                    " has a name with a double quote or longer than 255 characters.");

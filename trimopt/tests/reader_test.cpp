@@ -274,6 +274,24 @@ TEST(Readers, NamesThatWouldNotLoadAreRefused)
     EXPECT_EQ(m.freightRates.count(), 2);
 }
 
+// A negative deckle would leave the pattern program unbounded: its line is refused, named, and
+// adds no width; a deckle of 0 cuts nothing and stays.
+TEST(Readers, NegativeMachineWidthsAreRefused)
+{
+    TrimModel m;
+    ReadResult machines = readMachines(m,
+                                       "M,A,G1,-50,1,1,1\n"
+                                       "M,B,G1,-0.001,1,1,1\n"
+                                       "M,C,G1,0,1,1,1\n"
+                                       "M,D,G1,100,1,1,1\n"
+                                       "M,A,G1,-20,1,1,1\n");
+    EXPECT_EQ(machines.out, "Warning: Machine line 1 has a width below 0.\n"
+                            "Warning: Machine line 2 has a width below 0.\n"
+                            "Warning: Machine line 5 has a width below 0.\n");
+    EXPECT_EQ(m.machines.count(), 2);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{0, 100}));
+}
+
 // Numbers the solver cannot take (it aborts on a deckle of 1e30) or the import file cannot write
 // refuse their line, named; a number just below the solver's infinity is kept.
 TEST(Readers, NumbersBeyondTheSolversRangeAreRefused)

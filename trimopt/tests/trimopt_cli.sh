@@ -166,6 +166,22 @@ grep -q "PM1" TO.imp && fail "wide deckle: the refused machine reached the impor
 [ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "wide deckle: incomplete import file"
 cd "$work"
 
+# 8d. A negative deckle is refused with its line; the run goes on with the other machine.
+mkdir -p "$work/negative" && cd "$work/negative"
+printf 'Mill1,PM1,G1,-50,500,2.5,1\nMill1,PM2,G1,100,500,2.5,1\n' > machines.data
+printf 'P1,G1,30,10,ACME\n' > orders.data
+printf 'ACME,Mill1,Truck,12.5,2\n' > rates.data
+params "$work/pn" "$work/negative/trimopt.log" "$work/negative/TO.imp" "machine file=$work/negative/machines.data" \
+  "order file=$work/negative/orders.data" "freight rate file=$work/negative/rates.data"
+ZEL_ETO_PARAM="$work/pn" "$bin" > out 2> err; rc=$?
+[ $rc -eq 0 ] || fail "negative deckle: exit status $rc ($(head -c 300 out))"
+expect_line out "Warning: Machine line 1 has a width below 0." "negative deckle"
+expect_line trimopt.log "Warning: Machine line 1 has a width below 0." "negative deckle log"
+grep -q "PM1" TO.imp && fail "negative deckle: the refused machine reached the import file"
+grep -q "PM2" TO.imp || fail "negative deckle: the kept machine is missing from the import file"
+[ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "negative deckle: incomplete import file"
+cd "$work"
+
 # 9. One grade, two widths on a deckle of 100, no generation beyond the single-width patterns:
 #    two patterns; with occur min 2 each width is reported short on standard output and in the log.
 mkdir -p "$work/small" && cd "$work/small"
