@@ -137,11 +137,14 @@ int ExecExportSmartGraph(int, char** argv) {
     }
     // A report that is not loaded exports nothing: a failure, which ends a -xrnflow batch as a write
     // failure does. Its message box shows nothing without a main window: the console says why.
-    const bool loaded = ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query));
-    if (result == 0 && loaded) return 1;
-    if (!loaded) ConsoleSay("exportsmartgraph: report query \"%s\" is not loaded; \"%s\" is not written.\n",
-                            query.constData(), file.c_str());
-    return CommandFailure(0);
+    if (!ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query))) {
+        ConsoleSay("exportsmartgraph: report query \"%s\" is not loaded; \"%s\" is not written.\n",
+                   query.constData(), file.c_str());
+        return CommandFailure(0);
+    }
+    // A report that matches nothing is exported as the empty file: a valid result, as the XML export
+    // takes it too, which does not end a -xrnflow batch.
+    return 1;
 }
 
 }  // namespace

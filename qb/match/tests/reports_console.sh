@@ -107,6 +107,14 @@ printf 'loadsmartgraph empty.smt\nexportsmartgraph empty.smt out/e.csv\nexportsm
 [ -e out/e.csv ] && [ ! -s out/e.csv ] || fail "empty export: $(ls -l out)"
 grep -q 'exportsmartgraph: could not write ".*none/e.csv": No such file or directory' o e ||
     fail "empty export into a missing folder: $(cat o e)"
+# An export that matches nothing (an empty pattern, a pattern no object fits) is a valid result: a
+# -xrnflow batch goes on after it, as after its XML export.
+printf 'addperiod <name> "P1"\naddnode <type> "Demand" <name> "D" <max> 10\n' >nosupply.sym
+ui_status 'loadsmartgraph empty.smt\nloadsmartgraph sup.smt\nexportsmartgraph empty.smt out/xe.csv\nexportsmartgraph sup.smt out/xs.csv\nexportsmartgraphxml sup.smt out/xs.xml\necho reached\n' \
+    -xrnflow -model nosupply.sym >o 2>e
+[ "$rc" -eq 0 ] && grep -q reached o e || fail "-xrnflow: an export matching nothing ended the batch ($rc): $(cat o e)"
+for f in out/xe.csv out/xs.csv; do [ -e "$f" ] && [ ! -s "$f" ] || fail "export matching nothing: $(ls -l out)"; done
+[ -s out/xs.xml ] || fail "XML export matching nothing: $(ls -l out)"
 
 # Numbers carry the model's decimal places: a small value keeps its digits, a precision of 2 gives 2.
 sed 's/^\(addnode <type> "Supply" <name> "S3".*<max>\) 50/\1 0.0000001/' model.sym >small.sym
