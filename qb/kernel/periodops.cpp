@@ -9,6 +9,7 @@
 
 #include "console/graphmode.h"
 #include "kernel/checks.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
@@ -134,6 +135,8 @@ void DeletePeriodAndRefresh(Period* period) {
     if (!root || !period) return;
     Call(PeriodHooks().closeAllQueries);
     DeletePeriod(root, period);
+    // The costs and flows of the period went with its buckets: the totals follow what is left.
+    RecomputeModelCosts();
     SetDocumentModified(true);
     RefreshPeriodWindows();
     Call(PeriodHooks().applyDisplayFilters);

@@ -17,6 +17,7 @@
 #include "editors/periodmodels.h"
 #include "editors/tests/editors_test_support.h"
 #include "groups/periodgroups.h"
+#include "kernel/costtotals.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -43,6 +44,13 @@ const char* kNestedGroupsModel = "addperiod <name> P1\naddperiod <name> P2\naddp
                                  "addperiodgrouplevel \"Halves\"\naddperiodgroup H1 Halves\naddperiodgroup Q H1\n"
                                  "addperiodgroup H2 Halves\naddperiodtogroup P2 Q\naddperiodtogroup P1 H2\n"
                                  "addperiodgroup Q1 Quarterly\naddperiodtogroup P2 Q1\n";
+
+// A supply feeding a demand over three periods, for the cost totals of what a deletion leaves.
+const char* kFlowModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\naddcommodity <name> A\n"
+                         "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
+                         "addnode <type> \"Demand\" <name> D <x> 200 <y> 50\n"
+                         "addattach <node> S <commodity> A <in> False\naddattach <node> D <commodity> A <in> True\n"
+                         "addarc <commodity> A <from> S <to> D <name> sd\n";
 
 QStringList Names(QAbstractItemModel* model)
 {
@@ -304,6 +312,41 @@ private slots:
                 QVERIFY(groups->groupHasPeriod(QStringLiteral("H1"), QStringLiteral("Mid")));
             });
         });
+    }
+
+    // The deleted period's flows and costs leave the model's totals at once, not at the next load
+    // or solve: the summary report and the cost breakdown show what is left.
+    void deletingAPeriodRecomputesTheCostTotals()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kFlowModel));
+        Root* root = CurrentModelRoot();
+        Node* s = FindNodeByName(root->topGraph, "S", nullptr);
+        QVERIFY(s && s->outFirst);
+        Arc* arc = s->outFirst;
+        const double costs[] = {1.0, 2.0, 4.0};
+        for (int k = 0; k < 3; ++k) {
+            BucketOf<ArcBkt>(arc, k)->flow = 10.0;
+            BucketOf<ArcBkt>(arc, k)->cost = costs[k];
+            BucketOf<SupplyBkt>(s, k)->used = 10.0;
+            BucketOf<SupplyBkt>(s, k)->cost = 0.5;
+        }
+        RecomputeModelCosts();
+        QCOMPARE(root->arcCost, 70.0);
+        QCOMPARE(root->supplyCost, 15.0);
+        const double real = root->realCost;
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                SelectRow(d->_periodListView, 1);
+                edtest::g_answer = 1;
+                QTest::mouseClick(d->deletePushButton, Qt::LeftButton);
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "P3"}));
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
+            });
+        });
+        QCOMPARE(root->arcCost, 50.0);
+        QCOMPARE(root->supplyCost, 10.0);
+        QCOMPARE(root->realCost, real - 25.0);
+        QCOMPARE(root->totalCost, root->realCost + root->penaltyCost);
     }
 
     void fixAndUnfixInTheChosenOrder()
