@@ -8,6 +8,7 @@
 
 #include "console/log.h"
 #include "kernel/checks.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
@@ -150,6 +151,8 @@ void RiskListData::apply() {
     DeleteAllRiskStrategies(false);
     for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
     UpdateAllRiskAdjustedCosts();
+    // Totals reported by risk adjusted costs are made of the costs just recomputed.
+    if (root->solve.reportBy == 1) RecomputeModelCosts();
     for (RiskRow& row : rows) row.previousName = row.name;
     for (RiskStrategy* s = root->riskFirst; s != nullptr; s = ListNextStrategy(s)) LSSetString(&s->text3, s->name);
     UpdateAllOpenQueries();

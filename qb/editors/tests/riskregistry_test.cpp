@@ -11,6 +11,7 @@
 #include "editors/editors.h"
 #include "editors/riskregistry.h"
 #include "editors/tests/commodityeditors_test_support.h"
+#include "kernel/costtotals.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -144,6 +145,44 @@ private slots:
         QCOMPARE(supply->riskCost, 4.0 * supply->cost + 3.0);
         auto* arc = reinterpret_cast<ArcBkt*>(mine->outFirst->firstBucket);
         QCOMPARE(arc->riskCost, 4.0 * arc->cost + 3.0);
+    }
+
+    // With the totals reported by risk adjusted costs, OK's new multiple reaches Real and Total Cost
+    // at once; reported by plain costs, the totals stay as they are.
+    void okRecomputesTotalsReportedByRiskAdjustedCosts()
+    {
+        Root* root = CurrentModelRoot();
+        const int32_t reportBy = root->solve.reportBy;
+        Node* mine = RiskNodeNamed("Ore Mine");
+        int buckets = 0;
+        for (auto* b = reinterpret_cast<SupplyBkt*>(mine->firstBucket); b;
+             b = reinterpret_cast<SupplyBkt*>(b->base.base.base.next), ++buckets) {
+            b->used = 4.0;
+            b->cost = 2.5;
+            b->storage = 0.0;
+        }
+        for (auto* b = reinterpret_cast<ArcBkt*>(mine->outFirst->firstBucket); b;
+             b = reinterpret_cast<ArcBkt*>(b->base.base.base.next)) {
+            b->flow = 10.0;
+            b->cost = 1.5;
+        }
+        QVERIFY(buckets > 0);
+        UpdateAllRiskAdjustedCosts();
+        for (int32_t by : {0, 1}) {
+            ResetStrategies();
+            root->solve.reportBy = by;
+            RecomputeModelCosts();
+            const double real = root->realCost;
+            WithRegistry([](RiskListDialogImpl* d) {
+                QVERIFY(d->tableModel()->setData(d->tableModel()->index(1, 2), QStringLiteral("4"), Qt::EditRole));
+                QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            });
+            // Multiple 2 -> 4 over Used: 4 x Cost 2.5 and Flow 10 x Cost 1.5 in every period.
+            const double expected = by == 1 ? real + buckets * 2.0 * (4.0 * 2.5 + 10.0 * 1.5) : real;
+            QCOMPARE(root->realCost, expected);
+            QCOMPARE(root->totalCost, root->realCost + root->penaltyCost);
+        }
+        root->solve.reportBy = reportBy;
     }
 
     void cancelDropsTheEdits()
