@@ -2,6 +2,7 @@
 // attach links through the object pointer hash, and the selection copy.
 #include "kernel/duplicate.h"
 
+#include <cstring>
 #include <vector>
 
 #include "console/graphmode.h"
@@ -15,6 +16,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/objhash.h"
+#include "kernel/risk.h"
 #include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
@@ -25,9 +27,26 @@ namespace {
 bool DupIsBlock(const void* o) { return o && static_cast<const LoadSave*>(o)->classId == ClassBlock; }
 Bucket* DupNextBucket(Bucket* b) { return reinterpret_cast<Bucket*>(Lk(b)->next); }
 
+// The hand-typed mark of a Risk Adjusted Cost is no field-table field; without it the copy's typed
+// value would be recomputed from its Cost at the next load or recompute.
+void CopyRiskCostChanged(Bucket* to, Bucket* from) {
+    const int32_t cls = Hdr(from)->classId;
+    if (cls == ClassStockBkt) {
+        auto* t = reinterpret_cast<StockBkt*>(to);
+        auto* f = reinterpret_cast<StockBkt*>(from);
+        t->supRiskCostChanged = f->supRiskCostChanged;
+        t->demRiskCostChanged = f->demRiskCostChanged;
+    } else if (const RiskFieldOffsets* r = RiskFieldsOfBucketClass(cls)) {
+        std::memcpy(reinterpret_cast<char*>(to) + r->flag, reinterpret_cast<char*>(from) + r->flag, sizeof(int32_t));
+    }
+}
+
 // Bucket fields copied pairwise in list order (both lists hold one bucket per period).
 void CopyBuckets(Bucket* to, Bucket* from) {
-    for (; to && from; to = DupNextBucket(to), from = DupNextBucket(from)) CopyObjFieldsAll(Hdr(to), Hdr(from));
+    for (; to && from; to = DupNextBucket(to), from = DupNextBucket(from)) {
+        CopyObjFieldsAll(Hdr(to), Hdr(from));
+        if (Hdr(to)->classId == Hdr(from)->classId) CopyRiskCostChanged(to, from);
+    }
 }
 
 bool HasLinkBuckets(int32_t classId) {

@@ -7,6 +7,7 @@
 #include "blocks_fixture.h"
 #include "kernel/duplicate.h"
 #include "kernel/objhash.h"
+#include "kernel/risk.h"
 
 namespace {
 
@@ -144,6 +145,56 @@ TEST_F(DuplicateTest, ACopiedBlockGetsItsContentsItsOwnSetAndATreeEntryBesideThe
     // The copy unblocks on its own.
     ASSERT_NE(nullptr, GdUnblock(nullptr, copy));
     EXPECT_EQ(4u, Names(root->topGraph).size());  // Plant, Z and the two copied inner nodes
+}
+
+// A hand-typed Risk Adjusted Cost is marked in its bucket; the copies keep the mark, so the
+// model-wide recompute (as after a reload) keeps their typed values as it keeps the sources'.
+TEST_F(DuplicateTest, CopiesKeepTheHandTypedMarkOfTheirRiskAdjustedCosts) {
+    auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    noRisk->name = OwnedString(NoRiskStrategyName);
+    noRisk->riskMultiple = 1;
+    noRisk->riskAddition = 0;
+    root->riskFirst = root->riskLast = noRisk;
+    Node* s = Place(ClassSupply, "Mine", 0, 0);
+    Node* d = Place(ClassDemand, "Shop", 100, 0);
+    Arc* sd = Connect(s, d);
+    for (Node* n : {s, d}) LSSetString(&n->riskStrategy, NoRiskStrategyName);
+    LSSetString(&sd->riskStrategy, NoRiskStrategyName);
+    auto at = [](Bucket* b, uint32_t position) { return reinterpret_cast<char*>(b) + position; };
+    auto type = [&](Bucket* first, int32_t bucketClass, double riskCost) {
+        const RiskFieldOffsets* f = RiskFieldsOfBucketClass(bucketClass);
+        for (Bucket* b = first; b; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+            *reinterpret_cast<double*>(at(b, f->cost)) = 10;
+            *reinterpret_cast<double*>(at(b, f->riskCost)) = riskCost;
+            *reinterpret_cast<int32_t*>(at(b, f->flag)) = 1;
+        }
+    };
+    type(s->firstBucket, ClassSupplyBkt, 42);
+    type(d->firstBucket, ClassDemandBkt, 43);
+    type(sd->firstBucket, ClassArcBkt, 44);
+    Select({s, d});
+    DuplicateSelectedNodes(root->topGraph, false);
+    Node* s2 = CopyOf(s);
+    Node* d2 = CopyOf(d);
+    ASSERT_TRUE(s2 && d2);
+    Arc* sd2 = FindArc(s2, d2, steel);
+    ASSERT_NE(nullptr, sd2);
+    UpdateAllRiskAdjustedCosts();
+    struct Case {
+        Bucket* first;
+        int32_t bucketClass;
+        double riskCost;
+    };
+    for (const Case& c : {Case{s->firstBucket, ClassSupplyBkt, 42}, Case{s2->firstBucket, ClassSupplyBkt, 42},
+                          Case{d2->firstBucket, ClassDemandBkt, 43}, Case{sd2->firstBucket, ClassArcBkt, 44}}) {
+        const RiskFieldOffsets* f = RiskFieldsOfBucketClass(c.bucketClass);
+        uint32_t k = 0;
+        for (Bucket* b = c.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), ++k) {
+            EXPECT_EQ(1, *reinterpret_cast<int32_t*>(at(b, f->flag))) << c.bucketClass << " period " << k;
+            EXPECT_EQ(c.riskCost, *reinterpret_cast<double*>(at(b, f->riskCost))) << c.bucketClass << " period " << k;
+        }
+        EXPECT_EQ(root->periodCount, k);
+    }
 }
 
 TEST_F(DuplicateTest, CopyObjFieldsGivesEqualButSeparateStrings) {
