@@ -177,6 +177,7 @@ void DeleteNode(Graph* graph, Node* node) {
     RemoveObjMatchRecord(nullptr, node);
     RemoveObjLabelRecord(nullptr, node);
     RemoveObjOutputRecord(nullptr, node);
+    RemoveRecordExtensions(nullptr, node);  // the data editor's extension texts of the node
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
     if (BlockHooks().nodeDeleted) BlockHooks().nodeDeleted(node, before);

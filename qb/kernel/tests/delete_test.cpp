@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "blocks_fixture.h"
+#include "kernel/matchrecords.h"
 #include "kernel/uom.h"
 
 namespace {
@@ -45,6 +46,32 @@ TEST_F(DeleteTest, ADeletedSetMemberStaysATombstoneUntilTheSetsArePurged) {
     PurgeAllSets(root);
     EXPECT_FALSE(IsLiveObject(a));
     EXPECT_LT(before.objFrees, KernelStats().objFrees);
+}
+
+// The extension texts the data editor keeps for a node go with the node, for an inner node of a
+// deleted block too.
+TEST_F(DeleteTest, ADeletedNodeTakesItsExtensionTextsWithIt) {
+    Node* plain = Place(ClassSupply, "A", 0, 0);
+    Node* inner = Place(ClassDemand, "B", 40, 0);
+    Node* kept = Place(ClassDemand, "C", 80, 0);
+    Block* blk = BlockSelected({inner}, "Plant");
+    ASSERT_NE(nullptr, blk);
+    std::vector<LoadSave> probes;
+    for (Node* n : {plain, inner, kept}) {
+        char** texts = GetOrCreateRecordExtensions(root, n);
+        ASSERT_NE(nullptr, texts);
+        texts[0] = LSCopyString("note");
+        LoadSave probe{};
+        probe.serial = Hdr(n)->serial;
+        probes.push_back(probe);
+    }
+    DeleteNode(root->topGraph, plain);
+    DeleteNode(root->topGraph, &blk->base);
+    EXPECT_EQ(nullptr, GetRecordExtensions(root, &probes[0]));
+    EXPECT_EQ(nullptr, GetRecordExtensions(root, &probes[1]));
+    char** left = GetRecordExtensions(root, &probes[2]);
+    ASSERT_NE(nullptr, left);
+    EXPECT_STREQ("note", left[0]);
 }
 
 TEST_F(DeleteTest, DeletingACommodityDeletesTheNodesLeftWithoutOne) {
