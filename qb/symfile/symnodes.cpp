@@ -443,6 +443,9 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     char idValue[kSymValueBufferSize];
     const char* id =
         mayHave(Tag_integrationId) ? GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId)) : nullptr;
+    // An import line that names a node by its id alone: the node keeps its name, and no node is
+    // made without one.
+    const bool idOnly = globalReplacing && importing && id != nullptr;
     if (importing && id != nullptr) globalReplacing = false;
 
     Node* node = nullptr;
@@ -481,6 +484,10 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     if (node == nullptr) {
         if (UpdateOnlyMode()) {
             SymLineMessageF(false, "Cannot update node %s - node does not exist.", name.c_str());
+            return true;
+        }
+        if (idOnly) {
+            SymReportMissingTag("<name>");
             return true;
         }
         if (classId == ClassNode) {
@@ -523,7 +530,7 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         }
     } else {
         const bool lineHasId = FindTagWordFromEnd(Tag_integrationId, wordCount, words) > 0;
-        ReadKeepingIndex(node, name, id, lineHasId,
+        ReadKeepingIndex(node, idOnly ? std::string(node->name != nullptr ? node->name : "") : name, id, lineHasId,
                          [&] { SymSetNodeData(root, node, wordCount, words, isNew, &wordsLeft); });
     }
     CheckUnrecognizedTags(ClassOf(node), wordsLeft, words, skip, skipCount);

@@ -586,6 +586,26 @@ TEST_F(SaveTest, PeriodIndexIsReadInsideAnImportOnly) {
     EXPECT_EQ(reinterpret_cast<DemandBkt*>(d1->firstBucket)->min, 0.0) << "outside an import the line stops the load";
 }
 
+// An import line that gives a node's integration id and no name changes the node of that id and
+// keeps its name; with no such node it makes none, since a node without a name would not survive the
+// next save and load.
+TEST_F(SaveTest, ImportLineWithAnIdAndNoNameKeepsTheNodesName) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addnode <type> Supply <name> S1 <integrationId> ID1 <max> 5\n"));
+    const fs::path imp = Write("ids.imp",
+                               "addnode <type> Supply <integrationId> ID1 <max> 7\n"
+                               "addnode <type> Supply <integrationId> ID9 <max> 8\n");
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_NE(std::string(SymLastLoadSummary()).find("line 2 - warning: <name> must be specified."), std::string::npos);
+    Node* s1 = root_->topGraph->firstNode;
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(Next(s1), nullptr) << "no node without a name";
+    EXPECT_EQ(std::string(s1->name), "S1");
+    EXPECT_EQ(std::string(s1->integrationId), "ID1");
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 7.0);
+}
+
 TEST_F(SaveTest, ImportOfAMissingFileChangesNothing) {
     EXPECT_FALSE(ImportThisFile(nullptr, root_, (dir_ / "nosuch.imp.gz").c_str()));
     EXPECT_FALSE(IsImportingFile());
