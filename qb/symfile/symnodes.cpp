@@ -638,6 +638,11 @@ bool SymRenameNode(Root* root, char** args) {
         return true;
     }
     if (clash) return true;
+    // A node without a name is not written with one, and the next load refuses it with its data.
+    if (newName.empty()) {
+        SymLineMessageF(false, "Cannot rename node %s to an empty name.", oldName.c_str());
+        return true;
+    }
     RemoveNodeIndex(node);
     LSSetString(&node->name, newName.c_str());
     InsertNodeIndex(node);

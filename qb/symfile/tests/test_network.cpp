@@ -367,6 +367,9 @@ TEST_F(Network, DeleteRenameAndPositionRecords) {
          {"B", "A"}},
         {base + "renamenode Q B\n", "line 3 - warning: Cannot rename node because node Q is not found.\n",
          {"B", "A"}},
+        // A nameless node would be saved without its name and lost on the next load.
+        {base + "renamenode A \"\"\n", "line 3 - warning: Cannot rename node A to an empty name.\n", {"B", "A"}},
+        {base + "renamenode A \"  \"\n", "line 3 - warning: Cannot rename node A to an empty name.\n", {"B", "A"}},
         {base + "nodeposition <x> 4\n", "line 3 - warning: <name> must be specified.\n", {"B", "A"}},
         {base + "nodeposition <name> " + std::string(256, 'n') + "\necho after\n",
          "line 3 - error: Node name must be less than 255 characters.\n", {"B", "A"}},
