@@ -1,6 +1,7 @@
 // The KPI selection dialog.
 #include "analysisui/kpiselect.h"
 
+#include "console/graphmode.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenariokpis.h"
 
@@ -64,9 +65,16 @@ void SelectKPIsDialog::fillKpiTable()
 void SelectKPIsDialog::selectKpisSlot()
 {
     RiskManager* risk = RiskManager::instance();
+    bool changed = false;
     for (int c = 0; c < 2; ++c)
-        for (int r = 0; r < 7; ++r)
-            risk->setKpiShown(r + 1 + 7 * c, table_->item(r, c)->checkState() == Qt::Checked);
+        for (int r = 0; r < 7; ++r) {
+            const int kpi = r + 1 + 7 * c;
+            const bool on = table_->item(r, c)->checkState() == Qt::Checked;
+            changed = changed || on != risk->isKpiShown(kpi);
+            risk->setKpiShown(kpi, on);
+        }
+    // The shown KPIs are saved with the model.
+    if (changed) SetModelModified(true);
     accept();
 }
 

@@ -2,6 +2,7 @@
 #include "analysisui/kpistable.h"
 
 #include "analysisui/kpicharts.h"
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "scenario/notificationmanager.h"
 #include "scenario/riskmanager.h"
@@ -148,6 +149,8 @@ void KpisTable::setScenarioChartColorSlot(const QModelIndex& index)
     const QColor chosen = QColorDialog::getColor(ToQColor(risk->scenarioColor(name)), this);
     if (!chosen.isValid())
         return;
+    // The colour is saved with the model: a new one is a change to save.
+    if (chosen.rgb() != ToQColor(risk->scenarioColor(name)).rgb()) SetModelModified(true);
     risk->setScenarioColor(name, scen::ChartColor::rgb(chosen.red(), chosen.green(), chosen.blue()));
     model_->reload();
 }

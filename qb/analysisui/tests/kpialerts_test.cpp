@@ -4,6 +4,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -62,6 +63,8 @@ void AddScenario(const QString& name, double revenue, double margin, double tota
     risk->setScenarioKpis(name, kpis);
     risk->setScenarioInKpi(name, true, false);
 }
+
+QColor ToQColorForTest(const scen::ChartColor& c) { return QColor(c.red, c.green, c.blue); }
 
 void ClearScenarios()
 {
@@ -197,6 +200,28 @@ private slots:
             emit NotificationManager::instance()->KPIResultChangedSignal(QStringLiteral("A"));
             table->sortByColumn(0, Qt::AscendingOrder);
             QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("42.00"));
+            // A double click on a scenario's name picks its chart colour, which the model saves:
+            // the same colour changes nothing, a new one marks the model modified.
+            const QModelIndex nameCell = table->model()->index(0, 0);
+            const QString scenario = nameCell.data().toString();
+            const QColor before(ToQColorForTest(RiskManager::instance()->scenarioColor(scenario)));
+            auto pick = [table, nameCell](QColor color) {
+                QTimer::singleShot(0, [color] {
+                    auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(d);
+                    d->setCurrentColor(color);
+                    d->accept();
+                });
+                const QPoint at = table->visualRect(nameCell).center();
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+            };
+            SetModelModified(false);
+            pick(before);
+            QVERIFY(!IsModelModified());
+            pick(QColor(12, 34, 56));
+            QVERIFY(IsModelModified());
+            QCOMPARE(ToQColorForTest(RiskManager::instance()->scenarioColor(scenario)), QColor(12, 34, 56));
             w->flowViewAction->trigger();
             QCOMPARE(panel->page(), 0);
             QVERIFY(!table->isVisible());
@@ -220,6 +245,8 @@ private slots:
             QCOMPARE(bars->chartParams(KpisBarChartView::Costs)->axis(0).labelTexts.first(), QStringLiteral("Total Cost"));
 
             // The selection dialog: Cancel emits nothing, unchecking "Margin %" and OK emits once.
+            // The shown KPIs are saved with the model: OK with a change marks it modified.
+            SetModelModified(false);
             QSignalSpy shown(RiskManager::instance(), &RiskManager::updateShownKpisSignal);
             QTimer::singleShot(0, [] {
                 auto* d = qobject_cast<SelectKPIsDialog*>(QApplication::activeModalWidget());
@@ -233,6 +260,7 @@ private slots:
             RunSelectKPIsDialog(w);
             QCOMPARE(shown.count(), 0);
             QVERIFY(RiskManager::instance()->isKpiShown(11));
+            QVERIFY(!IsModelModified());
             QTimer::singleShot(0, [] {
                 auto* d = qobject_cast<SelectKPIsDialog*>(QApplication::activeModalWidget());
                 QVERIFY(d);
@@ -247,6 +275,7 @@ private slots:
             RunSelectKPIsDialog(w);
             QCOMPARE(shown.count(), 1);
             QVERIFY(!RiskManager::instance()->isKpiShown(11));
+            QVERIFY(IsModelModified());
             QCOMPARE(bars->chartData(KpisBarChartView::PlanMetrics)->usedCols(), 3);
             w->flowViewAction->trigger();
         });
