@@ -276,6 +276,8 @@ void ModelObjectTree::repairReportItems(QTreeWidgetItem* item, const QString& di
             report->active = true;
             child->setDataText(QStringLiteral("%1|%2").arg(group, candidate));
             child->setIcon(0, GetIcon(75));
+            // The new path and the mark are saved with the model's report lines.
+            SetModelModified(true);
         } else {
             failed << candidate;
         }

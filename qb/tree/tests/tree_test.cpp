@@ -28,6 +28,7 @@
 #include "shell/options.h"
 #include "symfile/symimport.h"
 #include "tree/modelobjecttree.h"
+#include "views/viewoptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -37,7 +38,9 @@
 #include <QtCore/QTranslator>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <functional>
 
@@ -103,6 +106,7 @@ private slots:
     void anImportKeepsTheTreeInStep();
     void periodGroupItems();
     void aCommandsOwnQueryLeavesTheTreeAlone();
+    void aRepairedReportIsSavedWithTheModel();
 
 private:
     QTemporaryDir dir_;
@@ -848,5 +852,71 @@ void TreeTest::aCommandsOwnQueryLeavesTheTreeAlone()
             QVERIFY2(!editor->isVisible(), qPrintable(editor->text()));
         QCOMPARE(tree->currentItem(), planned);
         QCOMPARE(tree->favoritesItem()->childCount(), favourites);
+    });
+}
+
+// "Repair invalid reports" of the view options gives a report whose file is missing the file found in
+// the directory typed there. The new path and the auto-open mark are saved with the model's report
+// lines, so the model is modified: a close then offers to save the repair.
+void TreeTest::aRepairedReportIsSavedWithTheModel()
+{
+    QVERIFY(QDir().mkpath(dir_.path() + "/found"));
+    file("found/gone.smt", "");
+    const QString lost = dir_.path() + "/lost/gone.smt";
+    const QString model = file("repair.sym", "addperiod <name> P1\n"
+                                             "addreportgroup <group> \"G1\" <groupdesc> \"d\"\n"
+                                             "addreporttogroup <reportname> \"" + lost.toUtf8() +
+                                                 "\" <displayName> \"gone\" <group> \"G1\" <active> \"false\"\n");
+    const QString found = QDir::toNativeSeparators(dir_.path() + "/found/gone.smt");
+    RunGui([model, found](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        Load(model);
+        MOTListViewItem* item = Child(Child(tree->reportsItem(), "G1"), "gone");
+        QVERIFY(item);
+        QVERIFY(HasIcon(item, 67));
+        SetModelModified(false);
+
+        QAction* options = nullptr;
+        for (QAction* menu : w->menuBar()->actions())
+            if (menu->menu() && menu->text().remove('&') == "View")
+                for (QAction* entry : menu->menu()->actions())
+                    if (entry->text().remove('&') == "Options...")
+                        options = entry;
+        QVERIFY(options);
+        RegisterViewOptions();
+        options->trigger();
+        auto* dialog = w->findChild<ViewOptionsDialogImpl*>(QStringLiteral("ViewOptionsDialog"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->repairPB->isEnabled());
+        dialog->defaultReportPathED->setText(QFileInfo(found).path());
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QTest::mouseClick(dialog->repairPB, Qt::LeftButton);
+        dialog->hide();
+        QCOMPARE(shown, QStringLiteral("Repair completed successfully!"));
+
+        item = Child(Child(tree->reportsItem(), "G1"), "gone");
+        QVERIFY(HasIcon(item, 75));
+        QCOMPARE(item->dataText(), "G1|" + found);
+        ModelQuery* report = ModelQueryManager::instance()->findQueryInGroup(found, "G1");
+        QVERIFY(report);
+        QVERIFY(report->active);
+        QVERIFY(IsModelModified());
+
+        // Nothing to repair leaves the model as it was.
+        SetModelModified(false);
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        tree->repairReports(QFileInfo(found).path());
+        QCOMPARE(shown, QStringLiteral("No reports to repair!"));
+        QVERIFY(!IsModelModified());
     });
 }
