@@ -338,9 +338,10 @@ void ModelObjectTree::deleteAllScenariosAndEventsSlot() {
 }
 
 void ModelObjectTree::updateScenarioIncludeInKpiMenuSlot() {
-    // Only the selected item is re-iconed.
+    // Only the selected item is re-iconed, and only a scenario: the signal also comes with solve
+    // results, read while an event or a block may be the selected item.
     MOTListViewItem* item = firstSelectedItem();
-    if (item == nullptr) return;
+    if (item == nullptr || item->itemKind != KindScenario) return;
     item->setIcon(0, GetIcon(RiskManager::instance()->isExcludedFromKpi(item->text(0)) ? 69 : 68));
 }
 

@@ -107,6 +107,7 @@ private slots:
     void periodGroupItems();
     void aCommandsOwnQueryLeavesTheTreeAlone();
     void aRepairedReportIsSavedWithTheModel();
+    void kpiResultsReiconOnlyAScenario();
 
 private:
     QTemporaryDir dir_;
@@ -918,5 +919,41 @@ void TreeTest::aRepairedReportIsSavedWithTheModel()
         tree->repairReports(QFileInfo(found).path());
         QCOMPARE(shown, QStringLiteral("No reports to repair!"));
         QVERIFY(!IsModelModified());
+    });
+}
+
+// Solve results of a scenario (a model line, the console command) tell that the KPIs changed; the
+// selected item is re-iconed by its scenario's KPI inclusion only when it is a scenario. An event the
+// load made current, or a block the planner selected, keeps its own icon.
+void TreeTest::kpiResultsReiconOnlyAScenario()
+{
+    const QString model = file("kpi.sym", "addperiod <name> \"P1\"\n"
+                                          "addscenario <scenarioName> \"Base\" <showInKpiView> \"true\"\n"
+                                          "addevent <eventName> \"Promo\" <eventType> \"Planned\"\n"
+                                          "addscenariosolveres \"Base\" 500 500 300 300 200 200 0 0 0 0 -1000 -1000 0 "
+                                          "0 0 0 100 50 1.5 \"Mon Dec 14 2026\" true 0 0\n");
+    RunGui([model](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(model);
+        QVERIFY(HasIcon(Child(tree->plannedEventsItem(), "Promo"), 54));
+        QVERIFY(HasIcon(Child(tree->scenariosItem(), "Base"), 68));
+
+        Load(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
+        QCOMPARE(Run(script::kAddScenario, {"addscenario", "<scenarioName>", "S1", "<showInKpiView>", "true"}), 1);
+        const auto results = [] {
+            return Run(script::kAddScenarioSolveRes,
+                       {"addscenariosolveres", "S1", "500", "500", "300", "300", "200", "200", "0", "0", "0", "0",
+                        "-1000", "-1000", "0", "0", "0", "0", "100", "50", "1.5", "Mon Dec 14 2026", "true", "0", "0"});
+        };
+        MOTListViewItem* b1 = Child(tree->blocksItem(), "B1");
+        tree->setCurrentItem(b1);
+        QCOMPARE(results(), 1);
+        QVERIFY(HasIcon(b1, 49));
+
+        // A selected scenario still follows its inclusion.
+        MOTListViewItem* s1 = Child(tree->scenariosItem(), "S1");
+        s1->setIcon(0, GetIcon(69));
+        tree->setCurrentItem(s1);
+        QCOMPARE(results(), 1);
+        QVERIFY(HasIcon(s1, 68));
     });
 }
