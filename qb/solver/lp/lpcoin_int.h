@@ -303,6 +303,7 @@ struct LpProblem::Impl {
   bool barrierLimit = false;
   bool barrierStalled = false;
   double barrierBest = 0;
+  double barrierStart = 0;  // the larger objective magnitude at the barrier's first iteration
   int barrierBestIteration = 0;
   int runMip(Method* ran);
   double integerTolerance(double asked) const;

@@ -2393,6 +2393,7 @@ void LpProblem::Impl::runBarrier() {
   setRefactorInterval(*clp);
   barrierBest = COIN_DBL_MAX;
   barrierBestIteration = 0;
+  barrierStart = -1.0;
   const int userLevel = clp->logLevel();
   const int userLimit = env->integer(param::BarrierIterationLimit);
   ClpInterior b;
@@ -2443,6 +2444,19 @@ void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
                        static_cast<double>(b->sumDualInfeasibilities()) +
                        std::fabs(static_cast<double>(b->complementarityGap()));
   const int it = b->numberIterations();
+  // Divergence: on a problem without an optimum (infeasible or unbounded) the barrier's point can
+  // run off without bound, and far out CLP's centering fails an assertion that ends the process.
+  // A point whose objectives have grown a hundred million times beyond those of the first
+  // iteration stops the barrier as a stall does; the primal simplex then settles the status.
+  constexpr double kDivergence = 1e8;
+  const double size = std::max(std::fabs(static_cast<double>(b->primalObjective())),
+                               std::fabs(static_cast<double>(b->dualObjective())));
+  if (barrierStart < 0.0) barrierStart = size;
+  if (!(size <= kDivergence * std::max(1.0, barrierStart))) {
+    barrierStalled = true;
+    b->setMaximumBarrierIterations(0);
+    return;
+  }
   if (merit < barrierBest * (1.0 - 1e-3)) {
     barrierBest = merit;
     barrierBestIteration = it;

@@ -201,6 +201,80 @@ TEST_F(Fixture, ScaledUnboundedProblemIsNotReportedInfeasible) {
     }
 }
 
+// On a problem without an optimum the barrier's point can run off without bound; far out CLP's
+// centering step failed an assertion, which ended the whole program. Such a run now ends with the
+// status the simplex methods give.
+TEST_F(Fixture, BarrierOnAProblemWhosePointRunsOffEndsWithItsStatus) {
+  struct Row { char sense; double rhs; std::vector<std::pair<int, double>> entries; };
+  struct Case {
+    const char* name;
+    int sense;
+    std::vector<double> cost, upper;
+    std::vector<Row> rows;
+    int outcome;
+  };
+  const Case cases[] = {
+      {"unbounded maximisation", -1,
+       {2, 6, -2, -3, 0, 5, 9, 10, 10, 2, 2, 0, 3, -3, 3, 10, 2, 7, 9, 9, 2, 4, -4, 7, 4},
+       {kInf, 14, 5, 7, 5, kInf, kInf, 5, 8, kInf, 13, 7, kInf, 5, 11, 6, 13, 11, kInf, 7, 5, 10, kInf, kInf, 12},
+       {{'G', 11, {{16, 3}, {8, 4}, {14, 4}, {19, 4}}},
+        {'G', 8, {{10, 3}, {4, 3}, {15, 4}}},
+        {'E', 8, {{9, 1}, {14, 4}, {6, 1}, {13, 3}, {5, 4}}},
+        {'G', 6, {{14, 3}, {5, 2}, {19, 2}, {16, 4}}},
+        {'G', 14, {{16, 4}, {14, 1}, {10, 2}}},
+        {'E', 16, {{12, 3}, {15, 3}, {20, 1}, {0, 1}, {21, 3}}},
+        {'L', 17, {{3, 1}, {17, 3}, {10, 1}, {2, 4}, {20, 4}, {21, 4}}},
+        {'E', 15, {{14, 2}, {0, 4}, {20, 1}}},
+        {'E', 11, {{22, 1}, {21, 4}, {23, 1}, {13, 4}}},
+        {'L', 11, {{11, 3}, {2, 2}, {1, 2}, {17, 4}}},
+        {'E', 3, {{1, 3}, {15, 2}, {16, 1}, {3, 1}}},
+        {'E', 19, {{7, 1}, {12, 4}, {14, 3}}},
+        {'E', 19, {{24, 4}, {20, 3}}},
+        {'G', 6, {{11, 3}, {23, 1}, {8, 4}}},
+        {'L', 17, {{0, 1}, {22, 3}, {13, 4}, {9, 2}}},
+        {'E', 13, {{1, 3}, {4, 4}, {17, 3}, {13, 3}}},
+        {'L', 22, {{23, 4}, {10, 2}, {17, 2}, {9, 3}, {13, 2}, {12, 3}}},
+        {'E', 8, {{10, 3}, {19, 3}, {23, 2}, {12, 1}}}},
+       status::Unbounded},
+      {"infeasible minimisation", 1,
+       {-3, 0, -2, -4, 0, 5, -3, 4, -2, 4, 2, 4, 5, 9, 4, 6, 9, -1, 10, 8, 9, -2, -4, -3, -4},
+       {kInf, kInf, 14, kInf, kInf, 13, kInf, kInf, 7, 5, 12, 14, kInf, kInf, 8, 11, 7, 12, 10, 7, kInf, kInf, 7, 13, kInf},
+       {{'L', 8, {{5, 1}, {8, 1}, {19, 4}, {21, 3}}},
+        {'L', 13, {{20, 4}, {18, 2}, {23, 4}}},
+        {'E', 12, {{8, 3}, {17, 3}}},
+        {'L', 16, {{8, 2}, {2, 2}, {24, 4}, {18, 2}, {7, 3}}},
+        {'G', 17, {{7, 3}, {15, 2}, {18, 2}, {24, 2}, {21, 1}}},
+        {'E', 16, {{0, 4}, {24, 1}}},
+        {'G', 13, {{8, 2}, {15, 2}, {23, 2}, {1, 3}}},
+        {'E', 16, {{0, 2}, {11, 1}, {17, 2}, {13, 3}}},
+        {'L', 15, {{19, 4}, {17, 3}, {24, 2}, {13, 4}}},
+        {'L', 9, {{5, 3}, {7, 4}, {15, 1}, {17, 2}, {18, 3}, {9, 3}}},
+        {'E', 3, {{17, 2}, {8, 2}, {14, 2}}},
+        {'G', 12, {{1, 3}, {7, 4}, {11, 2}, {0, 4}, {22, 4}, {8, 1}}},
+        {'G', 4, {{7, 1}, {9, 4}, {6, 4}}},
+        {'E', 10, {{5, 4}, {10, 4}, {23, 1}}},
+        {'G', 9, {{21, 3}, {14, 2}}},
+        {'G', 4, {{5, 2}, {17, 4}}},
+        {'G', 14, {{20, 2}, {11, 3}}},
+        {'L', 13, {{6, 1}, {2, 1}, {10, 4}, {1, 4}, {16, 4}}}},
+       status::Infeasible},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lp lp;
+    for (size_t j = 0; j < c.cost.size(); ++j) lp.col(c.cost[j], 0, c.upper[j]);
+    for (const Row& r : c.rows) lp.row(r.sense, r.rhs, r.entries);
+    lp.objSense = c.sense;
+    for (const Method m : {Method::Dual, Method::Barrier}) {
+      SCOPED_TRACE(static_cast<int>(m));
+      LpProblem q(env, "runs off");
+      ASSERT_EQ(lp.load(q), 0);
+      ASSERT_EQ(q.optimize(m), 0);
+      EXPECT_EQ(q.primalOutcome(), c.outcome);
+    }
+  }
+}
+
 // A MIP whose relaxation is unbounded may still have no integer point: infeasible or unbounded.
 TEST_F(Fixture, MipWithAnUnboundedRelaxationIsInfeasibleOrUnbounded) {
   ASSERT_EQ(problemUnbounded().load(p), 0);
