@@ -16,6 +16,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
+#include "kernel/risk.h"
 #include "kernel/uom.h"
 #include "kernel/validate.h"
 #include "symfile/filemanager.h"
@@ -202,7 +203,11 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
         SymLineMessage("Arc does not already carry specified commodity.", false);
         return true;
     }
+    // An imported line that gives the arc another risk strategy (a settings file's assignment) takes
+    // its risk adjusted costs along, as a node's line does: an import need not recompute the costs.
+    const std::string strategyBefore = arc->riskStrategy != nullptr ? arc->riskStrategy : "";
     ReadArcTexts(arc, wordCount, words);
+    const bool strategyChanged = strategyBefore != (arc->riskStrategy != nullptr ? arc->riskStrategy : "");
 
     char value[kSymValueBufferSize];
     Period* period = nullptr;
@@ -236,6 +241,7 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     } else if (!SymFillBucketList(arc->firstBucket, wordCount, words, kBucketFilledFlag)) {
         return false;
     }
+    if (strategyChanged && IsImportingFile()) UpdateArcRiskAdjustedCosts(arc);
     const char* skip[] = {"<stat>"};
     CheckUnrecognizedTags(ClassArc, wordCount, words, skip, 1);
     last.fromNode = from;

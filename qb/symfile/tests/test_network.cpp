@@ -1208,6 +1208,40 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
 }
 
+// A settings file's risk assignments are imported without a cost recompute: an arc whose line gives
+// it another strategy takes its risk adjusted costs along in every period, as a node does; an arc
+// line that leaves the strategy alone keeps them as they were.
+TEST_F(Network, ImportedRiskAssignmentsCarryTheRiskAdjustedCosts) {
+    Load("addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n"
+         "addcommodity <name> Wood\naddnode <type> Supply <name> S1 <cost> 10\naddnode <type> Demand <name> D1\n"
+         "addnode <type> Supply <name> S2\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> S2 <commodity> Wood <in> False\n"
+         "addattach <node> D1 <commodity> Wood <in> True\n"
+         "addarc <commodity> Wood <from> S1 <to> D1 <cost> 4\naddarc <commodity> Wood <from> S2 <to> D1 <cost> 6\n");
+    ASSERT_EQ(Summary(), "");
+    root_->updatePerImport = 0;
+    Arc* changed = FindArc(FindNode("S1"), FindNode("D1"), FindCommodityIn(root_, "Wood", nullptr));
+    Arc* kept = FindArc(FindNode("S2"), FindNode("D1"), FindCommodityIn(root_, "Wood", nullptr));
+    ASSERT_NE(changed, nullptr);
+    ASSERT_NE(kept, nullptr);
+    for (int k = 0; k < 3; ++k) BucketAt<ArcBkt>(kept->firstBucket, k)->riskCost = 9;  // as read
+
+    fs::path imp = dir_ / "settings.imp";
+    std::ofstream(imp) << "addnode <type> \"Supply\" <name> \"S1\" <integrationId> \"undefined\" "
+                          "<riskStrategy> \"Careful\" <period> \"Jan\"\n"
+                          "addarc <commodity> \"Wood\" <commodityId> \"undefined\" <from> \"S1\" <fromId> \"undefined\" "
+                          "<to> \"D1\" <toId> \"undefined\" <riskStrategy> \"Careful\" <period> \"Jan\"\n"
+                          "addarc <commodity> Wood <from> S2 <to> D1 <riskStrategy> \"No Risk\" <period> Feb <max> 5\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_EQ(Summary(), "");
+    EXPECT_STREQ(changed->riskStrategy, "Careful");
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(BucketAt<SupplyBkt>(FindNode("S1")->firstBucket, k)->riskCost, 17) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<ArcBkt>(changed->firstBucket, k)->riskCost, 8) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<ArcBkt>(kept->firstBucket, k)->riskCost, 9) << k;
+    }
+}
+
 // The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table, 12 Box to 1 Each;
 // the requested name is matched ignoring case; a unit the table does not hold, or an object without
 // a commodity, gives 1.
