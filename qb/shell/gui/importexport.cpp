@@ -1,18 +1,24 @@
 // File > Import and File > Export: a command file read into the current model, and the selection
 // written as one.
 #include "console/graphmode.h"
+#include "console/messages.h"
+#include "console/outputfile.h"
+#include "console/paths.h"
 #include "display/gdisplay.h"
 #include "kernel/modelroot.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/windowcommands.h"
 #include "symfile/filekind.h"
+#include "symfile/filemanager.h"
 #include "symfile/symimport.h"
 #include "symfile/symselection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
+
+#include <cerrno>
 
 namespace {
 
@@ -30,9 +36,26 @@ void ImportChosenFile(QString name)
         if (!kDropped.contains(c))
             cleaned.append(c);
     StoreLastVisitedPath(cleaned);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportThisFile(DisplayWidget(), CurrentModelRoot(), cleaned.toUtf8().constData());
-    QGuiApplication::restoreOverrideCursor();
+    // The import says nothing of a file it cannot open (the cleaned name may name none): the user
+    // is told why, as a load tells it.
+    const std::string expanded = ExpandPathCString(cleaned.toUtf8().constData());
+    bool readable = false;
+    int openError = 0;
+    {
+        std::unique_ptr<LoadFileManager> probe = CreateLoadFileManager(expanded.c_str());
+        openError = errno;
+        readable = probe->isOpen();
+    }
+    if (readable) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ImportThisFile(DisplayWidget(), CurrentModelRoot(), cleaned.toUtf8().constData());
+        QGuiApplication::restoreOverrideCursor();
+    } else {
+        ShowMessageDialogQString(MainWindow(), kMessageCritical,
+                                 QCoreApplication::translate("QObject", "Could not open file \"%1\".  %2.")
+                                     .arg(cleaned, QString::fromStdString(SystemReason(openError))),
+                                 nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+    }
     SetDocumentModified(true);
 }
 

@@ -692,6 +692,34 @@ void GuiNetEditTest::exportAndImportTheSelection()
         QCOMPARE(g_netRequests[0].filters, QStringLiteral("TAV Import File (*.imp *.imp.gz)"));
         QVERIFY(NetNodeNamed("Ore Mine"));
         QVERIFY(IsDocumentModified());
+
+        // A file the import cannot open is told, with the reason, and nothing is read: a name whose
+        // comma the cleaning drops names no file, and a folder is no file.
+        const QString folder = QFileInfo(base).absolutePath();
+        QVERIFY(QDir().mkpath(folder + "/folder.imp"));
+        struct Failure {
+            QString chosen;
+            QString told;
+        };
+        const Failure failures[] = {
+            {folder + "/mi,ssing.imp",
+             QStringLiteral("Could not open file \"%1\".  No such file or directory.").arg(folder + "/missing.imp")},
+            {folder + "/folder.imp",
+             QStringLiteral("Could not open file \"%1\".  Is a directory.").arg(folder + "/folder.imp")},
+        };
+        for (const Failure& f : failures) {
+            const int nodes = CountNodes(Top());
+            SetFileDialogRunner(NextAnswer);
+            g_netTexts.clear();
+            g_netButton = QStringLiteral("OK");
+            g_answers = {FileDialogAnswer{f.chosen, QString()}};
+            w->slotImport();
+            SetFileDialogRunner(nullptr);
+            g_netButton.clear();
+            QVERIFY2(g_netTexts == QStringList{f.told}, qPrintable(g_netTexts.join(QLatin1Char('|'))));
+            QCOMPARE(CountNodes(Top()), nodes);
+            QCOMPARE(GetFileKind(), int(kFileKindModel));
+        }
     });
 }
 
