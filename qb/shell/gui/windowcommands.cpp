@@ -1081,6 +1081,12 @@ bool saveFileOnFormat(const QString& name)
             QString::fromStdString(ChangeFileExtension(name.toUtf8().constData(), GetFileKindExtension(kind)));
         if (!IOToFileName_ForFileKind(MainWindow(), suggested, "w", WindowcommandsTr("Save:"), 0, nullptr, nullptr, nullptr))
             return false;
+        // The model written under the chosen name is that file's from now on: a later Save writes
+        // there, and a run from the baseline finds it.
+        if (kind == kFileKindModel || kind == kFileKindSymGz) {
+            SetModelPath(GetModelFileName());
+            UpdateWindowTitle();
+        }
         LogPrintf("saveFileOnFormat: check if all node names are ok in untitled model");
         CheckForNodeCollisions();
         return true;
@@ -1301,7 +1307,8 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
             record->modified = false;
         SetModelModified(false);
         SetDocumentModified(false);
-        SetModelFileName(shown);
+        // An untitled model took the name it was saved under.
+        SetModelFileName(IsUntitledFileName(shown) ? GetModelPath() : shown);
     }
     RestoreCurrentModelRoot(root);
     // A failed or cancelled save keeps the model's changes marked.

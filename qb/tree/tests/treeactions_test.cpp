@@ -21,6 +21,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
+#include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenario.h"
 #include "scenario/scenariorun.h"
@@ -29,11 +30,13 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
+#include "shell/gui/windowcommands.h"
 #include "symfile/filekind.h"
 #include "tree/modelobjecttree.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
@@ -161,6 +164,7 @@ private slots:
     void failedRunShowsItsStatus();
     void untitledModelRunsOnlyAfterASave_data();
     void untitledModelRunsOnlyAfterASave();
+    void untitledModelSavedFirstRuns();
     void missingScenarioIsReported();
     void findQueriesAreAddedLastAndDeleted();
     void addSelectedToBlock();
@@ -342,6 +346,46 @@ void TreeActionsTest::untitledModelRunsOnlyAfterASave()
         QVERIFY(!RiskManager::instance()->scenarioRunning);
         QVERIFY(!RiskManager::instance()->skipScenarioCommands);
         QVERIFY(!QFileInfo::exists(untitled));
+    });
+}
+
+void TreeActionsTest::untitledModelSavedFirstRuns()
+{
+    // A changed untitled model, Yes to saving it first, a name chosen in the save dialog: the model is
+    // that file's from then on, so the run reloads it from there and later saves write there.
+    const QString path = runModel();
+    const QString chosen = dir_.filePath("chosen.sym");
+    QFile::remove(chosen);
+    ActRunGui([&](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        ActLoad(path);
+        AddScenario("S1", true);
+        SetModelPath(MakeUntitledFileName(kFileKindModel));
+        ModelQueryManager::instance()->mainRecord()->setName(GetModelPath());
+        SetModelModified(true);
+        static QString s_chosen;
+        static int s_dialogs;
+        s_chosen = chosen;
+        s_dialogs = 0;
+        SetFileDialogRunner([](QWidget*, const FileDialogRequest&) {
+            ++s_dialogs;
+            return FileDialogAnswer{s_chosen, QStringLiteral("*.sym")};
+        });
+        const auto restore = qScopeGuard([] { SetFileDialogRunner(nullptr); });
+        lastRunStatus = -1;
+        // Save first; then the question about the temporary model.
+        g_answers = {"Yes", "Yes"};
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "S1"), "Run"));
+        QVERIFY2(!g_seen.contains("Meridane|Scenario is not run"), qPrintable(g_seen.join('\n')));
+        QCOMPARE(s_dialogs, 1);
+        QVERIFY(QFileInfo::exists(chosen));
+        QCOMPARE(lastRunStatus, int(kRunSuccessful));
+        QCOMPARE(GetModelPath(), chosen);
+        QVERIFY2(w->windowTitle().contains(chosen), qPrintable(w->windowTitle()));
+        // File > Save writes the chosen file without asking for a name.
+        SetModelModified(true);
+        w->slotSaveSym();
+        QCOMPARE(s_dialogs, 1);
+        QVERIFY(!IsModelModified());
     });
 }
 
