@@ -58,8 +58,12 @@ protected:
         char keyword[] = "symsave";
         char* argv[] = {keyword, name.data()};
         EXPECT_EQ(1, FExecute(script::kSymSave, 2, argv));
+        // Without the save's time stamp: two saves a second apart are the same file.
         std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("##CreationDate:", 0) != 0) text += line + "\n";
+        return text;
     }
     static CommodityGroupManager* Commodities() { return CommodityGroupManager::instance(); }
     static PeriodGroupManager* Periods() { return PeriodGroupManager::instance(); }
