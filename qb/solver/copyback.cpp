@@ -309,15 +309,6 @@ double SumArcFlows(Arc* first, bool incoming, int32_t position, const SolutionAr
     return sum;
 }
 
-double ArcUnitRatio(Arc* a) {
-    UOMConversionTable* table = UOMManager::instance()->conversionTable(a->commodity);
-    const std::string unit = a->uom ? a->uom : "";
-    if (!table || unit == UOMManager::instance()->baseUom(a->commodity)) return 1.0;
-    double f = 0.0, p = 0.0;
-    if (!table->factors(unit, f, p) || f == 0.0) return 1.0;
-    return p / f;
-}
-
 // Blender (incoming arcs, input links, "Out Flow:") and Separator (outgoing arcs, output links,
 // "In Flow:") are mirror images.
 template <typename B>
@@ -346,7 +337,10 @@ int CopyBlend(LoadSave* o, SolutionArrays* s, bool blender) {
             ForEachAttachLinkOf(node, [&](AttachLink* l) {
                 const bool input = l->attach && l->attach->direction == 1;
                 if (blender ? !input : input) return;
-                const double t = SumArcFlows(blender ? node->inFirst : node->outFirst, blender, pos, s, l, ArcUnitRatio);
+                // The arc columns are in the commodity's base unit already (an arc's own Flow is the
+                // column divided by its unit's factor), so the link's share is summed as the total is.
+                const double t = SumArcFlows(blender ? node->inFirst : node->outFirst, blender, pos, s, l,
+                                             [](Arc*) { return 1.0; });
                 if (auto* lb = reinterpret_cast<BlenderLinkBkt*>(OwnerBucketAt(&l->base.base, pos)))
                     lb->commodityFlow = t / k;
             });

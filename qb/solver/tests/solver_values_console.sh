@@ -118,4 +118,17 @@ grep -o '<solnTimeLim> [^ ]*\|<iterationLim> [^ ]*\|<feasibilityTol> [^ ]*\|<mar
 printf '%s\n' '<barrierIterLim> 999' '<feasibilityTol> 0.00001' '<iterationLim> 200000000' \
   '<markowitzPivotTol> 0.01' '<solnTimeLim> -1' | diff - params >/dev/null || fail "saved parameters: $(cat params)"
 
+# A blender input whose arc is measured in another unit than the commodity's base: the link's
+# Commodity Flow is the base-unit quantity the blend takes (40 kg of A over 20 t), and its Commodity
+# Parts the share of the blend's Total Parts, so the shares add up to the Total Parts.
+cp "$FIX/blend_units.sym" blend_units.sym
+ui_status 'symloadfile blend_units.sym\nsolve\nsymsave blend_out.sym\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "blend units: exit $rc: $(cat out)"
+grep -q '<from> "SA" <to> "Bl" .*<flow> 20 ' blend_out.sym || fail "blend arc flow: $(grep '^addarc' blend_out.sym)"
+for expected in 'A 4 40' 'B 6 60'; do
+  set -- $expected
+  grep -q "^addattach <node> \"Bl\" .*<commodity> \"$1\" .*<actualParts> $2 <actualFlow> $3 " blend_out.sym ||
+    fail "blend link $1: $(grep '^addattach <node> "Bl"' blend_out.sym)"
+done
+
 echo "solver_values_console: ok"
