@@ -319,6 +319,7 @@ void WalkModel(Fn fn) {
 // to the base B (unit D, B not D) or to "Default_UOM" (D the base). False when nothing changes.
 bool DeletionRatio(UOMManager& m, Commodity* c, const char* unit, double& r, std::string& newUnit) {
     const std::string& d = m.deletingUom;
+    if (m.deletingFromCommodity != nullptr && c != m.deletingFromCommodity) return false;
     if (!Lists(m, c, d.c_str())) return false;
     std::string b = m.baseUom(c);
     if (b != d && unit && d == unit) {
@@ -362,6 +363,7 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
             return;
         }
         if (id == ClassController || id == ClassControllerSingle) {
+            if (manager.deletingFromCommodity != nullptr && !NodeIsOn(node, manager.deletingFromCommodity)) return;
             if (node->uom && manager.deletingUom == node->uom) LSSetString(&node->uom, DefaultUomName);
             return;
         }

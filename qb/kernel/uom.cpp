@@ -317,6 +317,17 @@ void UOMManager::deleteStoredUom(const std::string& unit) {
     deletingUom.clear();
 }
 
+bool UOMManager::removeCommodityUom(Commodity* commodity, const std::string& unit) {
+    UOMConversionTable* table = conversionTable(commodity);
+    if (table == nullptr || unit == kDefault || !table->lists(unit)) return false;
+    deletingUom = unit;
+    deletingFromCommodity = commodity;
+    ConvertObjUomForDeletion(*this);
+    deletingFromCommodity = nullptr;
+    deletingUom.clear();
+    return table->removeUom(unit);
+}
+
 bool UOMManager::deleteUom(const std::string& name) {
     std::string unit = findUomName(name);
     if (unit.empty() || unit == kDefault) return false;

@@ -98,6 +98,10 @@ public:
     const std::vector<UomUsage>* usages(const std::string& unit) const;
     // Deletes the unit found by findUomName everywhere; false for none and for "Default_UOM".
     bool deleteUom(const std::string& name);
+    // Takes the unit (the stored spelling) out of one commodity's table, first converting that
+    // commodity's objects measured in it as deleteUom converts them; false for "Default_UOM" and for a
+    // unit the table does not list.
+    bool removeCommodityUom(Commodity* commodity, const std::string& unit);
     // Exact names; the unit moves to the end of the list.
     bool renameUom(const std::string& oldName, const std::string& newName);
     // Replaces the commodity's table (nothing for a null commodity) and records its usages.
@@ -110,6 +114,8 @@ public:
     std::map<std::string, std::vector<UomUsage>> usageRecords;
     // Parameters of the object conversion walks.
     std::string deletingUom;
+    // When set, the deletion walk converts only the objects on this commodity.
+    Commodity* deletingFromCommodity = nullptr;
     std::string renamedUom;
     std::string newUomName;
     const UomRatioMap* pendingRatios = nullptr;

@@ -174,7 +174,9 @@ bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
     if (commodity == nullptr) return !stop;
     UOMManager* manager = UOMManager::instance();
-    if (UOMConversionTable* table = manager->conversionTable(commodity)) table->removeUom(stored);
+    // The commodity's nodes and arcs measured in the unit keep their amounts, expressed in the unit
+    // they move to, as a deletion of the unit converts them.
+    manager->removeCommodityUom(commodity, stored);
     manager->removeUsage(commodity->name, CommodityIdText(commodity), stored);
     return true;
 }

@@ -24,6 +24,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
@@ -219,6 +220,78 @@ TEST_F(UnitCurrencyRecords, UnitAssignments) {
         EXPECT_EQ(Summary(), c.summary) << c.line;
         EXPECT_EQ(Table("Steel"), c.table) << c.line;
         EXPECT_EQ(Usages("t"), c.usagesOfT) << c.line;
+        DropModel();
+        root_ = NewModel();
+    }
+}
+
+// A unit taken from a commodity while its nodes and arcs are measured in it: they keep their
+// amounts, expressed in the unit they move to, and the objects of another commodity on that unit
+// stay as they were.
+TEST_F(UnitCurrencyRecords, AUnitTakenFromACommodityConvertsItsObjects) {
+    const std::string model = std::string(kUnitsAndSteel) +
+                              "addcommodity <name> Iron <planningUom> kg\n"
+                              "adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 1000\n"
+                              "adduomtocommodity <commodityName> Steel <uom> lb <uomFactor> 1 <planningFactor> 0.5\n"
+                              "adduomtocommodity <commodityName> Iron <uom> t <uomFactor> 1 <planningFactor> 1000\n"
+                              "addnode <type> Supply <name> S <uom> t <min> 2 <max> 4 <cost> 30\n"
+                              "addnode <type> Demand <name> D <uom> lb <max> 150 <cost> -600\n"
+                              "addnode <type> Supply <name> SI <uom> t <max> 4 <cost> 30\n"
+                              "addnode <type> Demand <name> DI <uom> t <max> 4\n"
+                              "addattach <node> S <commodity> Steel <in> False\n"
+                              "addattach <node> D <commodity> Steel <in> True\n"
+                              "addattach <node> SI <commodity> Iron <in> False\n"
+                              "addattach <node> DI <commodity> Iron <in> True\n"
+                              "addarc <commodity> Steel <from> S <to> D <uom> t <max> 5 <cost> 10\n"
+                              "addarc <commodity> Iron <from> SI <to> DI <uom> t <max> 5 <cost> 10\n";
+    struct Expect {
+        const char* node;
+        const char* unit;
+        double max;
+        double cost;
+    };
+    struct Case {
+        const char* unit;
+        std::vector<Expect> nodes;
+        const char* arcUnit;
+        double arcMax;
+        double arcCost;
+    } cases[] = {
+        // t (1000 kg) leaves Steel: S and its arc go over to kg.
+        {"T", {{"S", "kg", 4000, 0.03}, {"D", "lb", 150, -600}, {"SI", "t", 4, 30}}, "kg", 5000, 0.01},
+        // The planning unit leaves: every Steel object goes over to "Default_UOM", in kg.
+        {"kg", {{"S", DefaultUomName, 4000, 0.03}, {"D", DefaultUomName, 75, -1200}, {"SI", "t", 4, 30}},
+         DefaultUomName, 5000, 0.01},
+    };
+    for (const Case& c : cases) {
+        Load(model + "deleteuomfromcommodity <commodityName> Steel <uom> " + c.unit + "\n");
+        ASSERT_EQ(Summary(), "") << c.unit;
+        for (const Expect& e : c.nodes) {
+            Node* node = FindNodeByName(root_->topGraph, e.node, nullptr);
+            ASSERT_NE(node, nullptr) << e.node;
+            EXPECT_STREQ(node->uom, e.unit) << c.unit << " " << e.node;
+            for (Bucket* b = node->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+                const double max = node->base.base.base.classId == ClassSupply ? reinterpret_cast<SupplyBkt*>(b)->max
+                                                                  : reinterpret_cast<DemandBkt*>(b)->max;
+                const double cost = node->base.base.base.classId == ClassSupply ? reinterpret_cast<SupplyBkt*>(b)->cost
+                                                                   : reinterpret_cast<DemandBkt*>(b)->cost;
+                EXPECT_DOUBLE_EQ(max, e.max) << c.unit << " " << e.node;
+                EXPECT_DOUBLE_EQ(cost, e.cost) << c.unit << " " << e.node;
+            }
+        }
+        int arcs = 0;
+        for (Node* to : {FindNodeByName(root_->topGraph, "D", nullptr), FindNodeByName(root_->topGraph, "DI", nullptr)}) {
+            ASSERT_NE(to, nullptr);
+            for (Arc* arc = to->inFirst; arc; arc = arc->inNext, ++arcs) {
+                const bool steel = to == FindNodeByName(root_->topGraph, "D", nullptr);
+                EXPECT_STREQ(arc->uom, steel ? c.arcUnit : "t") << c.unit;
+                for (Bucket* b = arc->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+                    EXPECT_DOUBLE_EQ(reinterpret_cast<ArcBkt*>(b)->max, steel ? c.arcMax : 5) << c.unit;
+                    EXPECT_DOUBLE_EQ(reinterpret_cast<ArcBkt*>(b)->cost, steel ? c.arcCost : 10) << c.unit;
+                }
+            }
+        }
+        EXPECT_EQ(arcs, 2) << c.unit;
         DropModel();
         root_ = NewModel();
     }

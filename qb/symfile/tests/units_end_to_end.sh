@@ -160,6 +160,8 @@ printf '%s\n' 'deleteUomFromCommodity <commodityName> Steel <uom> t' 'symsave un
 for line in '^addnode .*<name> "S1"' '^addarc .*<from> "S1"'; do
   grep "$line" unit_out.sym | grep -q '<uom> "kg"' || fail "still on t: $(grep "$line" unit_out.sym)"
 done
+# S1's 100 t (200 kg) at 10 a tonne stay the same amounts in kg.
+grep '^addnode .*<name> "S1"' unit_out.sym | grep -q '<max> 200 <cost> 5 ' || fail "S1 not converted: $(grep '^addnode .*<name> "S1"' unit_out.sym)"
 # A load keeps an arc's hand-typed risk adjusted cost marked under a real strategy (the strategy gives
 # the value); once the strategy is deleted the arc is under "No Risk" and keeps the value it had.
 cat >arcflag.sym <<'SYM'
