@@ -12,6 +12,7 @@
 #include "editors/nodedialog.h"
 #include "editors/tests/editors_test_support.h"
 #include "kernel/arcs.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/records.h"
@@ -218,6 +219,37 @@ private slots:
                 QCOMPARE(m->inFirst->commodity, moved->commodity);
             }
             QVERIFY(IsModelModified());
+        });
+    }
+
+    void splitAndSpliceNamesStayUniqueAmongTheNodes()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            NodeUIDialog* d = OpenFromMenu(w);
+            QVERIFY(d);
+            ClearSelection();
+            // Nodes already bearing the names the running counter gives next, as after a reload of
+            // a model split before.
+            Root* root = CurrentModelRoot();
+            const uint32_t next = root->nameCounter;
+            LSSetString(&NodeNamed("DA")->name, QByteArray("P-Process_" + QByteArray::number(next)).constData());
+            LSSetString(&NodeNamed("DB")->name, QByteArray("P-Process_" + QByteArray::number(next + 1)).constData());
+            LSSetString(&NodeNamed("DC")->name, QByteArray("S1-Working_" + QByteArray::number(next + 3)).constData());
+            NodeNamed("P")->base.flags |= ObjFlagSelected;
+            d->selectNodeType(QStringLiteral("Process"));
+            edtest::WidgetEntry(d, QStringLiteral("&On Right of Selected Nodes"))->trigger();
+            ClearSelection();
+            FindArcByName(root->topGraph, "s1")->base.flags |= ObjFlagSelected;
+            d->selectNodeType(QStringLiteral("Working"));
+            edtest::WidgetEntry(d, QStringLiteral("&On <to> End of Selected Arcs"))->trigger();
+            QCOMPARE(edtest::g_boxes, QStringList());
+            QCOMPARE(CountOfClass(ClassProcess), 3);
+            QCOMPARE(CountOfClass(ClassWorking), 1);
+            QSet<QByteArray> names;
+            int nodes = 0;
+            for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next), ++nodes)
+                names.insert(QByteArray(n->name));
+            QCOMPARE(names.size(), nodes);
         });
     }
 
