@@ -11,12 +11,16 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "editors/fixunfix.h"
 #include "kernel/computed.h"
 #include "kernel/delete.h"
+#include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/periods.h"
@@ -34,12 +38,28 @@ struct CopyState {
     bool copied = false;
 };
 
+bool IsIgnoreType(FieldType type)
+{
+    return type == FieldType::BooleanIgnore || type == FieldType::YesNoIgnore || type == FieldType::OnOffIgnore;
+}
+
+// The field copy takes the three-state fields too (a duplicated block keeps its "Open:"); a period
+// copy leaves them as the target period has them.
 void CopyBuckets(LoadSave* owner, const CopyState& state)
 {
     Bucket* from = OwnerBucketAt(owner, state.source);
     Bucket* to = OwnerBucketAt(owner, state.target);
-    if (from && to)
-        CopyObjFieldsAll(reinterpret_cast<LoadSave*>(to), reinterpret_cast<LoadSave*>(from));
+    if (!from || !to)
+        return;
+    auto* target = reinterpret_cast<LoadSave*>(to);
+    const FieldTable& table = ClassFieldTable(target->classId);
+    std::vector<std::pair<int32_t, uint8_t>> kept;
+    for (uint32_t i = 0; i < table.count; ++i)
+        if (table.rows[i].position >= 0 && IsIgnoreType(table.rows[i].type))
+            kept.emplace_back(table.rows[i].position, *(reinterpret_cast<uint8_t*>(to) + table.rows[i].position));
+    CopyObjFieldsAll(target, reinterpret_cast<LoadSave*>(from));
+    for (const auto& [position, value] : kept)
+        *(reinterpret_cast<uint8_t*>(to) + position) = value;
 }
 
 int CopyObjPeriodData(void* context, void* object)

@@ -39,6 +39,11 @@ const char* kTwoStocksModel = "addperiod <name> P1\naddperiod <name> P2\naddperi
                               "addnode <type> \"Stock\" <name> S1 <x> 50 <y> 50\n"
                               "addnode <type> \"Stock\" <name> S2 <x> 200 <y> 50\n";
 
+// A block over three periods, for the period copy of its three-state "Open:".
+const char* kBlockModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                          "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
+                          "addnodetoset B S\nblockset B\n";
+
 // P2 held by a group nested in a level's group, by a group of another level; P1 by a group beside.
 const char* kNestedGroupsModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
                                  "addperiodgrouplevel \"Halves\"\naddperiodgroup H1 Halves\naddperiodgroup Q H1\n"
@@ -214,6 +219,38 @@ private slots:
                 QCOMPARE(Items(copy->fromListWidget), ModelPeriods());
                 QCOMPARE(Items(copy->toListWidget), ModelPeriods());
                 fix->close();
+                copy->close();
+            });
+        });
+    }
+
+    void copyKeepsTheTargetsThreeStateFields()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kBlockModel));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                Node* b = FindNodeByName(CurrentModelRoot()->topGraph, "B", nullptr);
+                QVERIFY(b);
+                const uint8_t open[] = {1, 2, 0};
+                for (int i = 0; i < 3; ++i) {
+                    BucketOf<BlockBkt>(b, i)->open = open[i];
+                    BucketOf<BlockBkt>(b, i)->fixedCost = 10.0 * i;
+                }
+                BucketOf<Bucket>(b, 0)->base.flags |= ObjFlagSelected;
+                edtest::g_boxes.clear();
+                QTest::mouseClick(d->copyDataPushButton, Qt::LeftButton);
+                CopyPeriodUIDialogImpl* copy = CopyPeriodUIDialogImpl::existing();
+                QVERIFY(copy);
+                Select(copy->fromListWidget, {"P1"});
+                Select(copy->toListWidget, {"P2", "P3"});
+                QTest::mouseClick(copy->copyButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes,
+                         QStringList({"The selected data has been copied from period \"P1\" to period(s) P2, P3."}));
+                // The stored fields follow P1; "Open:" (No, Yes or Ignore) stays each period's own.
+                for (int i = 0; i < 3; ++i) {
+                    QCOMPARE(BucketOf<BlockBkt>(b, i)->fixedCost, 0.0);
+                    QCOMPARE(BucketOf<BlockBkt>(b, i)->open, open[i]);
+                }
                 copy->close();
             });
         });
