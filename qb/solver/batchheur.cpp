@@ -323,6 +323,9 @@ void ApplyOldBatchDecisions(Root* root) {
         int32_t k = LastPosition(n->lastBucket);
         for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
             if (k >= root->solve.batchPeriods || b->fix) continue;
+            // A bucket the batch rule does not bind (relaxed, or without a batch size) keeps its
+            // flow free: its record would fix it to a flow it never had.
+            if (b->relaxedConstraint == 1 || !(b->batchSize > 0.0)) continue;
             if (b->lastBatches >= 0)
                 FixToBatches(b, k, b->lastBatches);
             else

@@ -70,6 +70,15 @@ variant bold batch_out.sym 's/<batchSizeMode> 1/<batchSizeMode> 2/'
 solve bold
 [ "$(batchflows bold)" = 20 ] || fail "use old batches: $(batchflows bold)"
 grep -q 'BatchSolve RDMB: rounding' bold.log && fail "use old rounded a recorded bucket"
+# A recorded bucket the batch rule no longer binds (relaxed, or its batch size set to 0) keeps the
+# LP flow under "Use Old" instead of being fixed to the recorded batches (20, or 2 x 0).
+variant brelax batch_out.sym 's/<batchSizeMode> 1/<batchSizeMode> 2/; /"Batch"/ s/<relaxedconstraint> False/<relaxedconstraint> True/'
+variant bzero batch_out.sym 's/<batchSizeMode> 1/<batchSizeMode> 2/; s/<batchsize> 10/<batchsize> 0/'
+for v in brelax bzero; do
+    grep -q '<lastBatches> 2' $v.sym || fail "$v: no recorded batches in the fixture"
+    solve $v
+    [ "$(batchflows $v)" = 29.97 ] || fail "$v: use old flow $(batchflows $v)"
+done
 # A script that cannot be run is only logged; a sequence without a script is skipped.
 variant noscript batch.sym 's/seq0.scr/missing.scr/'
 solve noscript
