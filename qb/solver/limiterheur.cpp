@@ -245,8 +245,10 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
             for (AttachLink* in : Inputs(n))
                 if (Classify(buckets, OutputFor(n, in), k) == OutputClass::MustStayOpen) ++mustStay;
             if (OutsideRestriction(b)) continue;
-            // An unset maximum (1e20) limits nothing: such a limiter is never in the descent.
-            if (!(b->maxOutputs > mustStay) || !(b->maxOutputs < 1e20)) continue;
+            // An unset maximum (1e20) limits nothing: such a limiter is never in the descent. A
+            // maximum no greater than the outputs that must stay open leaves none to reopen, but
+            // its free outputs are closed all the same (the entry is finished from the start).
+            if (!(b->maxOutputs < 1e20)) continue;
             if (!IsInvalid(b) && s.limiterMode == 2) continue;
             list.push_back({n, k, 0.0, nullptr, mustStay, {}});
             if (full(list.back())) list.back().value = DBL_MAX;

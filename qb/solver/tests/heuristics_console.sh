@@ -122,6 +122,11 @@ variant ldd limiter.sym 's/<limiterAlgorithm> 0/<limiterAlgorithm> 1/'
 solve ldd
 grep -q 'Solving LimiterDD at top level' ldd.log || fail "dual descent line"
 [ "$(limflows ldd | tr ' ' '\n' | grep -vcx 0)" -le 2 ] || fail "dual descent outputs: $(limflows ldd)"
+# Max Outputs 0: no output may be reopened, and the free ones are closed as the round-down does.
+variant ldd0 limiter.sym 's/<limiterAlgorithm> 0/<limiterAlgorithm> 1/; s/<maxoutputs> 2/<maxoutputs> 0/'
+solve ldd0
+[ "$(limflows ldd0)" = "0 0 0" ] || fail "dual descent with no outputs allowed: $(limflows ldd0)"
+[ "$(values ldd0 '^addnode <type> "Limiter"' lastCommodities)" = '""' ] || fail "dual descent with no outputs: text"
 # A period where the limiter uses no output (P2 asks for nothing) saves its empty decision, and
 # "Use Old" keeps every output of P2 closed though P2 then asks for 5 of each.
 variant lim2 limiter.sym 's/<limiterAlgorithm> 0/& <limiterPeriods> 2/; /^addperiod <name> "P1"/a addperiod <name> "P2"'
