@@ -78,9 +78,9 @@ void AddCosts(Root* root, LoadSave* object, bool risk) {
         break;
     }
     case ClassMachineDelta:
-        // Plain costs in both sums.
-        root->machineDeltaCost += SumBuckets<MachineDeltaBkt>(first, [](const MachineDeltaBkt& b) {
-            return b.base.used * b.base.cost;
+        // Its use is priced as a Machine's, as the solve prices it; the change costs carry no risk.
+        root->machineDeltaCost += SumBuckets<MachineDeltaBkt>(first, [&](const MachineDeltaBkt& b) {
+            return b.base.used * (risk ? b.base.riskCost : b.base.cost);
         }) + MachineDeltaChangeCosts(first);
         break;
     case ClassStock:

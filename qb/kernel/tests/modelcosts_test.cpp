@@ -452,6 +452,26 @@ TEST_F(ModelCostsTest, MachineDeltaAddsItsChangeCostWhenUseChanges) {
     }
 }
 
+// A solve with risk costs prices a MachineDelta's use by its risk adjusted cost, as a Machine's: the
+// totals of the risk adjusted report agree with it; the change costs are the same in both.
+TEST_F(ModelCostsTest, MachineDeltaUseIsPricedAsAMachineUnderBothReports) {
+    auto* md = AddNode<MachineDelta>(ClassMachineDelta, "md", kPeriods);
+    auto* m = AddNode<Machine>(ClassMachine, "m");
+    for (int k = 0; k < kPeriods; ++k) {
+        auto* b = Bkt<MachineDeltaBkt>(md, k);
+        b->base.used = 4, b->base.cost = 2, b->base.riskCost = 5, b->changeCost = 3;
+        auto* mb = Bkt<MachineBkt>(m, k);
+        mb->used = 4, mb->cost = 2, mb->riskCost = 5;
+    }
+    ComputeCostsByNodeType(false);
+    EXPECT_EQ(root->machineCost, 8 * kPeriods);
+    EXPECT_EQ(root->machineDeltaCost, 8 * kPeriods + 3);
+    ComputeCostsByNodeType(true);
+    EXPECT_EQ(root->machineCost, 20 * kPeriods);
+    EXPECT_EQ(root->machineDeltaCost, 20 * kPeriods + 3);
+    EXPECT_EQ(root->realCost, 40 * kPeriods + 3);
+}
+
 TEST_F(ModelCostsTest, TotalsWithPlainAndRiskAdjustedCosts) {
     auto* s = AddNode<Supply>(ClassSupply, "s");
     auto* sd = AddNode<StorageDemand>(ClassStorageDemand, "sd");
