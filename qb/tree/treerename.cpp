@@ -176,6 +176,8 @@ void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {
     // saved file could not carry: the load drops a find query without a name.
     if (root != nullptr && !name.isEmpty() && IsMatchChangeNameFree(utf8.constData(), root->matchFirst)) {
         LSSetString(&query->name, utf8.constData());
+        // The item shows the name as stored: the query is found and saved by it.
+        if (item->text(0) != name) restoreItemText(item, name);
         SetModelModified(true);
     } else {
         restoreItemText(item, QString::fromUtf8(query->name));

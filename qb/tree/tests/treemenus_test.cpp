@@ -658,7 +658,15 @@ void TreeMenusTest::renameModelObjects()
         SetModelModified(false);
         Rename(tree, query, "Large suppliers ");
         QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("Large suppliers"));
+        QCOMPARE(query->text(0), QStringLiteral("Large suppliers"));
         QVERIFY(IsModelModified());
+        // Blanks on both sides: the item shows the name as stored, so a search by it finds the item.
+        Rename(tree, query, "  Q2  ");
+        QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("Q2"));
+        QCOMPARE(query->text(0), QStringLiteral("Q2"));
+        QCOMPARE(tree->findItemByText("Q2"), query);
+        Rename(tree, query, "Large suppliers");
+        QCOMPARE(query->text(0), QStringLiteral("Large suppliers"));
         // A second query of the model, at the list's end.
         MatchChange* other = CreateMatchChange("Other", ClassSupply);
         QVERIFY(other);
