@@ -2,6 +2,7 @@
 // results browser, replace over the found objects, export, favourites, the type list by mode and the
 // built-in find of fixed objects.
 #include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
@@ -13,6 +14,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
@@ -194,6 +197,39 @@ void FindAndReplace(FindReplaceTabDialogImpl* d, const char* type, const char* f
     Type(d->replaceTable(), replaceLabel, replaceValue);
     QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
     QVERIFY(ReplaceResultsDialogImpl::current());
+}
+
+// A small deterministic generator for the random models (no rand()).
+struct Lcg {
+    uint32_t state;
+    uint32_t next(uint32_t bound)
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    }
+};
+
+// The buckets of -Found, as (node name, period index) pairs, sorted.
+QStringList FoundBuckets()
+{
+    QStringList out;
+    Set* found = FindSetByName(R(), "-Found", LinkSet);
+    if (!found)
+        return out;
+    ForEachSetMember(
+        R()->topGraph, found,
+        [](void* c, void* member) {
+            auto* bucket = static_cast<Bucket*>(member);
+            auto* node = reinterpret_cast<Node*>(bucket->owner);
+            int k = 0;
+            for (Bucket* b = node->firstBucket; b && b != bucket; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                ++k;
+            *static_cast<QStringList*>(c) << QStringLiteral("%1@%2").arg(QString::fromUtf8(node->name)).arg(k);
+            return 0;
+        },
+        &out);
+    out.sort();
+    return out;
 }
 
 class FindReplaceTest : public QObject {
@@ -659,6 +695,164 @@ private slots:
             d->tabs()->setCurrentIndex(0);
             QCOMPARE(d->findTable()->rowCount(), 0);
             QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            d->close();
+        });
+    }
+
+    // Every comparison form of a number criterion and every mask form of a text criterion, typed
+    // into the real find grid over a random model, against the buckets computed here from the
+    // values; over all periods and over the current period. Then a replace of the found costs and
+    // its Undo All, which brings every value back.
+    void findOperatorsAgainstOwnComputation()
+    {
+        const QString path = dir_.filePath("random.sym");
+        const QStringList names = {"Plant", "Plant 1", "Big Plant", "A", "B", "AB", "Depot A", "Pl4nt", "plant",
+                                   "Plant 22", "Bx", "Depot"};
+        const int periods = 3;
+        Lcg lcg{20240611u};
+        QMap<QString, QList<double>> cost;
+        QMap<QString, QList<double>> max;
+        QMap<QString, int> sequence;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text;
+            for (int k = 1; k <= periods; ++k)
+                text += QStringLiteral("addperiod <name> \"P%1\"\n").arg(k).toUtf8();
+            text += "addcommodity <name> \"Ore\"\n";
+            int y = 10;
+            for (const QString& name : names) {
+                text += QStringLiteral("addnode <type> \"Supply\" <name> \"%1\" <x> 10 <y> %2\n").arg(name).arg(y).toUtf8();
+                y += 40;
+                for (int k = 0; k < periods; ++k) {
+                    const double c = lcg.next(11) + (lcg.next(4) == 0 ? 0.5 : 0.0);
+                    const double m = lcg.next(5) * 10;
+                    cost[name] << c;
+                    max[name] << m;
+                    text += QStringLiteral("addnode <type> \"Supply\" <name> \"%1\" <period> \"P%2\" <cost> %3 <max> %4\n")
+                                .arg(name).arg(k + 1).arg(c).arg(m).toUtf8();
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                const QString name = QStringLiteral("Batch %1").arg(i);
+                sequence[name] = int(lcg.next(7));
+                text += QStringLiteral("addnode <type> \"Batch\" <name> \"%1\" <x> 300 <y> %2 <sequence> %3\n")
+                            .arg(name).arg(10 + 40 * i).arg(sequence[name]).toUtf8();
+            }
+            file.write(text);
+        }
+        using Num = std::function<bool(double)>;
+        const struct {
+            const char* text;
+            Num holds;
+        } numbers[] = {
+            {"5", [](double x) { return x == 5; }},
+            {"=5", [](double x) { return x == 5; }},
+            {" 5.5", [](double x) { return x == 5.5; }},
+            {"<5", [](double x) { return x < 5; }},
+            {">5", [](double x) { return x > 5; }},
+            {"<=5", [](double x) { return x <= 5; }},
+            {">=5", [](double x) { return x >= 5; }},
+            {"<>5", [](double x) { return x != 5; }},
+            {"x != 5", [](double x) { return x != 5; }},
+            {"x<2 | x>7", [](double x) { return x < 2 || x > 7; }},
+            {"x>2 & x<8", [](double x) { return x > 2 && x < 8; }},
+            {"x*2 >= 13", [](double x) { return x * 2 >= 13; }},
+            {"1000", [](double) { return false; }},
+        };
+        using Text = std::function<bool(const QString&)>;
+        const struct {
+            const char* text;
+            Text holds;
+        } masks[] = {
+            {"Plant*", [](const QString& v) { return v.startsWith("Plant"); }},
+            {"*Plant", [](const QString& v) { return v.endsWith("Plant"); }},
+            {"Pl?nt*", [](const QString& v) { return v.size() >= 5 && v.startsWith("Pl") && v.mid(3, 2) == "nt"; }},
+            {"A|B", [](const QString& v) { return v == "A" || v == "B"; }},
+            {"Depot*|B*", [](const QString& v) { return v.startsWith("Depot") || v.startsWith("B"); }},
+            {"plant", [](const QString& v) { return v == "plant"; }},
+            {"|", [](const QString&) { return true; }},
+        };
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+            const uint32_t current = R()->currentPeriodIndex;
+            QAction* find = WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"});
+            QVERIFY(find);
+            find->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            auto* allPeriods = d->findChild<QRadioButton*>(QStringLiteral("allPeriodsRB"));
+            QVERIFY(allPeriods);
+            // One find of the type with one criterion typed; the found buckets.
+            auto runFind = [&](const char* type, const char* label, const QString& criterion, bool currentOnly) {
+                d->showMode(FindReplaceTabDialogImpl::kModeFind);
+                d->modelButton()->click();
+                (currentOnly ? d->currentPeriodButton() : allPeriods)->click();
+                d->typeCombo()->setCurrentIndex(d->typeCombo()->findText(QString::fromLatin1(type)));
+                emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+                QTest::mouseClick(d->clearFindButton(), Qt::LeftButton);
+                Type(d->findTable(), QString::fromLatin1(label), criterion);
+                QTest::mouseClick(d->findButton(), Qt::LeftButton);
+                return FoundBuckets();
+            };
+            auto expectNodes = [&](const QStringList& nodes, auto bucketHolds, bool currentOnly) {
+                QStringList out;
+                for (const QString& name : nodes)
+                    for (int k = 0; k < periods; ++k)
+                        if ((!currentOnly || uint32_t(k) == current) && bucketHolds(name, k))
+                            out << QStringLiteral("%1@%2").arg(name).arg(k);
+                out.sort();
+                return out;
+            };
+            for (bool currentOnly : {false, true}) {
+                for (const auto& c : numbers) {
+                    for (const char* label : {"Cost", "Max"}) {
+                        const auto& values = QByteArray(label) == "Cost" ? cost : max;
+                        const QStringList want = expectNodes(
+                            names, [&](const QString& n, int k) { return c.holds(values[n][k]); }, currentOnly);
+                        const QStringList got = runFind("Supply", label, QString::fromLatin1(c.text), currentOnly);
+                        QVERIFY2(got == want, qPrintable(QStringLiteral("%1 %2 %3: %4 / %5").arg(label, c.text).arg(currentOnly).arg(got.join(' '), want.join(' '))));
+                        QCOMPARE(d->resultCount() > 0, !want.isEmpty());
+                    }
+                    const QStringList want = expectNodes(
+                        sequence.keys(), [&](const QString& n, int) { return c.holds(sequence[n]); }, currentOnly);
+                    const QStringList got = runFind("Batch", "Sequence", QString::fromLatin1(c.text), currentOnly);
+                    QVERIFY2(got == want, qPrintable(QStringLiteral("Sequence %1 %2: %3 / %4").arg(c.text).arg(currentOnly).arg(got.join(' '), want.join(' '))));
+                }
+                for (const auto& m : masks) {
+                    const QStringList want =
+                        expectNodes(names, [&](const QString& n, int) { return m.holds(n); }, currentOnly);
+                    const QStringList got = runFind("Supply", "Name", QString::fromLatin1(m.text), currentOnly);
+                    QVERIFY2(got == want, qPrintable(QStringLiteral("Name %1 %2: %3 / %4").arg(m.text).arg(currentOnly).arg(got.join(' '), want.join(' '))));
+                }
+            }
+
+            // Replace the costs above 5 by x + 100 over all periods, then Undo All.
+            const QStringList above = runFind("Supply", "Cost", QStringLiteral(">5"), false);
+            QVERIFY(above.size() > names.size());
+            d->tabs()->setCurrentIndex(2);
+            Type(d->replaceTable(), "Cost", "x + 100");
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            ReplaceResultsDialogImpl* results = ReplaceResultsDialogImpl::current();
+            QVERIFY(results);
+            auto bucketCost = [&](const QString& name, int k) {
+                Bucket* b = N(name.toUtf8().constData())->firstBucket;
+                for (int i = 0; i < k; ++i)
+                    b = reinterpret_cast<Bucket*>(b->base.base.next);
+                return reinterpret_cast<SupplyBkt*>(b)->cost;
+            };
+            QStringList wrong;
+            for (const QString& name : names)
+                for (int k = 0; k < periods; ++k)
+                    if (bucketCost(name, k) != (cost[name][k] > 5 ? cost[name][k] + 100 : cost[name][k]))
+                        wrong << QStringLiteral("%1@%2=%3 (was %4)").arg(name).arg(k).arg(bucketCost(name, k)).arg(cost[name][k]);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ") + " | " + results->resultsLabel()->text()));
+            QVERIFY(results->undoAllButton()->isEnabled());
+            QTest::mouseClick(results->undoAllButton(), Qt::LeftButton);
+            for (const QString& name : names)
+                for (int k = 0; k < periods; ++k)
+                    QCOMPARE(bucketCost(name, k), cost[name][k]);
+            results->close();
             d->close();
         });
     }
