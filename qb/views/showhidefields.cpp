@@ -618,7 +618,12 @@ void CloseShowHideFieldsDialog()
 
 void RegisterShowHideFields()
 {
-    ViewHooks().dismissShowHideFieldsDialog = DismissShowHideFieldsDialog;
+    ViewHooks().dismissShowHideFieldsDialog = [] {
+        // The view about to be applied sets which periods are hidden: the names the dialog hid
+        // would hide them again at the next period deletion check.
+        HiddenPeriodList().clear();
+        DismissShowHideFieldsDialog();
+    };
     QueryDialog::openShowHideFields = OpenShowHideFieldsDialog;
     // Also for a console load: the dialog shows the model being replaced.
     LoadSaveHooks().loadProlog.push_back([](const SymLoadContext&) { CloseShowHideFieldsDialog(); });

@@ -11,11 +11,14 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 
+#include <vector>
+
 #include "console/hooks.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/periodops.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
@@ -128,6 +131,58 @@ private slots:
             QTest::mouseClick(again->okButton(), Qt::LeftButton);
             for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
                 QCOMPARE(int(p->ignore), 0);
+        });
+    }
+
+    // A view applied after periods were hidden in the dialog decides which periods are hidden: the
+    // period deletion check, which brings the periods up to date from the dialog's choice, leaves the
+    // view's choice alone, while a dialog choice made after the view still holds through it.
+    void viewAppliedReplacesHiddenPeriods()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            QVERIFY(root && root->firstPeriod);
+            std::vector<Period*> list;
+            for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                list.push_back(p);
+            QVERIFY(list.size() >= 3);
+            for (Period* p : list)
+                QCOMPARE(int(p->ignore), 0);
+            View* allShown = CreateView(root, "All periods shown");
+            QVERIFY(allShown);
+            AssignCurrentToView(root, allShown);
+
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            const auto hideInDialog = [entry](const QString& name) {
+                entry->trigger();
+                QPointer<QueryCustom> d = ShowHideFieldsDialog();
+                QVERIFY(d && d->isVisible());
+                d->tabs()->setCurrentIndex(QueryCustom::PeriodsPage);
+                Move(d->pair(QueryCustom::PeriodsPage), true, {name});
+                QTest::mouseClick(d->okButton(), Qt::LeftButton);
+                QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+            };
+            const QString second = QString::fromUtf8(list[1]->name);
+            hideInDialog(second);
+            QCOMPARE(int(list[1]->ignore), 1);
+            QVERIFY(CheckPeriodDeletable(list[0]));
+            QCOMPARE(int(list[1]->ignore), 1);
+
+            ApplyView(allShown);
+            QCOMPARE(int(list[1]->ignore), 0);
+            QVERIFY(CheckPeriodDeletable(list[0]));
+            for (Period* p : list)
+                QCOMPARE(int(p->ignore), 0);
+
+            // Hidden again after the view: the dialog's choice holds.
+            hideInDialog(second);
+            QVERIFY(CheckPeriodDeletable(list[0]));
+            QCOMPARE(int(list[1]->ignore), 1);
+            ApplyView(allShown);
+            QCOMPARE(int(list[1]->ignore), 0);
+            DeleteView(root, allShown);
+            QVERIFY(Texts().isEmpty());
         });
     }
 
