@@ -123,7 +123,9 @@ bool AssocDefnTableModel::setData(const QModelIndex& index, const QVariant& valu
         emit dataChanged(index, index);
         return true;
     }
-    const QString text = value.toString();
+    // A saved model reads a field's name back trimmed: blanks around it would leave the field's
+    // values under a name that no longer matches it, and a name of blanks would lose the field.
+    const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return false;
     const QByteArray utf8 = text.toUtf8();

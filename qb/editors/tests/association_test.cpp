@@ -175,6 +175,42 @@ private slots:
             QVERIFY(!AssocQueryUI::openWindow);
         });
     }
+
+    // A name typed with blanks around it: what is kept is what a saved model reads back, so the
+    // field and its values survive a save and a reload (the reader trims a field's name).
+    void fieldNamesSurviveSaveAndReload()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/saved.sym");
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            WithDefinitions(w, [](AssocTableUI* d) {
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QAbstractItemModel* m = d->model();
+                QVERIFY(m->setData(m->index(0, 0), QStringLiteral("  Region "), Qt::EditRole));
+                QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("Region"));
+                // Blanks only count as an empty name: refused silently, the old name stays.
+                QVERIFY(!m->setData(m->index(1, 0), QStringLiteral("   "), Qt::EditRole));
+                QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Field_2"));
+                // The trimmed name is the one compared with the other fields.
+                QVERIFY(!m->setData(m->index(1, 0), QStringLiteral("Region  "), Qt::EditRole));
+                QCOMPARE(edtest::g_boxes.last(), QStringLiteral("Warning: Duplicate Field Names not allowed."));
+                QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Field_2"));
+            });
+            AssocNodeNamed("N1")->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            QVERIFY(q->model()->setData(q->model()->index(0, 0), QStringLiteral("North")));
+            QVERIFY(q->model()->setData(q->model()->index(0, 1), QStringLiteral("7")));
+        });
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        const std::vector<NodeFieldDef*> defs = GetAssociationFieldDefs(CurrentModelRoot());
+        QCOMPARE(defs.size(), size_t(2));
+        QCOMPARE(QByteArray(defs[0]->name), QByteArray("Region"));
+        Node* n1 = AssocNodeNamed("N1");
+        QVERIFY(n1 && n1->mapping);
+        QCOMPARE(QByteArray(n1->mapping->key), QByteArray("North:7:"));
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(AssociationTest)
