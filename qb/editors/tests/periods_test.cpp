@@ -438,6 +438,76 @@ private slots:
         });
     }
 
+    // Fixed buckets keep their flows through a solve, keep their flags through a save and a reload,
+    // and follow the solve again once unfixed.
+    void fixedFlowsHoldThroughSolveAndReload()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kFlowModel));
+        // Each period's demand as a range; every unit of flow costs 1, so a free flow takes the least.
+        const auto setDemand = [](std::initializer_list<std::pair<double, double>> ranges) {
+            Node* s = FindNodeByName(CurrentModelRoot()->topGraph, "S", nullptr);
+            Node* d = FindNodeByName(CurrentModelRoot()->topGraph, "D", nullptr);
+            int k = 0;
+            for (const auto& [min, max] : ranges) {
+                BucketOf<DemandBkt>(d, k)->min = min;
+                BucketOf<DemandBkt>(d, k)->max = max;
+                BucketOf<ArcBkt>(s->outFirst, k)->cost = 1.0;
+                ++k;
+            }
+        };
+        const auto flows = [] {
+            Node* s = FindNodeByName(CurrentModelRoot()->topGraph, "S", nullptr);
+            QString text;
+            for (int k = 0; k < 3; ++k)
+                text += QString::number(BucketOf<ArcBkt>(s->outFirst, k)->flow) + QLatin1Char(' ');
+            return text.trimmed();
+        };
+        const auto arcFix = [] {
+            Node* s = FindNodeByName(CurrentModelRoot()->topGraph, "S", nullptr);
+            QString text;
+            for (int k = 0; k < 3; ++k)
+                text += QString::number(BucketOf<ArcBkt>(s->outFirst, k)->fix);
+            return text;
+        };
+        const auto fixOrUnfix = [](bool fix, const QStringList& periods) {
+            guitest::RunGui([&](QORBQtMainWindow* w) {
+                WithPeriodDialog(w, [&](PeriodUIDialog* d) {
+                    QTest::mouseClick(d->fixUnfixPushButton, Qt::LeftButton);
+                    FixUnfixPeriodUIDialogImpl* dialog = FixUnfixPeriodUIDialogImpl::existing();
+                    QVERIFY(dialog);
+                    dialog->applyToAll->setChecked(true);
+                    SelectInOrder(dialog->periodListBox, periods);
+                    QTest::mouseClick(fix ? dialog->fixButton : dialog->unfixButton, Qt::LeftButton);
+                    dialog->close();
+                });
+            });
+        };
+        setDemand({{10, 10}, {10, 10}, {10, 10}});
+        QCOMPARE(guitest::Run(script::kSolve, {"solve"}), 1);
+        QCOMPARE(flows(), QStringLiteral("10 10 10"));
+        fixOrUnfix(true, {"P1", "P3"});
+        QCOMPARE(arcFix(), QStringLiteral("101"));
+
+        const QString saved = dir_.path() + QStringLiteral("/fixed.sym");
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QCOMPARE(arcFix(), QStringLiteral("101"));
+        Node* s = FindNodeByName(CurrentModelRoot()->topGraph, "S", nullptr);
+        Node* d = FindNodeByName(CurrentModelRoot()->topGraph, "D", nullptr);
+        QCOMPARE(BucketOf<SupplyBkt>(s, 0)->fix, uint8_t(1));
+        QCOMPARE(BucketOf<SupplyBkt>(s, 1)->fix, uint8_t(0));
+        QCOMPARE(BucketOf<DemandBkt>(d, 2)->fix, uint8_t(1));
+
+        // The fixed P1 and P3 hold their 10 where a free flow would drop to 5.
+        setDemand({{5, 20}, {20, 20}, {5, 20}});
+        QCOMPARE(guitest::Run(script::kSolve, {"solve"}), 1);
+        QCOMPARE(flows(), QStringLiteral("10 20 10"));
+        fixOrUnfix(false, {"P3"});
+        QCOMPARE(arcFix(), QStringLiteral("100"));
+        QCOMPARE(guitest::Run(script::kSolve, {"solve"}), 1);
+        QCOMPARE(flows(), QStringLiteral("10 20 5"));
+    }
+
     void renameInNestedGroups()
     {
         QVERIFY(edtest::OpenFixture(dir_.path(), kNestedGroupsModel));
