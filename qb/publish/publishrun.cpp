@@ -76,10 +76,11 @@ bool WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*), QString
     return false;
 }
 
+// The writer closes the file itself; whether it is in place tells how the write went.
 bool WriteFacilityCosts(SaveFileManager* manager)
 {
     PublishDataHooks().writeFacilityCostsCsv(manager);
-    return true;
+    return manager->commit();
 }
 
 QString RunPlanIdText()

@@ -116,9 +116,11 @@ publish_fails() {
 # A file of the publish that cannot be written (the output itself, or a file beside it) fails the
 # publish with the system's reason.
 if [[ -w /dev/full ]]; then
-    for target in KPIs.csv out.csv; do
+    # target | the profile's output (a dashboard output adds the facility costs)
+    for entry in "KPIs.csv out.csv" "out.csv out.csv" "FacilityCosts.csv Dashboard.csv"; do
+        read -r target output <<<"$entry"
         rm -rf o/f; mkdir -p o/f; ln -s /dev/full "o/f/$target"
-        publish_fails "$target on a full disk" "F$target" o/f/out.csv Yes "<smartGraph> q/r1.smt" \
+        publish_fails "$target on a full disk" "F$target" "o/f/$output" Yes "<smartGraph> q/r1.smt" \
             "Could not write \".*o/f/$target\": No space left on device"
     done
     rm -rf o/f
