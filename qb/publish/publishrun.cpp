@@ -246,7 +246,9 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                     return false;
                 };
                 if (combined) {
-                    xmlDone = convert(smartFile, outputPath);
+                    // A solution file that could not be written holds nothing of this run: converting
+                    // what it held before would leave a document that looks published.
+                    xmlDone = writeFailure.isEmpty() && convert(smartFile, outputPath);
                 } else {
                     for (const QString& entry : profile.smartGraphs) {
                         const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);

@@ -164,6 +164,12 @@ printf 'loadsmartgraph q/r1.smt\napplysmartgraphs o/sdir\nexportsmartgraphxml q/
 [ "$(cat out err | grep -c 'Could not write the solution file ".*o/sdir": Is a directory')" -ge 2 ] ||
     fail "XML of a solution file that cannot be written: $(cat out err)"
 [ ! -e o/r1b.xml ] || fail "XML written from a solution file that was not"
+# So does a publish into XML: it fails, and no document is left as if published.
+printf '%s\n' 'addprofile <profileName> XS <profileDescription> d <outputFile> o/xs.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt' \
+    'loadsmartgraph q/r1.smt' 'applysmartgraphs o/sdir' 'publishprofile XS -nosc' | ui -model model.sym >out 2>err
+grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' out err ||
+    fail "publish of a solution file that cannot be written: $(cat out err)"
+[ ! -e o/xs.xml ] || fail "XML published from a solution file that was not written: $(cat o/xs.xml)"
 rmdir o/sdir
 printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>err
 grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
