@@ -139,6 +139,9 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                                .arg(QDir::toNativeSeparators(target), matcher->lastExportFailure());
     };
     QString smartFile;
+    // Solution files this run could not write: they hold nothing of it, so they are not converted.
+    bool smartWritten = true;
+    QStringList smartUnwritten;
 
     if (local) {
         for (const QString& entry : profile.smartGraphs) {
@@ -158,8 +161,10 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
             if (matcher->applyFilePublishMgts()) {
                 if (kind == kPublishSmart)
                     published = true;
-            } else if (writeFailure.isEmpty()) {
-                writeFailure = matcher->lastOutputError();
+            } else {
+                smartWritten = false;
+                if (writeFailure.isEmpty())
+                    writeFailure = matcher->lastOutputError();
             }
         } else {
             for (const QString& entry : profile.smartGraphs) {
@@ -169,8 +174,10 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                 if (matcher->applyFilePublishMgt(ReportFilePath(entry))) {
                     if (kind == kPublishSmart)
                         published = true;
-                } else if (writeFailure.isEmpty()) {
-                    writeFailure = matcher->lastOutputError();
+                } else {
+                    smartUnwritten.append(entry);
+                    if (writeFailure.isEmpty())
+                        writeFailure = matcher->lastOutputError();
                 }
             }
         }
@@ -246,14 +253,14 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                     return false;
                 };
                 if (combined) {
-                    // A solution file that could not be written holds nothing of this run: converting
-                    // what it held before would leave a document that looks published.
-                    xmlDone = writeFailure.isEmpty() && convert(smartFile, outputPath);
+                    // Converting what an unwritten solution file held before would leave a document
+                    // that looks published.
+                    xmlDone = smartWritten && convert(smartFile, outputPath);
                 } else {
                     for (const QString& entry : profile.smartGraphs) {
                         const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);
-                        const bool converted =
-                            convert(temporary, publishFileName(outputDir, entry, kPublishXml, false));
+                        const bool converted = !smartUnwritten.contains(entry) &&
+                                               convert(temporary, publishFileName(outputDir, entry, kPublishXml, false));
                         QFile::remove(temporary);
                         if (!converted) {
                             xmlDone = false;

@@ -171,6 +171,14 @@ grep -q 'Publish failed : Output file could not be written to the output file lo
     fail "publish of a solution file that cannot be written: $(cat out err)"
 [ ! -e o/xs.xml ] || fail "XML published from a solution file that was not written: $(cat o/xs.xml)"
 rmdir o/sdir
+# The same with a report of three whose own solution file cannot be written.
+mkdir -p o/p/r1_Temp.smt
+printf '%s\n' 'addprofile <profileName> XP <profileDescription> d <outputFile> o/p/x.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'publishprofile XP -nosc' | ui -model model.sym >out 2>err
+grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' out err ||
+    fail "per-report publish of a solution file that cannot be written: $(cat out err)"
+[ ! -e o/p/r1.xml ] || fail "per-report XML published from a solution file that was not written: $(cat o/p/r1.xml)"
+rm -rf o/p
 printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>err
 grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
 [ ! -e o/r3.xml ] || fail "XML of a report that is not loaded"
