@@ -1,5 +1,7 @@
 // The view dialog opened from View > User Defined...: unnamed views, refused names, the filter and
 // the restore of a view kept in Map mode.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
@@ -11,6 +13,10 @@
 #include "console/hooks.h"
 #include "console/scriptids.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/periodops.h"
+#include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
@@ -207,6 +213,81 @@ private slots:
             QVERIFY(Texts().isEmpty());
             w->slotSetFlowMode();
             DeleteView(root, view);
+        });
+    }
+
+
+    // A saved view follows the model: a deleted period takes its hidden mark out of the view, a
+    // renamed block keeps its place in the view under its new name, a deleted block leaves the view
+    // (restoring the view afterwards touches nothing freed); the saved file says the same.
+    void aViewFollowsTheModel()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            QFile in(TAV_TESTDATA_DIR "/example-tree.sym");
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray text = in.readAll() +
+                                    "addview <name> \"Closed\" <scale> 1\n"
+                                    "addtoview \"Closed\" \"Mine\"\n"
+                                    "addtoview \"Closed\" \"Raw Materials\"\n"
+                                    "addhideshowperiodtoview <viewName> \"Closed\" <period> \"Week 2\" <ignore> True\n";
+            const QDir dir(dir_.path());
+            const QByteArray input = guitest::WriteTestFile(dir, "follow.sym", text).toUtf8();
+            QVERIFY(!input.isEmpty());
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", input.constData()}), 1);
+            Root* root = CurrentModelRoot();
+            View* view = FindViewByName(root, "Closed");
+            QVERIFY(view);
+            auto periods = [view] {
+                QStringList names;
+                for (PSkeleton* s = view->skeletonFirst; s; s = reinterpret_cast<PSkeleton*>(s->base.next))
+                    names << QString::fromUtf8(s->period && s->period->name ? s->period->name : "?") +
+                                 (s->ignore ? QStringLiteral(" hidden") : QString());
+                return names;
+            };
+            QCOMPARE(periods(), QStringList({"Week 1", "Week 2 hidden", "Week 3"}));
+            const QByteArray output = dir.filePath("follow-out.sym").toUtf8();
+            auto savedLines = [&output](const char* word) {
+                QStringList lines;
+                if (guitest::Run(script::kSymSave, {"symsave", output.constData()}) != 1)
+                    return QStringList({"not saved"});
+                QFile saved(QString::fromUtf8(output));
+                if (!saved.open(QIODevice::ReadOnly))
+                    return QStringList({"not read"});
+                for (const QByteArray& line : saved.readAll().split('\n'))
+                    if (line.contains("\"Closed\"") && line.startsWith(word))
+                        lines << QString::fromUtf8(line);
+                return lines;
+            };
+
+            Period* week2 = FindPeriodByName("Week 2");
+            QVERIFY(week2);
+            DeletePeriodAndRefresh(week2);
+            QCOMPARE(periods(), QStringList({"Week 1", "Week 3"}));
+            QCOMPARE(savedLines("addhideshowperiodtoview"), QStringList());
+
+            Node* raw = FindNodeByName(root->topGraph, "Raw Materials", nullptr);
+            QVERIFY(raw);
+            QVERIFY(RenameNode(raw, "Raws"));
+            QCOMPARE(savedLines("addtoview"),
+                     QStringList({"addtoview \"Closed\" \"Mine\"", "addtoview \"Closed\" \"Raws\""}));
+
+            // Deleted from the window: selected, then Edit > Delete > Selected Nodes.
+            raw = FindNodeByName(root->topGraph, "Raws", nullptr);
+            QVERIFY(raw);
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            raw->base.flags |= ObjFlagSelected;
+            Answer() = QStringLiteral("Yes");
+            WindowEntry(w, {"Edit", "Delete", "Selected Nodes"})->trigger();
+            Answer() = QStringLiteral("No");
+            QVERIFY(FindNodeByName(root->topGraph, "Raws", nullptr) == nullptr);
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            Select(d, QStringLiteral("Closed"));
+            Texts().clear();
+            QTest::mouseClick(d->restoreButton, Qt::LeftButton);
+            QVERIFY(Texts().isEmpty());
+            QCOMPARE(savedLines("addtoview"), QStringList());
+            QCOMPARE(savedLines("addview").size(), 1);
         });
     }
 
