@@ -681,6 +681,17 @@ void PublishDialog::slotPublishProfile()
                                  false);
 }
 
+void PublishDialog::writeProfiles()
+{
+    // The profiles made or changed here live only in memory until the file holds them: a file that
+    // cannot be written would lose them at the next reload without a word in a window.
+    if (Store()->writeProfiles() || profilesWriteReported_)
+        return;
+    profilesWriteReported_ = true;
+    ShowMessageDialogQString(this, kMessageCritical, Store()->lastProfilesWriteFailure(), nullptr, nullptr, nullptr,
+                             nullptr, kMessageDefaultOk, false);
+}
+
 void PublishDialog::slotSupplyPlanNameChanged(const QString& text)
 {
     Root* root = CurrentModelRoot();
@@ -688,7 +699,7 @@ void PublishDialog::slotSupplyPlanNameChanged(const QString& text)
         return;
     StoreRootText(&root->supplyPlanName, text);
     SetDocumentModified(true);
-    Store()->writeProfiles();
+    writeProfiles();
 }
 
 void PublishDialog::slotSupplyPlanDescChanged()
@@ -698,7 +709,7 @@ void PublishDialog::slotSupplyPlanDescChanged()
         return;
     StoreRootText(&root->text, supplyPlanDescField->toPlainText());
     SetDocumentModified(true);
-    Store()->writeProfiles();
+    writeProfiles();
 }
 
 void PublishDialog::slotClose()
@@ -714,7 +725,7 @@ void PublishDialog::closeEvent(QCloseEvent* event)
         StoreRootText(&root->demandPlanName, demandPlanNameField->text());
         StoreRootText(&root->text, supplyPlanDescField->toPlainText());
     }
-    Store()->writeProfiles();
+    writeProfiles();
 }
 
 // ---- the script-run window ----

@@ -117,8 +117,13 @@ private:
     void selectProfile(const QString& name);
     QString displayedOutputPath(const PublishProfileRecord& record) const;
     void setXmlGroupEnabled(bool enabled);
+    // Writes the profiles file; a failure is told in a box, once per dialog.
+    void writeProfiles();
 
     bool detailsLoaded_ = true;
+    // The profiles file could not be written and the user was told (once: the plan fields write on
+    // every keystroke).
+    bool profilesWriteReported_ = false;
 };
 
 // The window shown while a post-publish script runs: "Publish: " and the profile name as its title.

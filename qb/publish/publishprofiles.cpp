@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -324,33 +325,51 @@ bool PublishProfileManager::writeProfiles(const char* command)
     const std::string path = GetProfilesPath(false);
     // Without an installation folder there is no profiles file, and every command reads the store
     // from it afresh: a change that cannot be written is lost at once, so it must not pass as done.
+    profilesWriteFailure_.clear();
     if (path.empty()) {
         ReportWriteFailure(command, "tav.profiles", "QORBHOME is not set");
+        profilesWriteFailure_ = QObject::tr("Could not write \"%1\": %2")
+                                    .arg(QStringLiteral("tav.profiles"), QStringLiteral("QORBHOME is not set"));
         return false;
     }
     // Written whole through a temporary file: a failed write leaves the previous profiles in place,
     // and the caller hears of it (every command reloads the file, so a change not written is lost).
-    return WriteWholeFile(command, path, [this](FILE* out) {
-        for (const PublishProfileRecord& r : profiles_) {
-            QString description = r.profileDescription;
-            description.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-            QString line = QStringLiteral("addprofile <profileName> ") + Quoted(r.profileName) +
-                           QStringLiteral(" <profileDescription> ") + Quoted(description) +
-                           QStringLiteral(" <outputFile> ") + Quoted(QDir::fromNativeSeparators(r.outputFile)) +
-                           QStringLiteral(" <scriptFile> ") + Quoted(QDir::fromNativeSeparators(r.scriptFile)) +
-                           QStringLiteral(" <export> ") +
-                           Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
-                           QStringLiteral(" <externalProfileName> ") + Quoted(r.externalProfileName);
-            for (const QString& graph : r.smartGraphs)
-                line += QStringLiteral(" <smartGraph> ") + Quoted(graph);
-            line += QLatin1Char('\n');
-            const QByteArray bytes = line.toUtf8();
-            if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
-                static_cast<size_t>(bytes.size()))
-                return false;
-        }
-        return true;
-    });
+    OutputFile file(path);
+    if (file.open()) {
+        errno = 0;
+        if (!writeProfileLines(file.stream()))
+            file.abandon(errno);
+        else if (file.commit())
+            return true;
+    }
+    ReportWriteFailure(command, path, file.reason());
+    // The windows have no console: they tell the user this text.
+    profilesWriteFailure_ = QObject::tr("Could not write \"%1\": %2")
+                                .arg(QString::fromStdString(path), QString::fromStdString(file.reason()));
+    return false;
+}
+
+bool PublishProfileManager::writeProfileLines(FILE* out) const
+{
+    for (const PublishProfileRecord& r : profiles_) {
+        QString description = r.profileDescription;
+        description.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        QString line = QStringLiteral("addprofile <profileName> ") + Quoted(r.profileName) +
+                       QStringLiteral(" <profileDescription> ") + Quoted(description) +
+                       QStringLiteral(" <outputFile> ") + Quoted(QDir::fromNativeSeparators(r.outputFile)) +
+                       QStringLiteral(" <scriptFile> ") + Quoted(QDir::fromNativeSeparators(r.scriptFile)) +
+                       QStringLiteral(" <export> ") +
+                       Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
+                       QStringLiteral(" <externalProfileName> ") + Quoted(r.externalProfileName);
+        for (const QString& graph : r.smartGraphs)
+            line += QStringLiteral(" <smartGraph> ") + Quoted(graph);
+        line += QLatin1Char('\n');
+        const QByteArray bytes = line.toUtf8();
+        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
+            static_cast<size_t>(bytes.size()))
+            return false;
+    }
+    return true;
 }
 
 void PublishProfileManager::readProfiles()

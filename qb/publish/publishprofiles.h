@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstdio>
 #include <vector>
 
 class QObject;
@@ -74,6 +75,8 @@ public:
     // the console and in the log, as "<command>: could not write ...", and the result is false.
     void readProfiles();
     bool writeProfiles(const char* command = "publish profiles");
+    // Why the last writeProfiles failed: "Could not write "<path>": <reason>" (empty after a success).
+    QString lastProfilesWriteFailure() const { return profilesWriteFailure_; }
     void readReportList();
     const QMap<QString, QStringList>& reportList() const { return reportList_; }
 
@@ -118,11 +121,14 @@ public:
 private:
     PublishProfileManager() = default;
     int publishProfile(const QString& name, bool runScript, QStringList& chain);
+    // One line per profile into out; false when a write failed (errno tells why).
+    bool writeProfileLines(FILE* out) const;
 
     std::vector<PublishProfileRecord> profiles_;
     QMap<QString, QStringList> reportList_;
     int publishStatus_ = 0;
     QString writeFailure_;
+    QString profilesWriteFailure_;
 };
 
 // The window steps of a publish run, which lives below the windows. Each is skipped while null

@@ -470,6 +470,84 @@ private slots:
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     }
 
+    void publishFailuresSayWhy()
+    {
+        // An output in a folder under a file cannot be written; a script that is missing or fails.
+        const QString blocker = path("blocker");
+        {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        const QString missingScript = path("no-such-script.scr");
+        const QString failing = path("failing.scr");
+        {
+            QFile file(failing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("nosuchcommand at all\n");
+        }
+        WriteProfiles({{"Smart", blocker + "/w.smart"},
+                       {"NoScript", path("out/ns.smart"), {}, QString(), missingScript},
+                       {"XmlFailing", path("out/fx.xml"), {}, QString(), failing}});
+        const QString cancelled = QStringLiteral("Unable to open input file for publish. Action cancelled.");
+        const struct {
+            const char* name;
+            QStringList texts;
+        } cases[] = {
+            {"Smart", {QStringLiteral("Could not write the solution file \"%1/w.smart\": Not a directory").arg(blocker), cancelled}},
+            {"NoScript", {QStringLiteral("Cannot open script file \"%1\".").arg(missingScript)}},
+            {"XmlFailing",
+             {QStringLiteral("Error at line 1 of script %1: command \"nosuchcommand\" not found.").arg(failing),
+              QStringLiteral("Script failed to run. Action cancelled.")}},
+        };
+        WithPublishDialog([&](PublishDialog* d) {
+            for (const auto& c : cases) {
+                d->profileList->setCurrentItem(d->profileList->findItems(QString::fromUtf8(c.name), Qt::MatchExactly).value(0));
+                g_boxes.clear();
+                d->publishButton->click();
+                QStringList texts;
+                for (const Box& b : g_boxes)
+                    texts << b.text;
+                QCOMPARE(texts, c.texts);
+                QVERIFY(!Store()->publishing);
+            }
+        });
+        QVERIFY(!QFileInfo::exists(blocker + "/w.smart"));
+    }
+
+    void profilesFileThatCannotBeWrittenIsTold()
+    {
+        // tav.profiles is a folder: the profile made in the dialog cannot be kept, and the user hears why.
+        WriteProfiles({{"Keep", path("out/k.csv"), {path("k.smt")}}});
+        const QString file = QString::fromStdString(GetQorbHomeDir()) + QStringLiteral("/tav.profiles");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        WithPublishDialog([this](PublishDialog* d) {
+            WithProfileDialog(d->newButton, [this](ProfileDialog* p) {
+                QTest::keyClicks(p->profileNameEdit, QStringLiteral("N"));
+                p->outputFileEdit->setText(path("out/n.xml"));
+                p->reportEdit->setText(path("r.smt"));
+                p->okButton->click();
+            });
+            // The store was read from a folder: only the new profile.
+            QCOMPARE(d->profileList->count(), 1);
+            g_boxes.clear();
+            // Every keystroke writes the file; the failure is told once.
+            QTest::keyClicks(d->supplyPlanNameField, QStringLiteral("ab"));
+            QCOMPARE(g_boxes.size(), 1);
+        });
+        QCOMPARE(g_boxes.size(), 1);
+        QCOMPARE(g_boxes[0].text, QStringLiteral("Could not write \"%1\": Is a directory").arg(file));
+        QVERIFY(QFileInfo(file).isDir());
+        QVERIFY(QDir(file).removeRecursively());
+        // A file that can be written again: nothing is told.
+        WriteProfiles({{"Keep", path("out/k.xml"), {path("k.smt")}}});
+        g_boxes.clear();
+        WithPublishDialog([](PublishDialog* d) { QTest::keyClicks(d->supplyPlanNameField, QStringLiteral("c")); });
+        QCOMPARE(g_boxes.size(), 0);
+        QVERIFY(ProfilesFileText().contains(QStringLiteral("\"Keep\"")));
+    }
+
     void scriptRunsInItsWindowWithTheDisplayQuiet()
     {
         // The script shows a message, so the test looks around while it runs.
