@@ -283,7 +283,10 @@ bool RiskManager::createScenario(const QString& name, const QString& description
     return true;
 }
 
-bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, bool* added) {
+// The events of the ranges are linked in linkOrder first, then the rest in key order: the planned
+// events of a run apply in link order, so a copy linked alphabetically could end with another value
+// where two events change the same field.
+bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, const QStringList& linkOrder, bool* added) {
     *added = false;
     // A blank name could never be addressed again by the tree or the script commands.
     if (scenario.name().trimmed().isEmpty() || scenarioExists(scenario.name())) return false;
@@ -295,20 +298,26 @@ bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, bool* added) {
         emit addScenarioSignal(scenario.name());
         Modified();
     }
-    for (auto it = scenario.eventPeriodRanges().cbegin(); it != scenario.eventPeriodRanges().cend(); ++it) {
+    const scen::PeriodRangeMap& ranges = scenario.eventPeriodRanges();
+    QStringList events;
+    for (const QString& event : linkOrder)
+        if (ranges.contains(event) && !events.contains(event)) events.append(event);
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it)
+        if (!events.contains(it.key())) events.append(it.key());
+    for (const QString& event : events) {
         scen::Scenario* target = findScenario(scenario.name());
         if (target == nullptr) {
             LogNoScenario(scenario.name());
             continue;
         }
-        if (target->linkEvent(it.key())) emit linkEventToScenarioSignal(it.key(), scenario.name());
+        if (target->linkEvent(event)) emit linkEventToScenarioSignal(event, scenario.name());
     }
     return *added;
 }
 
 bool RiskManager::addScenario(const scen::Scenario& scenario) {
     bool added = false;
-    return addScenarioCopy(scenario, &added);
+    return addScenarioCopy(scenario, scenario.eventNames(), &added);
 }
 
 bool RiskManager::duplicateScenario(const QString& name) {
@@ -317,7 +326,9 @@ bool RiskManager::duplicateScenario(const QString& name) {
     scen::Scenario copy(*source);
     const QString newName = copyScenarioName(name);
     copy.setName(newName);
-    if (!addScenario(copy)) return false;
+    // The copy holds no linked events: they follow the source's order.
+    bool added = false;
+    if (!addScenarioCopy(copy, source->eventNames(), &added)) return false;
     emit duplicateScenarioSignal(newName);
     Modified();
     return true;

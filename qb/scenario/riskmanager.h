@@ -234,7 +234,7 @@ signals:
 
 private:
     RiskManager();
-    bool addScenarioCopy(const scen::Scenario& scenario, bool* added);
+    bool addScenarioCopy(const scen::Scenario& scenario, const QStringList& linkOrder, bool* added);
     QList<scen::Scenario*> scenarios() const;
     QList<scen::Event*> eventsBelow(const QString& group) const;
     // The notification hub's signals.

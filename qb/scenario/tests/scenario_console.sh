@@ -10,6 +10,41 @@ private_home
 export TAV_NO_PANIC_SAVE=1
 MODEL="$FIX/model.sym"
 
+# A duplicate links its events in the source's order, not by name: two planned events writing the
+# same field in the same periods end with the one linked last, in the copy as in the source.
+cat >order.sym <<'END'
+addperiod <name> "P1"
+addperiod <name> "P2"
+addperiod <name> "P3"
+addcommodity <name> "C"
+addnode <type> "Supply" <name> "S" <max> 100 <cost> 1
+addnode <type> "Demand" <name> "D" <min> 80 <max> 80 <undercost> 1000
+addattach <node> "S" <commodity> "C" <in> False
+addattach <node> "D" <commodity> "C" <in> True
+addarc <commodity> "C" <from> "S" <to> "D" <cost> 1
+addevent <eventName> "Zed" <eventType> "Planned"
+addeventmatch <eventName> "Zed" <matchChangeName> "z" <type> "Supply" <name> "S"
+addeventchange <eventName> "Zed" <matchChangeName> "z" <type> "Supply" <max> "30"
+addevent <eventName> "Alpha" <eventType> "Planned"
+addeventmatch <eventName> "Alpha" <matchChangeName> "a" <type> "Supply" <name> "S"
+addeventchange <eventName> "Alpha" <matchChangeName> "a" <type> "Supply" <max> "60"
+addscenario <scenarioName> "Two" <runFromBaseline> "false"
+addeventtoscenario <eventName> "Zed" <scenarioName> "Two"
+addeventtoscenario <eventName> "Alpha" <scenarioName> "Two"
+addeventperiodrangetoscenario <eventName> "Alpha" <scenarioName> "Two" <startPeriod> "P2" <endPeriod> "P3"
+END
+printf 'duplicatescenario Two\nprintscenarios\nsymsave %s\n' "$work/order2.sym" | ui -model order.sym >out 2>err
+printf '\nScenario Name: Two\n\tEvent 1: Zed\n\tEvent 2: Alpha\n\n\nScenario Name: Copy of Two_1\n\tEvent 1: Zed\n\tEvent 2: Alpha\n\n' |
+    diff - <(head -10 out) >&2 || fail "the copy's events"
+grep -qxF 'addeventperiodrangetoscenario <eventName> "Alpha" <scenarioName> "Copy of Two_1" <startPeriod> "P2" <endPeriod> "P3"' order2.sym ||
+    fail "the copy's range: $(grep 'Copy of Two_1' order2.sym)"
+supply_max() { grep '^addnode .*<name> "S" .*<period>' "$1" | grep -o '<max> [0-9]*' | cut -d' ' -f2 | tr '\n' ' '; }
+for scenario in Two 'Copy of Two_1'; do
+    printf 'runscenario "%s" y\nsymsave %s\n' "$scenario" "$work/ran.sym" | ui -model order2.sym >out 2>err
+    grep -q 'Failed to run scenario' out && fail "$scenario: $(cat out)"
+    [ "$(supply_max ran.sym)" = '30 60 60 ' ] || fail "$scenario ran with the supply maxima $(supply_max ran.sym)"
+done
+
 # printscenarios, then a duplicate.
 printf 'printscenarios\nduplicatescenario Base\nprintscenarios\n' | ui -model "$MODEL" >out 2>err
 printf '\nScenario Name: Base\n\tEvent 1: Strike\n\n' >expected
