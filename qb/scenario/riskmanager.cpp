@@ -610,6 +610,14 @@ bool RiskManager::deleteEvent(const QString& name) {
         if (!s->unlinkEvent(name)) return false;
         emit removeLinkEventToScenarioSignal(name, s->name());
     }
+    // A range kept for the event by a scenario that never linked it would be saved, and its line
+    // would stop the next load: the event it names is gone.
+    for (scen::Scenario* s : scenarios())
+        if (s->eventPeriodRanges().contains(name)) {
+            scen::PeriodRangeMap ranges = s->eventPeriodRanges();
+            ranges.remove(name);
+            s->setEventPeriodRanges(ranges);
+        }
     RiskManagementGroup* events = eventsGroup();
     QList<ModelTreeComponent*> groups;
     events->collectAll(groups);

@@ -110,6 +110,16 @@ printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> 
     ui -model "$MODEL" >out 2>err
 printf '\nScenario Name: Base\n\n' | diff - <(head -3 out) >&2 || fail "after deleteevent: $(cat out)"
 grep -q 'Problems with deleteevent with event Strike' err || fail "second deleteevent: $(cat err)"
+# A range set for an event that the scenario does not link goes with the event: the saved model
+# then reads back whole.
+printf '%s\n' 'addeventperiodrangetoscenario <eventName> "Promo" <scenarioName> "Base" <startPeriod> "P2" <endPeriod> "P3"' \
+    "symsave $work/kept.sym" 'deleteevent <eventName> Promo' "symsave $work/gone.sym" | ui -model "$MODEL" >out 2>err
+grep -q 'addeventperiodrangetoscenario <eventName> "Promo" <scenarioName> "Base"' kept.sym || fail "the range was not set"
+grep -q '"Promo"' gone.sym && fail "the deleted event is still saved: $(grep '"Promo"' gone.sym)"
+: >t.log
+printf 'symsave %s\n' "$work/gone2.sym" | ui -model gone.sym >out 2>err
+grep -q 'Reading stopped' t.log && fail "the model saved after deleteevent stops loading: $(grep ' - ' t.log)"
+diff <(stable_here gone.sym) <(stable_here gone2.sym) >&2 || fail "the model saved after deleteevent reloads otherwise"
 # Those lines are console lines: a redirection keeps them, and the log has them.
 printf '%s\n' "> $work/problems.txt" 'deletescenario Nope' 'duplicatescenario Nope' 'addscenarioview Nope v' '> stderr' |
     ui -model "$MODEL" >/dev/null 2>err
