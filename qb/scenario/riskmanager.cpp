@@ -326,9 +326,19 @@ bool RiskManager::duplicateScenario(const QString& name) {
     scen::Scenario copy(*source);
     const QString newName = copyScenarioName(name);
     copy.setName(newName);
-    // The copy holds no linked events: they follow the source's order.
+    // The copy links what the source links, in its order, and no event only because the source
+    // keeps a range for it; then it takes the source's ranges as they are (linking gives the whole
+    // horizon).
+    const QStringList linked = source->eventNames();
+    const scen::PeriodRangeMap ranges = source->eventPeriodRanges();
+    copy.setEventPeriodRanges(scen::PeriodRangeMap());
     bool added = false;
-    if (!addScenarioCopy(copy, source->eventNames(), &added)) return false;
+    if (!addScenarioCopy(copy, linked, &added)) return false;
+    scen::Scenario* target = findScenario(newName);
+    if (target == nullptr) return false;
+    for (const QString& event : linked)
+        if (target->linkEvent(event)) emit linkEventToScenarioSignal(event, newName);
+    target->setEventPeriodRanges(ranges);
     emit duplicateScenarioSignal(newName);
     Modified();
     return true;

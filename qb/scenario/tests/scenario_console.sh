@@ -38,6 +38,15 @@ printf '\nScenario Name: Two\n\tEvent 1: Zed\n\tEvent 2: Alpha\n\n\nScenario Nam
     diff - <(head -10 out) >&2 || fail "the copy's events"
 grep -qxF 'addeventperiodrangetoscenario <eventName> "Alpha" <scenarioName> "Copy of Two_1" <startPeriod> "P2" <endPeriod> "P3"' order2.sym ||
     fail "the copy's range: $(grep 'Copy of Two_1' order2.sym)"
+# A range kept for an event the source does not link is copied without linking the event.
+printf '%s\n' 'addscenario <scenarioName> "One"' 'addeventtoscenario <eventName> "Zed" <scenarioName> "One"' \
+    'addeventperiodrangetoscenario <eventName> "Alpha" <scenarioName> "One" <startPeriod> "P2" <endPeriod> "P2"' \
+    'duplicatescenario One' "symsave $work/order3.sym" | ui -model order.sym >out 2>err
+[ "$(grep -c '^addeventtoscenario .*<scenarioName> "Copy of One_1"' order3.sym)" -eq 1 ] ||
+    fail "the copy links otherwise than its source: $(grep 'Copy of One_1' order3.sym)"
+grep -qxF 'addeventtoscenario <eventName> "Zed" <scenarioName> "Copy of One_1"' order3.sym || fail "the copy lost Zed"
+grep -qxF 'addeventperiodrangetoscenario <eventName> "Alpha" <scenarioName> "Copy of One_1" <startPeriod> "P2" <endPeriod> "P2"' order3.sym ||
+    fail "the copy's unlinked range: $(grep 'Copy of One_1' order3.sym)"
 supply_max() { grep '^addnode .*<name> "S" .*<period>' "$1" | grep -o '<max> [0-9]*' | cut -d' ' -f2 | tr '\n' ' '; }
 for scenario in Two 'Copy of Two_1'; do
     printf 'runscenario "%s" y\nsymsave %s\n' "$scenario" "$work/ran.sym" | ui -model order2.sym >out 2>err
