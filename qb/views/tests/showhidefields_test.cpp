@@ -1,6 +1,7 @@
 // The "Show/Hide Fields" dialog opened from a query window's button and from the Query menu: the
 // cost/revenue conflict, the refused choice that keeps the dialog open, a hidden field leaving the
 // open query windows, and a view applied closing the dialog.
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -183,6 +184,103 @@ private slots:
             QCOMPARE(int(list[1]->ignore), 0);
             DeleteView(root, allShown);
             QVERIFY(Texts().isEmpty());
+        });
+    }
+
+    // Fields hidden through the dialog for every node type of the model and for arcs, kept by a
+    // view, are written to the model file under their tags and come back from it: the reloaded view
+    // hides exactly them again, and the dialog lists them as hidden.
+    void hiddenFieldsSavedAndReadBack()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            Root* root = CurrentModelRoot();
+            QVERIFY(root);
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+            QPointer<QueryCustom> d = ShowHideFieldsDialog();
+            QVERIFY(d && d->isVisible());
+            QComboBox* types = d->nodeTypeCombo();
+            QVERIFY(types->count() >= 4);
+            KDListBoxPair* nodes = d->pair(QueryCustom::NodesPage);
+            const auto plain = [](const QString& text) {
+                return !text.contains(QLatin1String("Cost")) && !text.contains(QLatin1String("Revenue")) &&
+                       !text.contains(QLatin1String("Id")) && !text.startsWith(QLatin1String("Category")) &&
+                       !text.startsWith(QLatin1String("Field "));
+            };
+            // Per node type: its Hidden list once one more field is hidden.
+            QMap<QString, QStringList> hiddenOf;
+            Answer() = QStringLiteral("OK");
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < types->count(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(types->currentIndex(), i);
+                QString field;
+                for (const QString& text : ShowHideItems(nodes->leftListBox()))
+                    if (plain(text)) {
+                        field = text;
+                        break;
+                    }
+                QVERIFY2(!field.isEmpty(), qPrintable(types->currentText()));
+                Move(nodes, true, {field});
+                QVERIFY(ShowHideItems(nodes->rightListBox()).contains(field));
+                hiddenOf[types->itemText(i)] = ShowHideItems(nodes->rightListBox());
+            }
+            d->tabs()->setCurrentIndex(QueryCustom::ArcsPage);
+            KDListBoxPair* arcs = d->pair(QueryCustom::ArcsPage);
+            const QStringList arcFields{QStringLiteral("Distance"), QStringLiteral("Max")};
+            for (const QString& f : arcFields)
+                QVERIFY2(ShowHideItems(arcs->leftListBox()).contains(f), qPrintable(ShowHideItems(arcs->leftListBox()).join('|')));
+            Move(arcs, true, arcFields);
+            const QStringList arcsHidden = ShowHideItems(arcs->rightListBox());
+            Texts().clear();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+            QVERIFY(!d->isVisible());
+
+            View* view = CreateView(root, "Hidden fields");
+            QVERIFY(view);
+            AssignCurrentToView(root, view);
+            const QString saved = dir_.filePath(QStringLiteral("hidden_fields.sym"));
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", qPrintable(saved)}), 1);
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = hiddenOf.cbegin(); it != hiddenOf.cend(); ++it) {
+                bool found = false;
+                for (const QString& line : text.split(QLatin1Char('\n')))
+                    found = found || (line.startsWith(QLatin1String("addhideshownodetoview")) &&
+                                      line.contains(QLatin1String("<type> \"%1\"").arg(it.key())));
+                QVERIFY2(found, qPrintable(it.key() + " // " + text));
+            }
+            QVERIFY2(text.contains(QLatin1String("addhideshowarctoview")), qPrintable(text));
+
+            // Everything shown again before the reload, so only the file can hide them.
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", qPrintable(saved)}), 1);
+            root = CurrentModelRoot();
+            View* back = FindViewByName(root, "Hidden fields");
+            QVERIFY(back);
+            ApplyView(back);
+            entry->trigger();
+            QPointer<QueryCustom> again = ShowHideFieldsDialog();
+            QVERIFY(again && again->isVisible());
+            QComboBox* types2 = again->nodeTypeCombo();
+            KDListBoxPair* nodes2 = again->pair(QueryCustom::NodesPage);
+            for (auto it = hiddenOf.cbegin(); it != hiddenOf.cend(); ++it) {
+                const int at = types2->findText(it.key());
+                QVERIFY(at >= 0);
+                types2->setCurrentIndex(at);
+                again->slotSelectNodeType(at);
+                QVERIFY2(ShowHideItems(nodes2->rightListBox()) == it.value(),
+                         qPrintable(it.key() + ": " + it.value().join('|') + " // " + ShowHideItems(nodes2->rightListBox()).join('|')));
+            }
+            QCOMPARE(ShowHideItems(again->pair(QueryCustom::ArcsPage)->rightListBox()), arcsHidden);
+            again->close();
+            Answer() = QStringLiteral("No");
         });
     }
 
