@@ -96,7 +96,7 @@ int main(int, char **)
         return 1;
     }
     if (!failure.empty())
-        fatal("Error: Could not write import file: " + importPath);
+        fatal("Error: Could not write import file: " + importPath + ": " + failure);
 
     runLog << std::fixed << std::setprecision(4) << "Total demand in inches           : " << totalDemand << "\n"
            << "Total number of patterns in model: " << patternCount << "\n";

@@ -230,12 +230,23 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=8k tmpfs "$full" 2>/dev/null; th
   params "$work/p11" "$work/run/trimopt.log" "$full/TO.imp" "rand num gen seed=42"
   ZEL_ETO_PARAM="$work/p11" "$bin" > out 2> err; rc=$?
   [ $rc -eq 1 ] || fail "full disk: exit status $rc"
-  expect_line out "Error: Could not write import file: $full/TO.imp" "full disk"
+  expect_line out "Error: Could not write import file: $full/TO.imp: No space left on device" "full disk"
   [ "$(cat "$full/TO.imp")" = "previous import file" ] || fail "full disk: the previous file was replaced"
   [ "$(ls "$full")" = TO.imp ] || fail "full disk: files left beside it: $(ls "$full")"
   umount "$full"
 else
   echo "no tmpfs to fill: full-disk case skipped"
+fi
+
+# 11b. An import file on a device that takes no bytes: status 1 with the reason, on standard output
+#      and in the log.
+if [ -w /dev/full ]; then
+  mkdir -p "$work/fullimp" && cd "$work/fullimp"
+  params "$work/p11b" "$work/fullimp/trimopt.log" /dev/full "rand num gen seed=42"
+  ZEL_ETO_PARAM="$work/p11b" "$bin" > out 2> err; rc=$?
+  [ $rc -eq 1 ] || fail "import file on /dev/full: exit status $rc"
+  expect_line out "Error: Could not write import file: /dev/full: No space left on device" "import file on /dev/full"
+  expect_line trimopt.log "Error: Could not write import file: /dev/full: No space left on device" "import file on /dev/full"
 fi
 
 # 12. A log that does not take its lines (a full disk): the run still writes its import file whole,
