@@ -320,6 +320,158 @@ private slots:
         });
     }
 
+    // Every setting of the configuration and of the four heuristic dialogs, picked and typed as a
+    // user does, comes back from the saved model.
+    void everySettingComesBackFromTheSavedModel()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/options.sym");
+        SolveSettings want{};
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            CurrentModelRoot()->mipInHeur = 1;
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            SolveSettings& s = CurrentModelRoot()->solve;
+            s.heuristicSwitches = 0;
+            s.useIISFinder = 0;
+            s.riskCostModel = 0;
+            LoadSolverOptionDialogs();
+            auto pick = [](QComboBox* box, const char* text) {
+                const int at = box->findText(QString::fromLatin1(text));
+                QVERIFY2(at >= 0, text);
+                box->setCurrentIndex(at);
+                emit box->activated(at);
+            };
+            pick(d->lpAlgorithmBox, "Network Dual");
+            pick(d->camModeBox, "On");
+            pick(d->camAlgorithmBox, "MIP");
+            pick(d->ssModeBox, "Use Old");
+            pick(d->ssAlgorithmBox, "Barrier");
+            pick(d->limModeBox, "On");
+            pick(d->limAlgorithmBox, "Dual Simplex");
+            pick(d->mrlModeBox, "Use Old");
+            pick(d->mrlAlgorithmBox, "Network Primal");
+            pick(d->batModeBox, "On");
+            pick(d->batAlgorithmBox, "Barrier");
+            pick(d->lsModeBox, "Use Old");
+            pick(d->lsAlgorithmBox, "Network Dual");
+            d->iisFinderCheck->click();
+            d->riskCostCheck->click();
+
+            auto typeInt = [](SpinboxLabelInt* box, int v) {
+                box->spinBox->selectAll();
+                QTest::keyClicks(box->spinBox, QString::number(v));
+                QCOMPARE(box->value(), v);
+            };
+            auto typeReal = [](SpinboxLabelDouble* box, const char* text) {
+                box->lineEdit->selectAll();
+                QTest::keyClick(box->lineEdit, Qt::Key_Delete);
+                QTest::keyClicks(box->lineEdit, QString::fromLatin1(text));
+                QCOMPARE(box->lineEdit->text(), QString::fromLatin1(text));
+            };
+
+            d->ssOptionsButton->click();
+            SSOptionsDialog* ss = CurrentSSOptionsDialog();
+            QVERIFY(ss);
+            typeInt(ss->firstPeriodsBox, 2);
+            typeInt(ss->resolveBox, 3);
+            ss->branchAndBoundButton->click();
+            typeReal(ss->upperBoundBox, "7654321.5");
+            ss->skipPercentButton->click();
+            typeReal(ss->percentBox, "7.25");
+            ss->skipCostButton->click();
+            typeReal(ss->costBox, "2500.125");
+            Click(ss, "okButton");
+
+            d->limOptionsButton->click();
+            LimOptionsDialog* lim = CurrentLimOptionsDialog();
+            QVERIFY(lim);
+            typeInt(lim->firstPeriodsBox, 3);
+            lim->algoBox->roundDownButton->click();
+            typeInt(lim->algoBox->resolveBox, 2);
+            lim->algoBox->dualDescentButton->click();
+            Click(lim, "okButton");
+
+            d->mrlOptionsButton->click();
+            MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
+            QVERIFY(mrl);
+            typeInt(mrl->firstPeriodsBox, 2);
+            mrl->algoBox->roundUpButton->click();
+            typeInt(mrl->algoBox->resolveBox, 3);
+            if (!mrl->tuneCheck->isChecked())
+                mrl->tuneCheck->click();
+            typeReal(mrl->stopCostBox, "42.5");
+            typeInt(mrl->triesBox, 3);
+            Click(mrl, "okButton");
+
+            d->batOptionsButton->click();
+            BatOptionsDialog* bat = CurrentBatOptionsDialog();
+            QVERIFY(bat);
+            typeInt(bat->firstPeriodsBox, 3);
+            bat->strategyBox->roundUpButton->click();
+            typeInt(bat->resolveBox, 2);
+            if (!bat->tuneCheck->isChecked())
+                bat->tuneCheck->click();
+            typeReal(bat->stopCostBox, "17.75");
+            typeInt(bat->triesBox, 2);
+            Click(bat, "okButton");
+
+            QCOMPARE(s.initialSolverAlgorithm, 3);
+            QCOMPARE(s.kOfNMode, 1);
+            QCOMPARE(s.capManLP, 5);
+            QCOMPARE(s.singleSourceMode, 2);
+            QCOMPARE(s.ssLP, 4);
+            QCOMPARE(s.limiterMode, 1);
+            QCOMPARE(s.limLP, 1);
+            QCOMPARE(s.minRunLenMode, 2);
+            QCOMPARE(s.mrlLP, 2);
+            QCOMPARE(s.batchMode, 1);
+            QCOMPARE(s.batLP, 4);
+            QCOMPARE(s.loadSmoothMode, 2);
+            QCOMPARE(s.lsLP, 3);
+            QCOMPARE(int(s.useIISFinder), 1);
+            QCOMPARE(int(s.riskCostModel), 1);
+            QCOMPARE(s.singleSourcePeriods, 2);
+            QCOMPARE(s.singleSource, 3);
+            QCOMPARE(s.singleSourceRVResolveFrequency, 3);
+            QCOMPARE(s.singleSourceBBUpperBound, 7654321.5);
+            QCOMPARE(s.singleSourceBBMode, 2);
+            QCOMPARE(s.singleSourceBBPerc, 7.25);
+            QCOMPARE(s.singleSourceBBAbsl, 2500.125);
+            QCOMPARE(s.limiterPeriods, 3);
+            QCOMPARE(s.limiterAlgorithm, 1);
+            QCOMPARE(s.limiterResolveFrequency, 2);
+            QCOMPARE(s.minRunLenPeriods, 2);
+            QCOMPARE(s.minRunLenAlgorithm, 2);
+            QCOMPARE(s.minRunLenResolveFrequency, 3);
+            QCOMPARE(s.minRunTuneStopThreshold, 42.5);
+            QCOMPARE(s.minRunLenTuneTries, 3);
+            QCOMPARE(s.batchPeriods, 3);
+            QCOMPARE(s.batchStrategy, 1);
+            QCOMPARE(s.batchResolveFrequency, 2);
+            QCOMPARE(s.batchTuneStopThreshold, 17.75);
+            QCOMPARE(s.batchSizeTuneTries, 2);
+            QCOMPARE(s.heuristicSwitches, kMinRunLenTuneBit | kBatchSizeTuneBit);
+            want = s;
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        QVERIFY(CurrentModelRoot()->solve.batchSizeTuneTries != want.batchSizeTuneTries);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        const SolveSettings& got = CurrentModelRoot()->solve;
+#define SAME(f) QVERIFY2(got.f == want.f, #f)
+        SAME(initialSolverAlgorithm); SAME(kOfNMode); SAME(capManLP); SAME(singleSourceMode); SAME(ssLP);
+        SAME(limiterMode); SAME(limLP); SAME(minRunLenMode); SAME(mrlLP); SAME(batchMode); SAME(batLP);
+        SAME(loadSmoothMode); SAME(lsLP); SAME(useIISFinder); SAME(riskCostModel);
+        SAME(singleSourcePeriods); SAME(singleSource); SAME(singleSourceRVResolveFrequency);
+        SAME(singleSourceBBUpperBound); SAME(singleSourceBBMode); SAME(singleSourceBBPerc);
+        SAME(singleSourceBBAbsl); SAME(limiterPeriods); SAME(limiterAlgorithm); SAME(limiterResolveFrequency);
+        SAME(minRunLenPeriods); SAME(minRunLenAlgorithm); SAME(minRunLenResolveFrequency);
+        SAME(minRunTuneStopThreshold); SAME(minRunLenTuneTries); SAME(batchPeriods); SAME(batchStrategy);
+        SAME(batchResolveFrequency); SAME(batchTuneStopThreshold); SAME(batchSizeTuneTries);
+        SAME(heuristicSwitches);
+#undef SAME
+    }
+
     void batchScripts()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {

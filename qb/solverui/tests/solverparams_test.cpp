@@ -11,6 +11,7 @@
 #include <QtWidgets/QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -183,6 +184,72 @@ private slots:
             QVERIFY(g_paramsTexts.isEmpty());
             QCOMPARE(CurrentModelRoot()->solnTimeLim, 0.0);
         });
+    }
+
+    // Every row typed anew with a value the environment accepts comes back from
+    // the saved model, in the root and in the environment.
+    void everyValueComesBackFromTheSavedModel()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/params.sym");
+        std::vector<double> typed;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            SolverParamDialog* d = OpenFromConfigure(w);
+            QVERIFY(d);
+            tav::lp::LpEnv* env = GetLPEnvironment();
+            const std::vector<double> before = EnvironmentValues();
+            for (int row = 0; row < SolverParamCount; ++row) {
+                const SolverParamRow& r = SolverParamTable[row];
+                if (r.type == SolverParamDouble) {
+                    double def = 0, lo = 0, hi = 0;
+                    QCOMPARE(env->infoDblParam(r.param, &def, &lo, &hi), 0);
+                    // A value inside the range, other than the one shown.
+                    double v = before[row] != 0 ? before[row] * 0.5 : 0.125;
+                    if (v < lo || v > hi)
+                        v = before[row] * 2;
+                    // The model file writes 1e20 and beyond as infinity.
+                    if (std::fabs(v) >= 1e20)
+                        v = std::copysign(5e19, v);
+                    QVERIFY2(v >= lo && v <= hi && v != before[row], r.label);
+                    // Typed with the field's six decimals.
+                    const QString text = QString::number(v, 'e', 5);
+                    Type(RealRow(d, r.label), text);
+                    typed.push_back(text.toDouble());
+                } else {
+                    int def = 0, lo = 0, hi = 0;
+                    QCOMPARE(env->infoIntParam(r.param, &def, &lo, &hi), 0);
+                    const int v = before[row] < hi ? int(before[row]) + 1 : int(before[row]) - 1;
+                    auto* box = qobject_cast<SpinboxLabelInt*>(d->rowWidget(row));
+                    QVERIFY2(box, r.label);
+                    box->spinBox->selectAll();
+                    QTest::keyClicks(box->spinBox, QString::number(v));
+                    QCOMPARE(box->value(), v);
+                    typed.push_back(v);
+                }
+            }
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+            QCOMPARE(g_paramsTexts, QStringList{});
+            QVERIFY(!d->isVisible());
+            const std::vector<double> root = RootValues();
+            for (int row = 0; row < SolverParamCount; ++row)
+                QVERIFY2(root[row] == typed[row],
+                         qPrintable(QStringLiteral("%1: %2 typed, %3 stored")
+                                        .arg(QString::fromLatin1(SolverParamTable[row].label))
+                                        .arg(typed[row], 0, 'g', 17)
+                                        .arg(root[row], 0, 'g', 17)));
+            QVERIFY(EnvironmentValues() == typed);
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        QVERIFY(RootValues() != typed);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        const std::vector<double> loaded = RootValues();
+        for (int row = 0; row < SolverParamCount; ++row)
+            QVERIFY2(loaded[row] == typed[row],
+                     qPrintable(QStringLiteral("%1: %2 saved, %3 loaded")
+                                    .arg(QString::fromLatin1(SolverParamTable[row].label))
+                                    .arg(typed[row], 0, 'g', 17)
+                                    .arg(loaded[row], 0, 'g', 17)));
+        QVERIFY(EnvironmentValues() == typed);
     }
 
     void restoreShowsTheDefaultsAndTheObjectiveLimitsTakeTheirRange()
