@@ -229,7 +229,10 @@ void ReadHiddenFields(View* view, int32_t classId, int wordCount, char** words, 
         const int at = FindWordFromEnd(SSTagNames[f.tag], wordCount, words);
         if (at <= 0) continue;
         char c = at + 1 < wordCount && BeginsTrueOrYes(words[at + 1]) ? '1' : '0';
-        if (classId == ClassDemandBkt) c = root != nullptr && root->showProfit != 0 ? '0' : '1';
+        // ShowProfit settles only Demand's cost fields (their revenue counterparts are never written);
+        // its other fields keep what the record says, as every class's do.
+        if (classId == ClassDemandBkt && f.label != nullptr && std::strncmp(f.label, "Cost", 4) == 0)
+            c = root != nullptr && root->showProfit != 0 ? '0' : '1';
         view->fieldVisibility[offset + i] = c;
     }
 }

@@ -31,6 +31,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/tagtable.h"
 #include "kernel/views.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
@@ -348,6 +349,63 @@ TEST_F(SaveTest, ViewFieldVisibilitySurvivesSaveAndLoad) {
         ASSERT_NO_FATAL_FAILURE(
             ReloadAndSave(first, second, [&](Root* again) { EXPECT_EQ(visibility(again), loaded); }));
         EXPECT_EQ(StableText(first), StableText(second));
+    }
+}
+
+// A Demand bucket field other than the cost fields, hidden or shown by a view, keeps the record's
+// word under either profit setting: the view hides it after the load, and every later save writes
+// its record again, so the user's choice survives save, load and save.
+TEST_F(SaveTest, ViewKeepsDemandBucketFieldUnderEitherProfitSetting) {
+    const struct {
+        const char* showProfit;
+        const char* field;
+        const char* word;
+        bool hidden;
+    } cases[] = {
+        {"True", "<max>", "True", true},   {"True", "<max>", "False", false},
+        {"False", "<max>", "True", true},  {"False", "<max>", "False", false},
+        {"True", "<storage>", "True", true}, {"False", "<undercost>", "False", false},
+    };
+    const FieldTable& bucket = *StandardFieldTables()[ClassDemandBkt].table;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ShowProfit ") + c.showProfit + ", " + c.field + " " + c.word);
+        uint32_t at = 0;
+        while (at < bucket.count && std::strcmp(SSTagNames[bucket.rows[at].tag], c.field) != 0) ++at;
+        ASSERT_LT(at, bucket.count);
+        Destroy(root_);
+        root_ = NewRoot();
+        Load(root_, Write("in.sym", std::string("addroot <showProfit> ") + c.showProfit +
+                                        "\naddperiod <name> Jan\naddcommodity <name> Wood\n"
+                                        "addnode <type> Demand <name> D\n"
+                                        "addattach <node> D <commodity> Wood <in> True\n"
+                                        "addview <name> \"V1\"\n"
+                                        "addhideshownodetoview <viewName> \"V1\" <type> \"Demand\" " +
+                                        c.field + " " + c.word + "\n"));
+        View* view = FindViewByName(root_, "V1");
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->fieldVisibility, nullptr);
+        EXPECT_EQ(view->fieldVisibility[FieldFlagOffset(ClassDemandBkt) + at], c.hidden ? '1' : '0');
+        const fs::path first = dir_ / "a.sym";
+        const fs::path second = dir_ / "b.sym";
+        ASSERT_TRUE(Save(root_, first));
+        ASSERT_NO_FATAL_FAILURE(ReloadAndSave(first, second, [&](Root* again) {
+            View* back = FindViewByName(again, "V1");
+            ASSERT_NE(back, nullptr);
+            ASSERT_NE(back->fieldVisibility, nullptr);
+            EXPECT_EQ(back->fieldVisibility[FieldFlagOffset(ClassDemandBkt) + at], c.hidden ? '1' : '0');
+        }));
+        const std::string pair = std::string(" ") + c.field + " True";
+        std::vector<std::string> records;
+        for (const fs::path& saved : {first, second}) {
+            const std::string text = ReadFileText(saved);
+            std::string record;
+            for (size_t from = text.find("addhideshownodetoview <viewName> \"V1\""); from != std::string::npos;
+                 from = text.find("addhideshownodetoview <viewName> \"V1\"", from + 1))
+                record += text.substr(from, text.find('\n', from) - from) + "\n";
+            EXPECT_EQ(record.find(pair) != std::string::npos, c.hidden) << saved << ":\n" << record;
+            records.push_back(record);
+        }
+        EXPECT_EQ(records[0], records[1]);
     }
 }
 
