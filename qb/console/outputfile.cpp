@@ -144,7 +144,8 @@ bool ProcessIsGone(long pid)
 
 } // namespace
 
-bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write)
+bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write,
+                    std::string* reason)
 {
     OutputFile file(path);
     if (file.open()) {
@@ -155,6 +156,8 @@ bool WriteWholeFile(const char* command, const std::string& path, const std::fun
             return true;
     }
     ReportWriteFailure(command, path, file.reason());
+    if (reason)
+        *reason = file.reason();
     return false;
 }
 

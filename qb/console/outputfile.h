@@ -53,8 +53,10 @@ private:
 
 // A command's output file: write fills the stream (false, with errno set, when it could not make the
 // whole text), the file is put in place whole. On any failure "<command>: could not write "<path>":
-// <reason>" goes to the console and the log, nothing is left at the path, and the result is false.
-bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write);
+// <reason>" goes to the console and the log, nothing is left at the path, and the result is false
+// (the reason also in *reason when given, for callers that tell it in a window).
+bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write,
+                    std::string* reason = nullptr);
 bool WriteWholeFile(const char* command, const std::string& path, void (*write)(FILE*));
 // The message of a command whose file could not be written: "<command>: could not write "<path>":
 // <reason>" on the console and in the log.

@@ -19,7 +19,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -334,18 +333,12 @@ bool PublishProfileManager::writeProfiles(const char* command)
     }
     // Written whole through a temporary file: a failed write leaves the previous profiles in place,
     // and the caller hears of it (every command reloads the file, so a change not written is lost).
-    OutputFile file(path);
-    if (file.open()) {
-        errno = 0;
-        if (!writeProfileLines(file.stream()))
-            file.abandon(errno);
-        else if (file.commit())
-            return true;
-    }
-    ReportWriteFailure(command, path, file.reason());
+    std::string reason;
+    if (WriteWholeFile(command, path, [this](FILE* out) { return writeProfileLines(out); }, &reason))
+        return true;
     // The windows have no console: they tell the user this text.
-    profilesWriteFailure_ = QObject::tr("Could not write \"%1\": %2")
-                                .arg(QString::fromStdString(path), QString::fromStdString(file.reason()));
+    profilesWriteFailure_ =
+        QObject::tr("Could not write \"%1\": %2").arg(QString::fromStdString(path), QString::fromStdString(reason));
     return false;
 }
 
