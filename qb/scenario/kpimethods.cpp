@@ -255,6 +255,8 @@ int StockBktKpis(LoadSave* bucket, uint32_t p) {
 struct SourceWalk {
     std::string sourceKey, compareKey;
 };
+// A node made or read without an Integration ID holds an empty one.
+bool HasIntegrationId(const Node* node) { return node->integrationId != nullptr && node->integrationId[0] != 0; }
 bool DemandSourceMakesRecord(const Attach* P, Arc* A, const std::string& itemKey, SourceWalk& walk) {
     Node* U = A->fromLink != nullptr ? A->fromLink->node : nullptr;
     if (U == nullptr || U->inFirst == nullptr) return false;
@@ -264,12 +266,12 @@ bool DemandSourceMakesRecord(const Attach* P, Arc* A, const std::string& itemKey
     int position = 0;
     for (Arc* B = U->inFirst; B != nullptr; B = B->inNext) {
         ++position;
-        if (commodityId == nullptr || entry == nullptr || !Same(entry->name, P->name) || U->integrationId == nullptr ||
+        if (commodityId == nullptr || entry == nullptr || !Same(entry->name, P->name) || !HasIntegrationId(U) ||
             itemKey != commodityId)
             return true;
         Node* W = B->fromLink != nullptr ? B->fromLink->node : nullptr;
         if (position >= 2) walk.compareKey = W != nullptr ? IntegrationIdField(W->integrationId, 2) : std::string();
-        if (W == nullptr || W->integrationId == nullptr) return true;
+        if (W == nullptr || !HasIntegrationId(W)) return true;
         walk.sourceKey = scen::KeyField2(W->integrationId);
         if (walk.sourceKey != walk.compareKey) return true;
     }

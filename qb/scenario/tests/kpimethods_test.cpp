@@ -302,6 +302,51 @@ TEST_F(Kpi, DemandRecordsNameTheirSource) {
     }
 }
 
+// A node without an Integration ID (its text empty, as a model file leaves it) on the way to the
+// source makes the demand record at once, with the source key found so far: the controller in between
+// or the supplier of its first incoming arc.
+TEST_F(Kpi, DemandRecordsOfSourcesWithoutIntegrationId) {
+    Fixture("scenario/kpi_units.sym");
+    Node* d = NodeNamed("D");
+    Node* ct = NodeNamed("CT");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(ct, nullptr);
+    ASSERT_NE(d->inFirst, nullptr);
+    ASSERT_NE(ct->inFirst, nullptr);
+    Node* first = ct->inFirst->fromLink->node;
+    reinterpret_cast<ArcBkt*>(GetBucketByIndex(d->inFirst, 0))->flow = 10;
+    auto* b = BucketOf<DemandBkt>("D");
+    b->satisfied = 10;
+    b->cost = 2;
+    b->max = 10;
+    const std::string firstId = first->integrationId, ctId = ct->integrationId;
+    struct Case {
+        const char* name;
+        Node* cleared;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"every node with its id", nullptr, scen::KeyField2(firstId)},
+        {"first supplier without id", first, ""},
+        {"controller without id", ct, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cleared != nullptr) LSSetString(&c.cleared->integrationId, "");
+        risk()->discardWorkingCopy();
+        ReadKpiTolerance();
+        VirtAddScenarioKpis(Hdr(b), 0);
+        LSSetString(&first->integrationId, firstId.c_str());
+        LSSetString(&ct->integrationId, ctId.c_str());
+        ASSERT_NE(Collected(), nullptr);
+        const auto& records = Collected()->demandRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sourceOrganizationKey, QString::fromStdString(c.source));
+        EXPECT_DOUBLE_EQ(records[0].demandCost[0], 20);
+        EXPECT_EQ(records[0].itemKey, "d:i");
+    }
+}
+
 // The walk over a demand node's periods reads its incoming arc's flow of the same period; periods
 // past the end of the arc's buckets count no flow.
 TEST_F(Kpi, DemandWalkReadsTheArcOfEachPeriod) {
