@@ -405,6 +405,9 @@ void CostReportDialog::detailedProfitPressed() { SwitchReportBasis(profitRadio->
 
 QString FormatCostBreakdownAmount(double v)
 {
+    // A zero negated for a revenue line is still shown as 0.00.
+    if (v == 0.0)
+        v = 0.0;
     const double a = std::fabs(v);
     return WithSeparators(v != 0.0 && (a >= 1e12 || a <= 1e-12) ? "%#e" : "%.2f", v);
 }

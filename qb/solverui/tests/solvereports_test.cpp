@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "console/hooks.h"
+#include "kernel/classids.h"
+#include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -125,6 +127,7 @@ private slots:
         QTest::newRow("detailed large") << 3 << 2e12 << "2.000000e+12";
         QTest::newRow("detailed tiny") << 3 << 1e-13 << "1.000000e-13";
         QTest::newRow("detailed zero") << 3 << 0.0 << "0.00";
+        QTest::newRow("detailed negated zero") << 3 << -0.0 << "0.00";
     }
 
     void formats()
@@ -292,6 +295,56 @@ private slots:
             QVERIFY(summary->costRadio->isChecked());
             QCOMPARE(summary->totalsBox->title(), QStringLiteral("Cost"));
             summary->hide();
+            d->hide();
+        });
+    }
+
+    // In profit view a revenue line shows its costs with the opposite sign: a zero stays "0.00".
+    void profitRevenueLineShowsZeroWithoutSign()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            // Demands show their revenue, not their cost.
+            std::vector<std::pair<FieldDesc*, uint8_t>> marks;
+            for (int32_t id : {ClassDemand, ClassDemandBkt}) {
+                FieldTable* table = StandardFieldTables()[id].table;
+                for (uint32_t i = 0; table && i < table->count; ++i) {
+                    FieldDesc& row = table->rows[i];
+                    if (row.label && (std::strcmp(row.label, "Cost") == 0 || std::strcmp(row.label, "Revenue") == 0)) {
+                        marks.emplace_back(&row, row.hidden);
+                        row.hidden = std::strcmp(row.label, "Cost") == 0 ? 1 : 0;
+                    }
+                }
+            }
+            const auto restore = qScopeGuard([root, marks] {
+                for (const auto& [row, hidden] : marks)
+                    row->hidden = hidden;
+                root->solve.reportBy = 0;
+            });
+            QVERIFY(!marks.empty());
+            root->solve.reportBy = 2;
+            root->solve.riskCostModel = 0;
+            SolveOnce();
+            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
+            CostReportDialog* d = ExistingCostReportDialog();
+            QVERIFY(d && d->isVisible());
+            // The demand's line lies in the revenue section.
+            int caption = -1, demand = -1, revenue = -1;
+            for (int r = 0; r < d->grid->rowCount(); ++r) {
+                const QString name = CellText(d, r, 0);
+                if (name.contains(QStringLiteral("Revenue Breakdown:")))
+                    caption = r;
+                else if (name == QStringLiteral("Demand"))
+                    demand = r;
+                else if (name == QStringLiteral("Total Revenue:"))
+                    revenue = r;
+            }
+            QVERIFY(caption >= 0 && caption < demand && demand < revenue);
+            // The example sells 520 t at 600.
+            QCOMPARE(CellText(d, demand, 2), QStringLiteral("312,000.00"));
+            QCOMPARE(CellText(d, demand, 4), QStringLiteral("0.00"));
+            for (QLabel* l : d->labels)
+                QVERIFY2(!l->text().startsWith(QStringLiteral("-0.00")), qPrintable(l->text()));
             d->hide();
         });
     }
