@@ -511,6 +511,19 @@ void ViewOptionsDialogImpl::slotCancelDO()
 {
     if (Root* root = CurrentModelRoot())
         flowFontSizeCO->setCurrentIndex(root->fontIndex);
+    // The application font as it is stored: a family or size chosen and cancelled would otherwise be
+    // written by the next OK, whatever that OK was for.
+    QFont stored = QApplication::font();
+    if (const std::optional<QString>& text = LocalSettings::instance()->applicationFont)
+        stored.fromString(*text);
+    {
+        const QSignalBlocker blocker(fontCO);
+        fontCO->setCurrentFont(stored);
+    }
+    slotSetFont(stored);
+    const int sizeAt = fontSizeCO->findText(QString::number(stored.pointSize()));
+    if (sizeAt >= 0)
+        fontSizeCO->setCurrentIndex(sizeAt);
     loadOptions();
 }
 

@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QSpinBox>
 
 #include <sys/resource.h>
 
@@ -237,6 +238,34 @@ private slots:
         QFile::remove(ini);
         LocalSettings::resetForTests();
         ResetLanguageSettingsForTests();
+    }
+
+    // A font family chosen and then cancelled is not written by a later OK that changes something else.
+    void cancelledFontIsNotAppliedByTheNextOk()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            LocalSettings* settings = LocalSettings::instance();
+            const std::optional<QString> stored = settings->applicationFont;
+            ViewOptionsDialogImpl* d = OpenOptions(w);
+            QVERIFY(d);
+            const QString family = d->fontCO->currentFont().family();
+            const QString size = d->fontSizeCO->currentText();
+            QVERIFY(d->fontCO->count() > 1);
+            d->tabWidget->setCurrentWidget(d->languagePage);
+            d->fontCO->setCurrentIndex(d->fontCO->currentIndex() == 0 ? 1 : 0);
+            QVERIFY(d->fontCO->currentFont().family() != family);
+            QTest::mouseClick(d->cancelPB, Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+
+            d = OpenOptions(w);
+            QCOMPARE(d->fontCO->currentFont().family(), family);
+            QCOMPARE(d->fontSizeCO->currentText(), size);
+            Texts().clear();
+            d->displayPrecisionSB->setValue(d->displayPrecisionSB->value() == 4 ? 5 : 4);
+            QTest::mouseClick(d->applyClosePB, Qt::LeftButton);
+            QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
+            QCOMPARE(settings->applicationFont, stored);
+        });
     }
 
     void pagesFollowTheMode()
