@@ -491,9 +491,12 @@ bool MatchMGT::getSmtOutPut(QString& smtOutput, const char* smartFileName) {
         return false;
     }
     const bool modified = IsDocumentModified();
+    outputError_.clear();
     slotApplySelectedMgt(true);
     SetDocumentModified(modified);
-    return true;
+    // A run that could not write the solution file left the former one, with other results, in
+    // place: nothing may convert it as this run's.
+    return outputError_.isEmpty();
 }
 
 bool MatchMGT::slotApplySelectedMgt(bool) {

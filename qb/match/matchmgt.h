@@ -69,6 +69,8 @@ public:
     bool applyScenarioMgts(scen::Scenario* scenario);
     bool applyFilePublishMgts();
     bool applyFilePublishMgt(const QString& smartFileName);
+    // Runs the current report query into the solution file (named in smtOutput); false when the
+    // report is not loaded or the run could not write the file (lastOutputError says why).
     bool getSmtOutPut(QString& smtOutput, const char* smartFileName = nullptr);
     bool slotApplySelectedMgt(bool isActive);
     void slotApplyActiveMgts();

@@ -5,6 +5,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/scriptcommands.h"
+#include "console/tests/filesizelimit.h"
 #include "console/scriptids.h"
 #include "display/gdicons.h"
 #include "console/paths.h"
@@ -177,6 +178,7 @@ private slots:
     void feedbackCancelStopsTheMatching();
     void exportWritesTheQuotedCsvTable();
     void exportToAFullDiskSaysWhy();
+    void anXmlExportWhoseRunCouldNotWriteTheSolutionFileWritesNothing();
     void reportModeShowsTheOpenReportsRoot();
     void openingAnOpenReportAgainFreesItsOldPattern();
     void openingAnUnlistedReportKeepsOnePattern();
@@ -718,6 +720,49 @@ void TreeReportActionsTest::exportToAFullDiskSaysWhy()
             QVERIFY(QFileInfo(target).isSymLink());
             QFile::remove(target);
         }
+    });
+}
+
+// The XML export converts the solution file its run writes. When the run cannot write it (here a
+// disk that fills up part way), the former solution file, with other results, stays where it was: it
+// is not converted, and no XML file appears.
+void TreeReportActionsTest::anXmlExportWhoseRunCouldNotWriteTheSolutionFileWritesNothing()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RepRunGui([this, sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        const QString solution = dir_.filePath("former.smart");
+        queries->setQueryOutputFileName(solution);
+        const QByteArray former = "# Start of output for smart graph: " + sup->name().toUtf8() +
+                                  "\n# addroot <supplyPlanName> \"\" <demandPlanName> \"\" <planId> \"\" "
+                                  "<description> \"\"\nFieldNames:Max\tSupplier\t\nFieldTypes:Number\tString\t\n"
+                                  "PeriodValues:P1\t\n1\tSTALE\t### ,,\n# End of output for smart graph: " +
+                                  sup->name().toUtf8() + "\n";
+        {
+            QFile f(solution);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(former), qint64(former.size()));
+        }
+        const QString xml = dir_.filePath("stale.xml");
+        QFile::remove(xml);
+        g_boxes.clear();
+        g_fileAnswer = {xml, "XML (*.xml)"};
+        {
+            // The run's text (six tuples) goes beyond the limit; the former text's XML would not.
+            FileSizeLimit limit(750);
+            QVERIFY(RepChoose(tree, item, "Export..."));
+        }
+        g_fileAnswer = {};
+        QVERIFY2(g_boxes.texts.join('|').contains("Not enough space in Smart output file."),
+                 qPrintable(g_boxes.texts.join('|')));
+        QFile kept(solution);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), former);
+        QVERIFY2(!QFile::exists(xml), qPrintable(xml));
+        queries->setQueryOutputFileName(QString::fromStdString(GetSmartFilePath()));
     });
 }
 
