@@ -613,6 +613,9 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
         ReportRunState& s = ReportState();
         s.headerPending = true;
         s.abort = false;
+        // The units an export (which shows no warning) found missing are not this report's.
+        s.unitWarning = false;
+        s.missingUnits.clear();
         LogPrintf("matchMGT: matchPathListUnconstrained");
         search.unconstrained(0, 0);
         LogPrintf("matchMGT: done matchPathListUnconstrained");

@@ -100,6 +100,19 @@ printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -mode
 printf '"Max","Supplier"\n"150.0000000000","S1"\n"50.0000000000","S1"\n"200.0000000000","S2"\n"200.0000000000","S2"\n"50.0000000000","S3"\n"50.0000000000","S3"\n' >want.csv
 diff want.csv out/s.csv || fail "CSV export"
 
+# A unit of measure that no object knows gives its warning once, with the report that asked for
+# it: neither the CSV export nor a later run of a report without units repeats it.
+cp sup.smt zz.smt
+printf 'addnodeextension <node> "S" <tagExt> "ov(uom:zz)" <labelExt> "U"\n' >>zz.smt
+: >t.log
+printf 'loadsmartgraph zz.smt\nexportsmartgraph zz.smt out/zz.csv\nunloadsmartgraph zz.smt\nloadsmartgraph sup.smt\napplysmartgraphs out/nozz.smart\n' |
+    ui -model model.sym >o 2>e
+grep -qx '"undefined","S1","zz"' out/zz.csv || fail "unit zz in the export: $(cat out/zz.csv)"
+! grep -q 'Unit of measure zz is not defined' t.log || fail "unit warning of the export shown with another report: $(grep -B2 -A1 'Unit of measure' t.log)"
+: >t.log
+printf 'loadsmartgraph zz.smt\nloadsmartgraph sup.smt\napplysmartgraphs out/zz.smart\napplysmartgraphs out/zz2.smart\n' | ui -model model.sym >o 2>e
+[ "$(grep -c 'Warning: Unit of measure zz is not defined' t.log)" -eq 2 ] || fail "unit warnings of two runs: $(grep 'Unit of measure' t.log)"
+
 # A report query with an empty pattern exports an empty file; one that cannot be made is told with
 # the system's reason.
 printf 'loadsmartgraph empty.smt\nexportsmartgraph empty.smt out/e.csv\nexportsmartgraph empty.smt none/e.csv\n' |
