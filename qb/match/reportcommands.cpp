@@ -193,8 +193,10 @@ bool SymAddReportToGroup(Root*, int wordCount, char** words) {
     const QString path = QString::fromStdString(ExpandEnvironmentPath(report));
     char display[kSymValueBufferSize];
     QString displayName;
+    // The display name is read as it was saved: a report loaded from "plan.v2.smt" is "plan.v2", which
+    // cutting at the first dot would rename to "plan" (and lose the scenarios that list it).
     if (GetTagValue(display, wordCount, words, Tag_displayName) != nullptr)
-        displayName = QFileInfo(QString::fromUtf8(display)).baseName();
+        displayName = QFileInfo(QString::fromUtf8(display)).fileName();
     else if (!path.isEmpty())
         displayName = QFileInfo(QDir::toNativeSeparators(path)).baseName();
     const bool isActive = std::strcmp(active, "true") == 0;

@@ -39,6 +39,14 @@ grep -q '^addreportgroup <group> "Lanes" <groupdesc> "Undefined_Group"$' g1.sym 
 grep -q "^addreporttogroup <reportname> \"$work/sup.smt\" <displayName> \"Supplies\" <group> \"Plans\" <active> \"false\"$" g1.sym ||
     fail "report in group: $(grep addreport g1.sym)"
 diff <(grep '^addreport' g1.sym) <(grep '^addreport' g2.sym) >/dev/null || fail "report lines changed on reload"
+# A display name with a dot in it (the report file "plan.v2.smt") is the same after a reload.
+cp sup.smt plan.v2.smt
+printf 'loadsmartgraph plan.v2.smt\nsymsave %s\n' "$work/dot1.sym" | ui -model model.sym >o 2>e
+printf 'symsave %s\n' "$work/dot2.sym" | ui -model dot1.sym >o2 2>e2
+for f in dot1.sym dot2.sym; do
+    grep -qxF "addreporttogroup <reportname> \"$work/plan.v2.smt\" <displayName> \"plan.v2\" <group> \"Reports\" <active> \"true\"" "$f" ||
+        fail "dotted display name in $f: $(grep addreport "$f")"
+done
 
 # A double quote inside a group name, a description, a report path or a display name is saved as a
 # single quote, so that the reload keeps the whole value.
