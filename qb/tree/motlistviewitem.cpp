@@ -120,7 +120,8 @@ void MOTListViewItem::setDisplayText(const QString& text, int displayKind) {
 void MOTListViewItem::setReportQueryPath(const QString& path) {
     const QString group = dataText().section('|', 0, 0);
     setDataText(QStringLiteral("%1|%2").arg(group, QDir::toNativeSeparators(path)));
-    setDisplayText(QFileInfo(path).baseName(), KindReportQuery);
+    // The name the report takes from its new file: all of it but the extension ("flows.v2").
+    setDisplayText(QFileInfo(path).completeBaseName(), KindReportQuery);
 }
 
 QString StripCountSuffix(const QString& text) {

@@ -190,6 +190,7 @@ private slots:
     void everyReportAndCommodityEntryIsServed();
     void aDoubleClickOnAReportRunsIt();
     void newReportsAndTheirSave();
+    void aReportSavedAsADottedFileNameKeepsItsItemAndReport();
     void aNewReportSavedWithTheModelStaysShown();
     void readingAReportClosesTheOpenDataEditorWindows();
 
@@ -1135,6 +1136,31 @@ void TreeReportActionsTest::newReportsAndTheirSave()
         QCOMPARE(roots.count(), 1);
         // In Report mode "New from Selected" is not offered.
         QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
+    });
+}
+
+// "Save As..." to a file whose name holds a dot ("flows.v2.smt"): the item shows the name the report
+// now has ("flows.v2"), so that the item's commands still find their report.
+void TreeReportActionsTest::aReportSavedAsADottedFileNameKeepsItsItemAndReport()
+{
+    RepRunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(RepChoose(tree, group, "New Report"));
+        MOTListViewItem* fresh = RepChild(group, "untitled_1");
+        QVERIFY(fresh);
+        const QString target = dir_.filePath("flows.v2.smt");
+        QFile::remove(target);
+        g_fileAnswer = {target, "*.smt"};
+        QVERIFY(RepChoose(tree, fresh, "Save As..."));
+        g_fileAnswer = {};
+        QVERIFY(QFile::exists(target));
+        ModelQuery* report = queries->findQuery(QDir::toNativeSeparators(target));
+        QVERIFY(report);
+        QCOMPARE(report->displayName, QStringLiteral("flows.v2"));
+        QCOMPARE(fresh->text(0), report->displayName);
+        QCOMPARE(queries->findQueryByDisplayName(fresh->text(0)), report);
     });
 }
 
