@@ -546,12 +546,19 @@ bool ModelQueryManager::removeQueryFromGroup(const QString& path, const QString&
 }
 
 bool ModelQueryManager::renameQueryFile(const QString& oldPath, const QString& newPath) {
+    // The report whose file this is: another report that goes by the old file's name is not it.
+    ModelQuery* renamed = findQuery(oldPath);
     if (!root_->renameFile(oldPath, newPath)) return false;
     const QString oldBase = QFileInfo(oldPath).completeBaseName();
     const QString newBase = QFileInfo(newPath).completeBaseName();
-    if (ModelQuery* q = findQueryByDisplayName(oldBase)) {
-        q->displayName = newBase;
-        openQuery(q);
+    if (renamed != nullptr && renamed->displayName == oldBase) {
+        // Reports are found by their display names: one that another report has already is not
+        // taken, its unique form is (with the warning).
+        if (newBase != oldBase) {
+            renamed->displayName.clear();
+            setUniqueDisplayName(renamed, newBase, true);
+        }
+        openQuery(renamed);
     }
     MarkModelModified();
     return true;

@@ -195,6 +195,9 @@ void ModelObjectTree::saveReportItem(bool saveAs) {
         item->setReportQueryPath(newPath);
         if (ModelQuery* report = queries->findQueryInGroup(oldPath, group)) report->loaded = true;
         queries->renameQueryFile(oldPath, newPath);
+        // The item shows the name the report took, which is a unique form when another report goes
+        // by the file's name.
+        if (ModelQuery* report = queries->findQuery(newPath)) item->setDisplayText(report->displayName, KindReportQuery);
     }
     if (!wasReport) SetMode(kGraphModeFlow);
 }

@@ -280,6 +280,33 @@ TEST_F(ReportTest, GroupsNamesAndTheSavedLines) {
     EXPECT_FALSE(m->deleteGroup("Reports"));
 }
 
+// A report saved as another file takes that file's name, unless another report goes by it already:
+// then the unique form, so that the look-ups by display name still tell the two apart. Another
+// report that goes by the old file's name keeps its own.
+TEST_F(ReportTest, AReportFileRenamedToAnotherReportsNameTakesAUniqueName) {
+    ModelQueryManager* m = ModelQueryManager::instance();
+    ModelQuery* a = m->addQueryToGroup("Reports", "/r/a.smt", "a", true, false);
+    ModelQuery* b = m->addQueryToGroup("Reports", "/s/b.smt", "b", true, false);
+    ModelQuery* c = m->addQueryToGroup("Reports", "/s/c.smt", "c", true, false);
+    ASSERT_TRUE(a && b && c);
+    ASSERT_TRUE(m->renameQueryFile("/r/a.smt", "/t/b.smt"));
+    EXPECT_EQ(a->name(), "/t/b.smt");
+    EXPECT_EQ(a->displayName, "b_1");
+    EXPECT_EQ(b->displayName, "b");
+    EXPECT_EQ(m->findQueryByDisplayName("b"), b);
+    EXPECT_EQ(m->getCurrentQueryName(), "/t/b.smt");
+    EXPECT_NE(Log().find("Display name \"b\" already exists.  Another display name was generated: \"b_1\""),
+              std::string::npos);
+    // The same name in another folder: the report keeps the name it has.
+    ASSERT_TRUE(m->renameQueryFile("/s/c.smt", "/u/c.smt"));
+    EXPECT_EQ(c->displayName, "c");
+    // The file of "b_1" renamed to "d.smt": "b", named as the old file, is another report and stays.
+    ASSERT_TRUE(m->renameQueryFile("/t/b.smt", "/t/d.smt"));
+    EXPECT_EQ(b->displayName, "b");
+    EXPECT_EQ(a->displayName, "b_1");
+    m->closeCurrentQuery();
+}
+
 TEST_F(ReportTest, UntitledPathsSkipFilesOnDisk) {
     SetModelDir(dir_.c_str());
     std::ofstream(dir_ / "untitled_1.smt") << "";

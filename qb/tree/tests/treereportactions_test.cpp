@@ -191,6 +191,7 @@ private slots:
     void aDoubleClickOnAReportRunsIt();
     void newReportsAndTheirSave();
     void aReportSavedAsADottedFileNameKeepsItsItemAndReport();
+    void aReportSavedAsAnotherReportsNameIsToldApart();
     void aNewReportSavedWithTheModelStaysShown();
     void readingAReportClosesTheOpenDataEditorWindows();
 
@@ -1161,6 +1162,38 @@ void TreeReportActionsTest::aReportSavedAsADottedFileNameKeepsItsItemAndReport()
         QCOMPARE(report->displayName, QStringLiteral("flows.v2"));
         QCOMPARE(fresh->text(0), report->displayName);
         QCOMPARE(queries->findQueryByDisplayName(fresh->text(0)), report);
+    });
+}
+
+// "Save As..." to a file named as another report goes ("Weekly flows.smt" beside the report "Weekly
+// flows"): the saved report and its item take the unique form of that name, and each item still finds
+// its own report.
+void TreeReportActionsTest::aReportSavedAsAnotherReportsNameIsToldApart()
+{
+    RepRunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        ModelQuery* weekly = queries->findQueryByDisplayName("Weekly flows");
+        QVERIFY(weekly);
+        QVERIFY(RepChoose(tree, group, "New Report"));
+        MOTListViewItem* fresh = RepChild(group, "untitled_1");
+        QVERIFY(fresh);
+        const QString target = dir_.filePath("Weekly flows.smt");
+        QFile::remove(target);
+        g_fileAnswer = {target, "*.smt"};
+        QVERIFY(RepChoose(tree, fresh, "Save As..."));
+        g_fileAnswer = {};
+        ModelQuery* saved = queries->findQuery(QDir::toNativeSeparators(target));
+        QVERIFY(saved && saved != weekly);
+        QCOMPARE(saved->displayName, QStringLiteral("Weekly flows_1"));
+        QCOMPARE(weekly->displayName, QStringLiteral("Weekly flows"));
+        QCOMPARE(fresh->text(0), saved->displayName);
+        QCOMPARE(queries->findQueryByDisplayName(fresh->text(0)), saved);
+        MOTListViewItem* other = RepChild(group, "Weekly flows");
+        QVERIFY(other && other != fresh);
+        QCOMPARE(queries->findQueryByDisplayName(other->text(0)), weekly);
+        QFile::remove(target);
     });
 }
 
