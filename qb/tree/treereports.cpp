@@ -95,12 +95,15 @@ MOTListViewItem* ModelObjectTree::findReportItemByPath(const QString& path, QTre
 void ModelObjectTree::setReportItemFile(MOTListViewItem* item, const QString& oldPath, const QString& newName) {
     const QString path = QDir::toNativeSeparators(QFileInfo(oldPath).dir().filePath(newName));
     item->setDataText(QStringLiteral("%1|%2").arg(GroupOf(item), path));
-    item->setDisplayText(QFileInfo(newName).completeBaseName(), KindReportQuery);
+    // The name the report took, a unique form when another report goes by the file's name.
+    const ModelQuery* report = ModelQueryManager::instance()->findQuery(path);
+    item->setDisplayText(report != nullptr ? report->displayName : QFileInfo(newName).completeBaseName(), KindReportQuery);
 }
 
 void ModelObjectTree::renameReportFileItems(const QString& oldPath, const QString& newName) {
-    // An equal name would find the same item again for ever.
-    if (QFileInfo(oldPath).fileName() != newName) {
+    // An equal path would find the same item again for ever.
+    const QString target = QDir::toNativeSeparators(QFileInfo(oldPath).dir().filePath(newName));
+    if (QDir::toNativeSeparators(oldPath) != target) {
         while (MOTListViewItem* item = findReportItemByPath(oldPath, reportsItem_))
             setReportItemFile(item, oldPath, newName);
     }

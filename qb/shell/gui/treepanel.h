@@ -39,6 +39,7 @@ struct ModelTreePanelServiceHooks {
     QString (*reportGroupOfPath)(const QString& path) = nullptr;
     void (*removeReportQueryItem)(const QString& group, const QString& path) = nullptr;
     void (*reloadReportItems)() = nullptr;
+    // The items of the report file oldPath name newName (a path, or a file name in oldPath's folder).
     void (*renameReportFileItems)(const QString& oldPath, const QString& newName) = nullptr;
     // The view options' report page: whether the tree holds reports, and their repair against a folder.
     bool (*hasReports)() = nullptr;

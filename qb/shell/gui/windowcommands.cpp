@@ -1332,7 +1332,8 @@ bool ReportSavePrompts()
                 const QString old = q->name();
                 if (untitled && queries->renameQueryFile(old, used)) {
                     if (ModelTreePanelHooks().renameReportFileItems)
-                        ModelTreePanelHooks().renameReportFileItems(old, QFileInfo(used).fileName());
+                        // The whole path: the file the save chose may lie in another folder.
+                        ModelTreePanelHooks().renameReportFileItems(old, used);
                     SetModelModified(true);
                 }
                 SetModelModified(true);

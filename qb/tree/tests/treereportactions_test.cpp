@@ -193,6 +193,7 @@ private slots:
     void aReportSavedAsADottedFileNameKeepsItsItemAndReport();
     void aReportSavedAsAnotherReportsNameIsToldApart();
     void aNewReportSavedWithTheModelStaysShown();
+    void aNewReportSavedWithTheModelAsAnotherReportsNameIsToldApart();
     void readingAReportClosesTheOpenDataEditorWindows();
 
 private:
@@ -1226,6 +1227,38 @@ void TreeReportActionsTest::aNewReportSavedWithTheModelStaysShown()
         QCOMPARE(DisplayWidget(), display);
         QCOMPARE(display->graph(), saved->root->topGraph);
         display->grab();
+    });
+}
+
+// File > Save saves a new report to a file named as another report goes: its item shows the unique
+// name the report took and names the file it was saved to.
+void TreeReportActionsTest::aNewReportSavedWithTheModelAsAnotherReportsNameIsToldApart()
+{
+    RepRunGui([this](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        ModelQuery* weekly = queries->findQueryByDisplayName("Weekly flows");
+        QVERIFY(weekly);
+        QVERIFY(RepChoose(tree, group, "New Report"));
+        const QString target = dir_.filePath("Weekly flows.smt");
+        QFile::remove(target);
+        SetModelPath(dir_.filePath("saved-with-model.sym"));
+        g_questionYes = true;
+        g_fileAnswer = {target, "*.smt"};
+        w->slotSaveSym();
+        g_fileAnswer = {};
+        g_questionYes = false;
+        ModelQuery* saved = queries->findQuery(QDir::toNativeSeparators(target));
+        QVERIFY(saved && saved != weekly);
+        QCOMPARE(saved->displayName, QStringLiteral("Weekly flows_1"));
+        QVERIFY(RepChild(tree->reportsItem(), "Weekly reports"));
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly reports"), "Weekly flows_1");
+        QVERIFY2(item, qPrintable(RepChildTexts(RepChild(tree->reportsItem(), "Weekly reports")).join('|')));
+        // The item names the file the report was saved to, whatever folder the new report had.
+        QCOMPARE(item->dataText(), QStringLiteral("Weekly reports|") + saved->name());
+        QCOMPARE(queries->findQueryByDisplayName(item->text(0)), saved);
+        QFile::remove(target);
     });
 }
 
