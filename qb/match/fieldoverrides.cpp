@@ -570,6 +570,7 @@ void ShowOverrideError(const std::string& error) {
     std::snprintf(buffer, sizeof buffer, "Error in report query \"%s\".\n%s\n", report.c_str(), error.c_str());
     ShowMessageDialog(nullptr, kMessageCritical, buffer, nullptr, nullptr, nullptr, nullptr, 0, false);
     ReportState().abort = true;
+    ReportState().abortReason = "Error in report query \"" + report + "\". " + error;
 }
 
 bool AssociationValue(Node* node, std::string& value, std::string& type, const char* fieldName, std::string& error) {

@@ -613,6 +613,7 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
         ReportRunState& s = ReportState();
         s.headerPending = true;
         s.abort = false;
+        s.abortReason.clear();
         // The units an export (which shows no warning) found missing are not this report's.
         s.unitWarning = false;
         s.missingUnits.clear();
@@ -733,6 +734,7 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
             matchCount_ = 0;
             ReportState().headerPending = true;
             ReportState().abort = false;
+            ReportState().abortReason.clear();
             LogPrintf("matchMGT: matchPathListUnconstrained");
             search.unconstrained(0, 0);
             LogPrintf("matchMGT: done matchPathListUnconstrained");
@@ -740,8 +742,14 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
         if (ReportState().abort || matchCount_ == 0) noMatch();
         else result = 0;
         LogPrintf("ExportMgt: done matchMGT");
+        // A search stopped by an error leaves the rows before it: the export is not made, a former
+        // file stays as it was, and the callers fail with the error.
+        if (ReportState().abort) {
+            file.discard();
+            exportFailure_ = QString::fromStdString(ReportState().abortReason);
+            result = kExportWriteFailed;
         // The first failed write is the reason, whichever write it was.
-        if (!file.commit()) {
+        } else if (!file.commit()) {
             ReportState().writeFailed = true;
             exportFailure_ = QString::fromStdString(file.reason());
             result = kExportWriteFailed;

@@ -78,8 +78,8 @@ public:
     void slotExportMgtSelect();
     int exportMgtByName(const char* mgtName, const char* fileName);
     // 0 when a tuple was accepted; 1 without a match; kExportWriteFailed when the file could not be
-    // made or written whole (a former file is left as it was; lastExportFailure() names the system's
-    // reason).
+    // made or written whole, or an error stopped the search (a former file is left as it was;
+    // lastExportFailure() names the system's reason or the error).
     int ExportMgt(ModelQuery* query, const char* fileName);
     static constexpr int kExportWriteFailed = 2;
     QString lastExportFailure() const { return exportFailure_; }

@@ -55,6 +55,7 @@ bool IsPublishRunning();
 // Run state shared by the matcher, the writer and the field overrides.
 struct ReportRunState {
     bool abort = false;          // ReportQueryAbort
+    std::string abortReason;     // the error that stopped the search, as shown
     bool headerPending = false;  // HeaderPending
     bool csvMode = false;
     bool writeFailed = false;

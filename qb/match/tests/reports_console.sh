@@ -103,6 +103,15 @@ awk '/Start of output.*bad.smt/,/End of output.*bad.smt/' ov.smart | grep -q '##
 awk '/Start of output.*loc.smt/,/End of output.*loc.smt/' ov.smart | grep -q "^East	S3	###" ||
     fail "location column: $(cat ov.smart)"
 
+# A CSV export stopped by an override error is not made: a former file stays as it was, and the
+# command fails with the error, which ends a -xrnflow batch.
+echo former >out/bad.csv
+ui_status 'loadsmartgraph bad.smt\nexportsmartgraph bad.smt out/bad.csv\necho reached\n' -xrnflow -model model.sym >o 2>e
+[ "$(cat out/bad.csv)" = former ] || fail "an export stopped by an error replaced the former file: $(cat out/bad.csv)"
+grep -q 'exportsmartgraph: could not write ".*out/bad.csv": Error in report query ".*bad.smt"\. Unknown field override "foo"' o e ||
+    fail "export stopped by an error: $(cat o e)"
+[ "$rc" -ne 0 ] && ! grep -q reached o e || fail "-xrnflow went on after an export stopped by an error ($rc)"
+
 # The CSV export of a loaded report query.
 printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -model model.sym >o 2>e
 printf '"Max","Supplier"\n"150.0000000000","S1"\n"50.0000000000","S1"\n"200.0000000000","S2"\n"200.0000000000","S2"\n"50.0000000000","S3"\n"50.0000000000","S3"\n' >want.csv
