@@ -178,6 +178,8 @@ AlertsTable::AlertsTable(int category, QWidget* parent) : QTableView(parent)
     proxy_->setSourceModel(model_);
     model_->setProxy(proxy_);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // scrollTo moves the scroll bar by pixel distances, so the bar counts pixels, not rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionsClickable(true);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -322,6 +323,58 @@ private slots:
             panel->clearAllAlerts();
             QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand"));
             QCOMPARE(m->rowCount(), 0);
+        });
+    }
+
+    // The remembered row of a long table comes into view when the alerts are reloaded, from above and
+    // from below; and a step of the arrow key past the last row in view moves the rows by less than
+    // a page and keeps the new current row in view.
+    void reloadAndArrowKeysKeepTheCurrentRowInView()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertsView* panel = AlertsView::instance();
+            for (int i = 0; i < 100; ++i)
+                AddAlert("Supply", QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Week 1"), i);
+            w->setAlertsViewCollapsed(false);
+            panel->tabWidget()->setCurrentIndex(4);
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            AlertsTable* table = panel->table(4);
+            QTRY_VERIFY(table->isVisible());
+            // The panel's layout settled first, so the table keeps a size of several rows.
+            QCoreApplication::processEvents();
+            table->resize(500, 200);
+            QScrollBar* bar = table->verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            const auto inView = [table](int row) {
+                return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 1)));
+            };
+            // A row in the middle, clicked where it is shown; the table scrolled to its start, then to
+            // its end.
+            bar->setValue(bar->maximum() / 2);
+            const QModelIndex middle = table->indexAt(table->viewport()->rect().center());
+            QVERIFY(middle.row() > 20 && middle.row() < 80);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(middle).center());
+            QCOMPARE(table->selectedRow(), middle.row());
+            for (int end : {0, bar->maximum()}) {
+                bar->setValue(end);
+                QVERIFY(!inView(middle.row()));
+                emit NotificationManager::instance()->alertsGeneratedSignal();
+                QVERIFY2(inView(middle.row()), qPrintable(QStringLiteral("row %1, scroll bar at %2 of %3 from %4")
+                                                              .arg(middle.row()).arg(bar->value()).arg(bar->maximum()).arg(end)));
+            }
+            // Arrow down from the last row wholly in view.
+            bar->setValue(0);
+            int last = table->indexAt(QPoint(5, table->viewport()->height() - 1)).row();
+            if (!inView(last))
+                --last;
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(last, 1)).center());
+            const int firstBefore = table->indexAt(QPoint(5, 0)).row();
+            QTest::keyClick(table, Qt::Key_Down);
+            QCOMPARE(table->currentIndex().row(), last + 1);
+            QVERIFY(inView(last + 1));
+            const int firstAfter = table->indexAt(QPoint(5, 0)).row();
+            QVERIFY2(firstAfter - firstBefore <= 2, qPrintable(QStringLiteral("first row %1 -> %2").arg(firstBefore).arg(firstAfter)));
+            panel->clearAllAlerts();
         });
     }
 
