@@ -104,11 +104,11 @@ const char* AlgorithmName(int32_t code)
     return code >= 0 && code < 6 ? kNames[code] : "";
 }
 
-int32_t ObjectSize(LoadSave* object, int32_t periods)
+int64_t ObjectSize(LoadSave* object, int32_t periods)
 {
-    int32_t size = InstanceSize(object->classId);
+    int64_t size = InstanceSize(object->classId);
     if (LoadSave* bucket = GetObjCurrentBucket(object))
-        size += InstanceSize(bucket->classId) * periods;
+        size += static_cast<int64_t>(InstanceSize(bucket->classId)) * periods;
     return size;
 }
 
@@ -124,8 +124,8 @@ int CountNode(void* context, void* object)
     const Estimate e = EstimateOf(node->classId);
     row.number += 1;
     row.size += ObjectSize(node, p->periodCount);
-    row.variables += e.variables * p->periodCount;
-    row.constraints += e.constraints * p->periodCount;
+    row.variables += static_cast<int64_t>(e.variables) * p->periodCount;
+    row.constraints += static_cast<int64_t>(e.constraints) * p->periodCount;
     p->nodeCount += 1;
     p->classCounts[0].number += 1;
     return 1;
@@ -170,8 +170,8 @@ int CountAnyArc(void* context, void*)
 
 void PrintRow(FILE* stream, const char* name, const ClassCounts& row)
 {
-    std::fprintf(stream, "%-17s %9d : %12d : %11d : %11d\n", name, row.number, row.size, row.variables,
-                 row.constraints);
+    std::fprintf(stream, "%-17s %9d : %12lld : %11lld : %11lld\n", name, row.number, static_cast<long long>(row.size),
+                 static_cast<long long>(row.variables), static_cast<long long>(row.constraints));
 }
 
 } // namespace
@@ -188,7 +188,7 @@ void ModelProfile::update()
 
     modelName = GetModelPath().toStdString();
     const long long bytes = modelName.empty() ? -1 : GetFileSize(modelName);
-    modelSize = bytes > 0 ? static_cast<int32_t>(bytes) : 0;
+    modelSize = bytes > 0 ? bytes : 0;
 
     lastSolved = root->lastSolved ? root->lastSolved : "";
     lastSolveTime = root->solutionTime;
@@ -243,7 +243,7 @@ int ModelProfile::print(FILE* stream, bool showBlocks) const
     tav::CLocaleScope cLocale;
     std::fprintf(stream, "\n");
     std::fprintf(stream, "Model Name: \"%s\"\n", modelName.c_str());
-    std::fprintf(stream, "Model Size: %d (b)\n", modelSize);
+    std::fprintf(stream, "Model Size: %lld (b)\n", static_cast<long long>(modelSize));
     std::fprintf(stream, "Number of Arcs: %d\n", arcCount);
     std::fprintf(stream, "Number of Nodes: %d\n", nodeCount);
     std::fprintf(stream, "Number of Commodities: %d\n", commodityCount);

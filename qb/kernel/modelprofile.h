@@ -11,11 +11,13 @@
 
 struct Root;
 
+// Sizes and estimates are 64-bit: a model of real size (tens of thousands of objects over hundreds
+// of periods) passes 2^31 bytes.
 struct ClassCounts {
     int32_t number = 0;
-    int32_t size = 0;        // bytes
-    int32_t variables = 0;   // estimated LP variables
-    int32_t constraints = 0; // estimated LP constraints
+    int64_t size = 0;        // bytes
+    int64_t variables = 0;   // estimated LP variables
+    int64_t constraints = 0; // estimated LP constraints
 };
 
 class ModelProfile {
@@ -29,7 +31,7 @@ public:
     int print(FILE* stream, bool showBlocks) const;
 
     std::string modelName;
-    int32_t modelSize = 0;
+    int64_t modelSize = 0;
     int32_t commodityCount = 0;
     std::string algorithmName;
     std::vector<std::string> heuristics;

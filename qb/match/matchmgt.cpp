@@ -548,7 +548,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     if (main != nullptr) SaveViewAndSelection(main);
     ReblockAll();
     const QString modelPath = GetModelPath();
-    modelSize_ = static_cast<int32_t>(QFileInfo(modelPath).size());
+    modelSize_ = QFileInfo(modelPath).size();
     const ReportRunWindowServiceHooks& windows = ReportRunWindowHooks();
     feedback_ = MgtDisplayExists() && modelSize_ > 400000 && windows.openFeedback != nullptr;
     if (feedback_) windows.openFeedback();

@@ -118,7 +118,7 @@ private:
     std::vector<PatternPath> paths_;
     int32_t matchCount_ = 0;
     int32_t outputSize_ = 0;
-    int32_t modelSize_ = 0;
+    int64_t modelSize_ = 0; // a model file may pass 2 GB
     bool feedback_ = false;       // the run shows its feedback window
     long feedbackShown_ = 0;      // the size the feedback showed last
 };

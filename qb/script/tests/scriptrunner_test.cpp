@@ -597,6 +597,33 @@ TEST_F(ScriptRunnerTest, BlockSetsCountTheirNodesButNotNestedBlocks)
     EXPECT_NE(text.find("\n\"Outer\"\n    1  Supply\n    2  Machine\n"), std::string::npos) << text;
 }
 
+TEST_F(ScriptRunnerTest, ProfileSizesBeyond32BitsPrintWhole)
+{
+    ASSERT_EQ(Load(Fixture("profile.sym")), 1);
+    ModelProfileManager::instance()->createProfile();
+    ModelProfile profile = *ModelProfileManager::instance()->currentProfile();
+    // The sizes of a large model: rows and their total above 2^31 bytes and estimates.
+    profile.modelSize = 5000000000LL;
+    ClassCounts* supply = nullptr;
+    for (int32_t i = 0; i < profile.classCount; ++i) {
+        ClassCounts& row = profile.classCounts[static_cast<size_t>(i)];
+        if (GetNodeClassAt(i) == ClassSupply) supply = &row;
+        else if (i != 0) row = ClassCounts {};
+    }
+    ASSERT_NE(supply, nullptr);
+    *supply = ClassCounts {3, 3000000000LL, 2500000000LL, 2200000000LL};
+    profile.classCounts[static_cast<size_t>(profile.classCount)] = ClassCounts {1, 1500000000LL, 10, 0};
+    const fs::path out = dir_ / "large.txt";
+    FILE* file = std::fopen(out.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    profile.print(file, false);
+    std::fclose(file);
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find("Model Size: 5000000000 (b)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Supply                    3 :   3000000000 :  2500000000 :  2200000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("                          9 :   4500000000 :  2500000010 :  2200000000\n"), std::string::npos) << text;
+}
+
 TEST_F(ScriptRunnerTest, LonelyNodesListsOnlyNodesWithoutArcs)
 {
     ASSERT_EQ(Load(Fixture("lonely.sym")), 1);
