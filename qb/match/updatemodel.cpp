@@ -548,7 +548,10 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
             int count = 0;
             bool tooLong = false;
             if (ReadUpdateLine(*file, line, &count, lineWords, number, &tooLong) == 0) {
-                if (tooLong) {
+                // A damaged or cut-off file ends before its last lines: not the end of the updates.
+                if (file->readFailed())
+                    SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+                if (tooLong || file->readFailed()) {
                     SymLineMessageF(true, "updatemodeldata failed in line:%d", number);
                     ok = false;
                 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -750,6 +751,34 @@ TEST_F(ReplaceTest, BadUpdateLines) {
     EXPECT_FALSE(Update({"<outputfile>", (dir_ / "no" / "such" / "log.txt").string(), "<type>", "Supply", "<name>",
                          "S1", "<newvalue>", "<max>", "2"}));
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+}
+
+// An update file that cannot be read to its end (a gzip file cut short) is no whole list of updates:
+// the lines read before stay applied, and the command fails and says so, instead of succeeding as if
+// the file had ended there.
+TEST_F(ReplaceTest, UpdateFileCutShortFailsTheCommand) {
+    const std::string whole = (dir_ / "u.txt.gz").string();
+    {
+        std::unique_ptr<SaveFileManager> writer = CreateSaveFileManager(whole.c_str());
+        ASSERT_TRUE(writer->isOpen());
+        for (int i = 1; i <= 3000; ++i)
+            writer->puts(("<type> Supply <name> S1 <newvalue> <max> " + std::to_string(i) + "\n").c_str());
+        writer->puts("<type> Supply <name> S2 <newvalue> <max> 1\n");
+        ASSERT_TRUE(writer->commit());
+    }
+    EXPECT_TRUE(Update({"<inputfile>", whole}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 3000);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 1);
+
+    const std::string bytes = ReadText(whole);
+    const fs::path cut = Write("cut.txt.gz", bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(Update({"<inputfile>", cut.string()}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("The file could not be read to its end; it is damaged or cut off."), std::string::npos) << log;
+    EXPECT_NE(log.find("updatemodeldata failed in line:"), std::string::npos) << log;
+    const double reached = Num(BucketOf(N("S1"), 0), "Max");
+    EXPECT_GT(reached, 1);
+    EXPECT_LT(reached, 3000);
 }
 
 // A change log that cannot be written whole fails the command with the system's reason and leaves a
