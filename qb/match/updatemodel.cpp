@@ -509,7 +509,13 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
             return false;
         }
         log = std::make_unique<StandardSaveFileManager>();
-        if (!log->openFile(path.c_str())) return false;
+        if (!log->openFile(path.c_str())) {
+            // Nothing is applied; the command says why the log could not be made.
+            ReportWriteFailure("updatemodeldata", path,
+                               SystemReason(log->errorNumber() != 0 ? log->errorNumber() : EIO));
+            g_changeLogFailed = true;
+            return false;
+        }
     }
     bool ok = true;
     if (FindTagValue(buffer, wordCount, words, Tag_inputfile) && buffer[0] != 0) {

@@ -747,9 +747,12 @@ TEST_F(ReplaceTest, BadUpdateLines) {
 
     EXPECT_FALSE(Update({"<inputfile>", (dir_ / "missing.txt").string()}));
     EXPECT_NE(Log().find("Invalid input file specified:" + (dir_ / "missing.txt").string()), std::string::npos);
-    // A change-log file that cannot be opened fails the command before anything is applied.
-    EXPECT_FALSE(Update({"<outputfile>", (dir_ / "no" / "such" / "log.txt").string(), "<type>", "Supply", "<name>",
-                         "S1", "<newvalue>", "<max>", "2"}));
+    // A change-log file that cannot be opened fails the command before anything is applied, and says why.
+    const std::string unopened = (dir_ / "no" / "such" / "log.txt").string();
+    EXPECT_FALSE(Update({"<outputfile>", unopened, "<type>", "Supply", "<name>", "S1", "<newvalue>", "<max>", "2"}));
+    EXPECT_NE(Log().find("updatemodeldata: could not write \"" + unopened + "\": No such file or directory"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
 }
 
