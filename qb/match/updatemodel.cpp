@@ -432,11 +432,17 @@ bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* tooLong) {
     return *wordCount > 0;
 }
 
-int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** words, int line, bool* tooLong) {
+int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** words, int line, bool* refused) {
     *wordCount = 0;
     buffer[0] = 0;
     if (!file.readLine()) {
         buffer[0] = static_cast<char>(255);
+        return 0;
+    }
+    // The words would end at the NUL byte: the line (and the file) would be taken for less than it is.
+    if (file.lineLength() > std::strlen(file.line) && HasNulOutsideQuotedWord(file.line, file.lineLength())) {
+        SymLineMessage("The file holds NUL bytes outside a quoted word; it is damaged.", true);
+        if (refused != nullptr) *refused = true;
         return 0;
     }
     std::strncpy(buffer, file.line, LoadFileManager::kLineBufferSize - 1);
@@ -448,7 +454,7 @@ int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** w
         buffer[0] = 0;
         return 1;
     }
-    return SplitUpdateLine(p, wordCount, words, tooLong) ? 1 : 0;
+    return SplitUpdateLine(p, wordCount, words, refused) ? 1 : 0;
 }
 
 namespace {
@@ -552,12 +558,12 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
         for (int number = 1;; ++number) {
             SymSetCurrentLine(number);
             int count = 0;
-            bool tooLong = false;
-            if (ReadUpdateLine(*file, line, &count, lineWords, number, &tooLong) == 0) {
+            bool refused = false;
+            if (ReadUpdateLine(*file, line, &count, lineWords, number, &refused) == 0) {
                 // A damaged or cut-off file ends before its last lines: not the end of the updates.
                 if (file->readFailed())
                     SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
-                if (tooLong || file->readFailed()) {
+                if (refused || file->readFailed()) {
                     SymLineMessageF(true, "updatemodeldata failed in line:%d", number);
                     ok = false;
                 }

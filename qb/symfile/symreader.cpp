@@ -185,6 +185,8 @@ bool PieceGoesOn(const LoadFileManager& manager, size_t textLength) {
     return textLength == kFull && manager.lineLength() == kFull && manager.line[kFull - 1] != '\n';
 }
 
+}  // namespace
+
 bool HasNulOutsideQuotedWord(const char* data, size_t length) {
     char quote = 0;
     bool inWord = false;
@@ -206,8 +208,6 @@ bool HasNulOutsideQuotedWord(const char* data, size_t length) {
     }
     return false;
 }
-
-}  // namespace
 
 uint64_t SymRecordsDispatched() { return g_recordsDispatched; }
 

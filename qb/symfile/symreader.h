@@ -2,6 +2,7 @@
 // the keyword tables, collecting line messages for one summary at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,11 @@ struct Attach;
 // opened (reported in the log only, the model untouched); true otherwise, also when a line stopped
 // the reading: everything before that line stays in the model (SymLastLoadComplete tells).
 bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager);
+
+// True when the piece of a command file's line holds a NUL byte outside a quoted word, as the word
+// splitter reads it: no writer makes such a byte (a crash can leave a file zero-filled), so the file is
+// damaged. length counts the piece's bytes, NUL bytes included.
+bool HasNulOutsideQuotedWord(const char* data, size_t length);
 
 // True from the moment the file is open to the end of the load.
 bool SymIsLoading();

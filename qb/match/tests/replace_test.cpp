@@ -784,6 +784,21 @@ TEST_F(ReplaceTest, UpdateFileCutShortFailsTheCommand) {
     EXPECT_LT(reached, 3000);
 }
 
+// A NUL byte outside a quoted word (a file a crash left zero-filled) ends the words of its line early:
+// the line is not applied with what stands before the byte, and the command fails at that line.
+TEST_F(ReplaceTest, UpdateFileWithNulBytesFailsAtTheDamagedLine) {
+    const std::string text = std::string("<type> Supply <name> S1 <newvalue> <max> 5\n") +
+                             "<type> Supply <name> S2 <newvalue> <max> 6" + std::string(3, '\0') + "0\n" +
+                             "<type> Supply <name> S1 <newvalue> <max> 9\n";
+    const fs::path input = Write("u.txt", text);
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("The file holds NUL bytes outside a quoted word; it is damaged."), std::string::npos) << log;
+    EXPECT_NE(log.find("updatemodeldata failed in line:2"), std::string::npos) << log;
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 5);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+}
+
 // A change log that cannot be written whole fails the command with the system's reason and leaves a
 // former log whole; the update itself is made. A link to /dev/full fails every write; a file size limit
 // stops the writes part way, as a disk that fills up does.
