@@ -183,10 +183,19 @@ struct FieldChange {
     std::string newText;
 };
 
-// Writes a text under the name rule (a node's name only when unique) or the unit rule.
+// Writes a text under the name rule (a node's name only when unique), the unit rule or the currency
+// rule.
 bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string& text, bool unit,
-               bool storageLevel) {
+               bool storageLevel, bool currency) {
     if (unit) return ChangeObjUom(*UOMManager::instance(), owner, text.c_str(), storageLevel);
+    // The currency follow-up would put an object of a currency the model does not have into the base
+    // currency: the object keeps the currency it has, as the data editors keep it.
+    const Root* root = CurrentModelRoot();
+    if (currency && root != nullptr && root->currencyFirst != nullptr && !IsCurrencyDefined(text.c_str())) {
+        LogPrintf("Replace: \"%s\" is not a defined currency for the field \"%s\"; the value is not changed.",
+                  text.c_str(), cell.field != nullptr && cell.field->label != nullptr ? cell.field->label : "");
+        return false;
+    }
     const bool nameField = IsNodeOwner(owner) && cell.cellObject == owner &&
                            cell.field->position == static_cast<int32_t>(offsetof(Node, name));
     if (nameField) {
@@ -202,7 +211,7 @@ bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string&
 }
 
 FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const char* change, int position, bool unit,
-                        bool storageLevel) {
+                        bool storageLevel, bool currency = false) {
     FieldChange r;
     if (change == nullptr || change[0] == 0 || slot == nullptr) return r;
     const std::string current = *slot != nullptr ? *slot : "";
@@ -213,7 +222,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
         std::string text = p;
         while (!text.empty() && IsSpace(text.back())) text.pop_back();
         if (text == current) return r;
-        r.changed = StoreText(owner, cell, slot, Trim(text), unit, storageLevel);
+        r.changed = StoreText(owner, cell, slot, Trim(text), unit, storageLevel, currency);
         r.newText = change;
         return r;
     }
@@ -239,7 +248,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
         value.left(m.capturedStart()) + QString::fromUtf8(replacement.c_str()) + value.mid(m.capturedEnd());
     const std::string text = Trim(result.toUtf8().toStdString());
     // A unit set as plain text would leave the quantities in the old unit: the unit manager converts.
-    r.changed = StoreText(owner, cell, slot, text, unit, storageLevel);
+    r.changed = StoreText(owner, cell, slot, text, unit, storageLevel, currency);
     r.newText = text;
     return r;
 }
@@ -327,11 +336,12 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
         const bool uom = LabelIs(label, "Unit of Measure");
         const bool storageLevel = LabelIs(label, "Storage Level UOM");
         const int32_t cls = owner->classId;
+        const bool currency = LabelIs(label, "Currency") && !ClassLacksCurrency(cls);
         const bool allowed = uom || storageLevel || LabelIs(label, "Category") ||
-                             (LabelIs(label, "Risk Strategy") && !ClassLacksRiskStrategy(cls)) ||
-                             (LabelIs(label, "Currency") && !ClassLacksCurrency(cls));
+                             (LabelIs(label, "Risk Strategy") && !ClassLacksRiskStrategy(cls)) || currency;
         if (!allowed) return r;
-        return ReplaceText(owner, o, static_cast<char**>(at), text, position, uom || storageLevel, storageLevel);
+        return ReplaceText(owner, o, static_cast<char**>(at), text, position, uom || storageLevel, storageLevel,
+                           currency);
     }
     case FieldType::Multi: {
         if (at == nullptr || cf->position < 0 || cf->type != FieldType::Multi) return r;

@@ -840,6 +840,30 @@ TEST_F(ReplaceTest, ChangeLogThatCannotBeWrittenFailsTheUpdate) {
     EXPECT_NE(ReadText(former).find("S1"), std::string::npos) << ReadText(former);
 }
 
+// A replaced currency must be one of the model's: the currency follow-up would otherwise put the
+// object into the base currency, while the results told the code typed. In text and in pattern mode the
+// object keeps the currency it has, and its amounts in currency stay those of that currency.
+TEST_F(ReplaceTest, CurrencyTheModelLacksIsNotWritten) {
+    symtest::LoadModelFile(root_, symtest::WriteModelText(dir_, "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" "
+                                                                "<period> \"P1\" <conversionRate> 2\n"
+                                                                "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" "
+                                                                "<period> \"P2\" <conversionRate> 4\n"));
+    ASSERT_TRUE(Update({"<type>", "Supply", "<name>", "S1", "<newvalue>", "<currency>", "EUR", "<cost>", "5"}));
+    ASSERT_EQ(Text(N("S1"), "Currency"), "EUR");
+    ASSERT_EQ(Num(BucketOf(N("S1"), 1), "Cost in Currency"), 20);
+    for (const char* change : {"XYZ", "s/EUR/EUX/"}) {
+        const fs::path output = dir_ / "log.txt";
+        EXPECT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "S1", "<newvalue>", "<currency>",
+                            change}));
+        EXPECT_EQ(Text(N("S1"), "Currency"), "EUR") << change;
+        EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Cost in Currency"), 20) << change;
+        EXPECT_EQ(ReadText(output).find("Currency"), std::string::npos) << change << ": " << ReadText(output);
+        EXPECT_NE(Log().find("is not a defined currency for the field \"Currency\"; the value is not changed."),
+                  std::string::npos)
+            << change;
+    }
+}
+
 TEST_F(ReplaceTest, LegacyTagsOfTheCommandWords) {
     symtest::WordLine line({"updatemodeldata", "<periodindex>", "3", "<phase>", "P1", "<periodindex>", "x3", "<minPercent>", "1"});
     std::vector<char*> storage;
