@@ -32,6 +32,7 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
+#include "kernel/risk.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
@@ -183,17 +184,30 @@ struct FieldChange {
     std::string newText;
 };
 
-// Writes a text under the name rule (a node's name only when unique), the unit rule or the currency
-// rule.
+// The fields whose text names one of the model's currencies or risk strategies.
+enum class ListedText { None, Currency, RiskStrategy };
+
+// Writes a text under the name rule (a node's name only when unique), the unit rule or the rule of a
+// currency or risk strategy the model must have.
 bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string& text, bool unit,
-               bool storageLevel, bool currency) {
+               bool storageLevel, ListedText listed) {
     if (unit) return ChangeObjUom(*UOMManager::instance(), owner, text.c_str(), storageLevel);
+    const char* label = cell.field != nullptr && cell.field->label != nullptr ? cell.field->label : "";
     // The currency follow-up would put an object of a currency the model does not have into the base
     // currency: the object keeps the currency it has, as the data editors keep it.
     const Root* root = CurrentModelRoot();
-    if (currency && root != nullptr && root->currencyFirst != nullptr && !IsCurrencyDefined(text.c_str())) {
+    if (listed == ListedText::Currency && root != nullptr && root->currencyFirst != nullptr &&
+        !IsCurrencyDefined(text.c_str())) {
         LogPrintf("Replace: \"%s\" is not a defined currency for the field \"%s\"; the value is not changed.",
-                  text.c_str(), cell.field != nullptr && cell.field->label != nullptr ? cell.field->label : "");
+                  text.c_str(), label);
+        return false;
+    }
+    // An unknown strategy leaves the risk-adjusted costs as they were, and gives them -1 when the
+    // model is read again: the object keeps the strategy it has.
+    if (listed == ListedText::RiskStrategy && root != nullptr && root->riskFirst != nullptr &&
+        FindRiskStrategy(text.c_str()) == nullptr) {
+        LogPrintf("Replace: \"%s\" is not a defined risk strategy for the field \"%s\"; the value is not changed.",
+                  text.c_str(), label);
         return false;
     }
     const bool nameField = IsNodeOwner(owner) && cell.cellObject == owner &&
@@ -211,7 +225,7 @@ bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string&
 }
 
 FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const char* change, int position, bool unit,
-                        bool storageLevel, bool currency = false) {
+                        bool storageLevel, ListedText listed = ListedText::None) {
     FieldChange r;
     if (change == nullptr || change[0] == 0 || slot == nullptr) return r;
     const std::string current = *slot != nullptr ? *slot : "";
@@ -222,7 +236,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
         std::string text = p;
         while (!text.empty() && IsSpace(text.back())) text.pop_back();
         if (text == current) return r;
-        r.changed = StoreText(owner, cell, slot, Trim(text), unit, storageLevel, currency);
+        r.changed = StoreText(owner, cell, slot, Trim(text), unit, storageLevel, listed);
         r.newText = change;
         return r;
     }
@@ -248,7 +262,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
         value.left(m.capturedStart()) + QString::fromUtf8(replacement.c_str()) + value.mid(m.capturedEnd());
     const std::string text = Trim(result.toUtf8().toStdString());
     // A unit set as plain text would leave the quantities in the old unit: the unit manager converts.
-    r.changed = StoreText(owner, cell, slot, text, unit, storageLevel, currency);
+    r.changed = StoreText(owner, cell, slot, text, unit, storageLevel, listed);
     r.newText = text;
     return r;
 }
@@ -337,11 +351,12 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
         const bool storageLevel = LabelIs(label, "Storage Level UOM");
         const int32_t cls = owner->classId;
         const bool currency = LabelIs(label, "Currency") && !ClassLacksCurrency(cls);
-        const bool allowed = uom || storageLevel || LabelIs(label, "Category") ||
-                             (LabelIs(label, "Risk Strategy") && !ClassLacksRiskStrategy(cls)) || currency;
+        const bool risk = LabelIs(label, "Risk Strategy") && !ClassLacksRiskStrategy(cls);
+        const bool allowed = uom || storageLevel || LabelIs(label, "Category") || risk || currency;
         if (!allowed) return r;
+        const ListedText listed = currency ? ListedText::Currency : (risk ? ListedText::RiskStrategy : ListedText::None);
         return ReplaceText(owner, o, static_cast<char**>(at), text, position, uom || storageLevel, storageLevel,
-                           currency);
+                           listed);
     }
     case FieldType::Multi: {
         if (at == nullptr || cf->position < 0 || cf->type != FieldType::Multi) return r;

@@ -840,27 +840,45 @@ TEST_F(ReplaceTest, ChangeLogThatCannotBeWrittenFailsTheUpdate) {
     EXPECT_NE(ReadText(former).find("S1"), std::string::npos) << ReadText(former);
 }
 
-// A replaced currency must be one of the model's: the currency follow-up would otherwise put the
-// object into the base currency, while the results told the code typed. In text and in pattern mode the
-// object keeps the currency it has, and its amounts in currency stay those of that currency.
-TEST_F(ReplaceTest, CurrencyTheModelLacksIsNotWritten) {
+// A replaced currency or risk strategy must be one of the model's: the currency follow-up would
+// otherwise put the object into the base currency, and an unknown strategy leave the risk-adjusted
+// costs as they were (and give them -1 when the model is read again), while the results told the text
+// typed. In text and in pattern mode the object keeps what it has, and so do its derived amounts.
+TEST_F(ReplaceTest, CurrencyOrRiskStrategyTheModelLacksIsNotWritten) {
     symtest::LoadModelFile(root_, symtest::WriteModelText(dir_, "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" "
                                                                 "<period> \"P1\" <conversionRate> 2\n"
                                                                 "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" "
-                                                                "<period> \"P2\" <conversionRate> 4\n"));
-    ASSERT_TRUE(Update({"<type>", "Supply", "<name>", "S1", "<newvalue>", "<currency>", "EUR", "<cost>", "5"}));
-    ASSERT_EQ(Text(N("S1"), "Currency"), "EUR");
-    ASSERT_EQ(Num(BucketOf(N("S1"), 1), "Cost in Currency"), 20);
-    for (const char* change : {"XYZ", "s/EUR/EUX/"}) {
-        const fs::path output = dir_ / "log.txt";
-        EXPECT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "S1", "<newvalue>", "<currency>",
-                            change}));
-        EXPECT_EQ(Text(N("S1"), "Currency"), "EUR") << change;
-        EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Cost in Currency"), 20) << change;
-        EXPECT_EQ(ReadText(output).find("Currency"), std::string::npos) << change << ": " << ReadText(output);
-        EXPECT_NE(Log().find("is not a defined currency for the field \"Currency\"; the value is not changed."),
-                  std::string::npos)
-            << change;
+                                                                "<period> \"P2\" <conversionRate> 4\n"
+                                                                "addriskstrategy <riskStrategyName> \"R\" "
+                                                                "<riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n"));
+    struct Case {
+        const char* tag;
+        const char* label;
+        const char* defined;
+        const char* derived;  // a per-period amount that follows the field
+        double value;         // of the derived amount in P2 with the defined text and a Cost of 5
+        std::vector<const char*> undefined;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<currency>", "Currency", "EUR", "Cost in Currency", 20, {"XYZ", "s/EUR/EUX/"},
+         "is not a defined currency for the field \"Currency\"; the value is not changed."},
+        {"<riskStrategy>", "Risk Strategy", "R", "Risk Adjusted Cost", 9.5, {"NoSuch", "s/R/Q/"},
+         "is not a defined risk strategy for the field \"Risk Strategy\"; the value is not changed."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Update({"<type>", "Supply", "<name>", "S1", "<newvalue>", c.tag, c.defined, "<cost>", "5"}));
+        ASSERT_EQ(Text(N("S1"), c.label), c.defined);
+        ASSERT_EQ(Num(BucketOf(N("S1"), 1), c.derived), c.value) << c.label;
+        for (const char* change : c.undefined) {
+            const fs::path output = dir_ / "log.txt";
+            EXPECT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "S1", "<newvalue>", c.tag,
+                                change}));
+            EXPECT_EQ(Text(N("S1"), c.label), c.defined) << change;
+            EXPECT_EQ(Num(BucketOf(N("S1"), 1), c.derived), c.value) << change;
+            EXPECT_EQ(ReadText(output).find(c.label), std::string::npos) << change << ": " << ReadText(output);
+            EXPECT_NE(Log().find(c.message), std::string::npos) << change;
+        }
     }
 }
 
