@@ -37,11 +37,13 @@ std::string Tr(const char* text) { return QCoreApplication::translate("QObject",
 
 std::string g_fieldText;
 
+// Masks and values are UTF-8 texts: "?" and a bracketed class stand for one character, not for one
+// byte of it (as the replace's patterns take them).
 QRegularExpression MakeRegExp(const std::string& pattern) {
-    return QRegularExpression(QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size())));
+    return QRegularExpression(QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
 }
 bool Found(const QRegularExpression& re, const char* value) {
-    return re.match(QString::fromLatin1(value != nullptr ? value : "")).hasMatch();
+    return re.match(QString::fromUtf8(value != nullptr ? value : "")).hasMatch();
 }
 
 void ReportFindError(const char* text, const char* errorPos, bool syntax) {

@@ -261,6 +261,32 @@ TEST_F(MatchTest, NameCriteriaSelectTheMatchingSupplies) {
     }
 }
 
+// Names are UTF-8: a "?" or a bracketed class of a mask stands for one character of a name such as
+// Zürich, in criteria, in commodity mask lists and in a find over the model.
+TEST_F(MatchTest, MasksTakeTheCharactersOfUtf8Names) {
+    const struct {
+        const char* value;
+        const char* mask;
+        bool match;
+    } rows[] = {
+        {"Z\xC3\xBCrich", "Z?rich", true},        {"Z\xC3\xBCrich", "Z??rich", false},
+        {"Z\xC3\xBCrich", "Z[\xC3\xBCu]rich", true}, {"Zurich", "Z[\xC3\xBCu]rich", true},
+        {"K\xC3\xB6ln", "K?ln", true},           {"K\xC3\xB6ln", "*\xC3\xB6ln", true},
+        {"K\xC3\xB6ln", "K[!\xC3\xB6]ln", false},
+    };
+    for (const auto& r : rows) {
+        const char* value = r.value;
+        const char* mask = r.mask;
+        EXPECT_EQ(MatchStringCriterion(context_, &value, r.mask, 0, nullptr, false), r.match) << r.mask << " " << r.value;
+        EXPECT_EQ(MatchMaskList(context_, &value, &mask), r.match) << r.mask << " " << r.value;
+    }
+    LSSetString(&NodeNamed(root_, "Plant")->name, "Z\xC3\xBCrich");
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "Z?rich|[!A-Z]*");
+    EXPECT_EQ(Find(m), 0);
+    EXPECT_EQ(FoundOwners(), std::vector<std::string>{"Z\xC3\xBCrich"});
+}
+
 TEST_F(MatchTest, NameAndMaxFindHoldsExactlyTheMatchingPeriodRecords) {
     MatchChange* m = NewQuery(ClassSupply);
     SetCriterion(m->matchRecord, "Name", "S*");
