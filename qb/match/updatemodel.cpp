@@ -151,6 +151,20 @@ int32_t TypeOfName(const char* name) {
 
 bool IsAttachNodeType(int32_t type) { return type == ClassProcess || type == ClassBlender || type == ClassSeparator; }
 
+// The tag values are taken through a buffer of kSymTagValueBufferSize bytes, which cuts a longer one:
+// a cut name list would select other objects than the ones named (the end of "...|S1X" read as S1), a
+// cut path would name another file. Such a line is refused, with the tag whose value is too long.
+bool TagValuesFit(int wordCount, char** words) {
+    for (int i = 0; i + 1 < wordCount; ++i) {
+        const size_t n = words[i] != nullptr ? std::strlen(words[i]) : 0;
+        if (n < 2 || words[i][0] != '<' || words[i][n - 1] != '>' || words[i + 1] == nullptr) continue;
+        if (std::strlen(words[i + 1]) < static_cast<size_t>(kSymTagValueBufferSize)) continue;
+        SymLineMessageF(true, "The value of %s is longer than %d characters.", words[i], kSymTagValueBufferSize - 1);
+        return false;
+    }
+    return true;
+}
+
 // One attach-point word: false (with the message) when it stands with an empty value.
 bool TakeAttachWord(char* buffer, int* wordCount, char** words, uint32_t tag, const char* name, char** slot) {
     if (!FindTagValue(buffer, *wordCount, words, tag)) return true;
@@ -336,6 +350,7 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
         return false;
     }
+    if (!TagValuesFit(wordCount, lineWords)) return false;
     // The loaders shift and cut the words: they work on a copy of the pointers.
     char* words[kUpdateMaxWords + 2] = {};
     int count = wordCount;
@@ -495,6 +510,7 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
         SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
         return false;
     }
+    if (!TagValuesFit(wordCount, commandWords)) return false;
     char* words[kUpdateMaxWords + 2] = {};
     for (int i = 0; i < wordCount; ++i) words[i] = commandWords[i];
     std::vector<char*> storage;

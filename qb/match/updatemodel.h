@@ -26,8 +26,8 @@ bool LoadRawChangeObjData(LoadSave* record, int* wordCount, char** words, int fi
 // commandFile: the file whose line this is (empty for a typed command); the files such a line names
 // are taken from that file's folder and must lie within it.
 bool UpdateModelData(int wordCount, char** words, const std::string& commandFile = std::string());
-// One update; fileType is a class id or -1; log may be null. False only for a missing, invalid or
-// doubly given type.
+// One update; fileType is a class id or -1; log may be null. False for a missing, invalid or doubly
+// given type, and for a line the word array or the tag value buffer cannot hold.
 bool UpdateModelDataLine(int wordCount, char** words, int32_t fileType, SaveFileManager* log);
 
 // Reads and splits the next line into words (at most kUpdateMaxWords): 0 at the end of the file or

@@ -784,6 +784,32 @@ TEST_F(ReplaceTest, UpdateFileCutShortFailsTheCommand) {
     EXPECT_LT(reached, 3000);
 }
 
+// Tag values are read through a buffer of 1024 bytes: a longer one would be cut, and a cut name list
+// select other objects than the ones named (the end of "...|S1X" read as S1), a cut path name another
+// file. The line is refused and nothing changes; a value that fits is read whole.
+TEST_F(ReplaceTest, TagValuesTooLongForTheirBufferAreRefused) {
+    const std::string names = std::string(1020, 'X') + "|S1X";
+    ASSERT_EQ(names.size(), 1024u);
+    const fs::path input = Write("u.txt", "<type> Supply <name> \"" + names + "\" <newvalue> <max> 777\n");
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("The value of <name> is longer than 1023 characters."), std::string::npos) << Log();
+    EXPECT_NE(Log().find("updatemodeldata failed in line:1"), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+
+    const std::string folder = (dir_ / std::string(200, 'd')).string();
+    fs::create_directories(folder);
+    std::string path = folder;
+    while (path.size() < 1030) path += "/" + std::string(200, 'd');
+    path.resize(1030);
+    EXPECT_FALSE(Update({"<outputfile>", path, "<type>", "Supply", "<name>", "S1", "<newvalue>", "<max>", "5"}));
+    EXPECT_NE(Log().find("The value of <outputfile> is longer than 1023 characters."), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+
+    const std::string fits = std::string(1019, 'X') + "|S1";
+    EXPECT_TRUE(Update({"<type>", "Supply", "<name>", fits, "<newvalue>", "<max>", "6"}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 6);
+}
+
 // A NUL byte outside a quoted word (a file a crash left zero-filled) ends the words of its line early:
 // the line is not applied with what stands before the byte, and the command fails at that line.
 TEST_F(ReplaceTest, UpdateFileWithNulBytesFailsAtTheDamagedLine) {
