@@ -465,7 +465,28 @@ int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** w
     if (line == 1 && std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) std::memset(buffer, ' ', 3);
     char* p = buffer;
     while (*p != 0 && static_cast<unsigned char>(*p) < 128 && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (*p == 0 || *p == '#') {
+    const bool comment = *p == 0 || *p == '#';
+    // A piece that fills the reader's room without ending its line goes on in the next piece. Read as
+    // lines of their own, the pieces would make updates of a cut line (its last value cut too) and of
+    // the rest of it: a comment's rest is passed over, any other line longer than the buffer refused.
+    const auto goesOn = [&file] {
+        constexpr size_t kFull = LoadFileManager::kLineBufferSize - 1;
+        return file.lineLength() == kFull && file.line[kFull - 1] != '\n';
+    };
+    if (goesOn()) {
+        bool more = false;
+        while (file.readLine()) {
+            more = true;
+            if (!goesOn()) break;
+        }
+        if (file.readFailed()) return 0;
+        if (more && !comment) {
+            SymLineMessageF(true, "The line is longer than %d characters.", LoadFileManager::kLineBufferSize - 1);
+            if (refused != nullptr) *refused = true;
+            return 0;
+        }
+    }
+    if (comment) {
         buffer[0] = 0;
         return 1;
     }

@@ -810,6 +810,38 @@ TEST_F(ReplaceTest, TagValuesTooLongForTheirBufferAreRefused) {
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 6);
 }
 
+// The reader hands a line in pieces of at most 4095 bytes. A longer line is not read as several
+// updates (the first of them with its last value cut: 500 read as 5): it fails the command, the lines
+// before it applied. A long comment is passed over whole, and a last line of exactly 4095 bytes is
+// read as it is.
+TEST_F(ReplaceTest, UpdateLinesLongerThanTheReadersPiece) {
+    // Filled with texts of Field 1 to Field 4 (each short enough for a tag value) to the length given,
+    // the line ending in the words given.
+    const auto line = [](size_t length, const std::string& end) {
+        std::string text = "<type> Supply <name> S1 <newvalue>";
+        for (int k = 1; k <= 3; ++k) text += " <userDefinedField" + std::to_string(k) + "> \"" + std::string(1000, 'Z') + "\"";
+        text += " <userDefinedField4> \"";
+        const std::string tail = "\" " + end;
+        return text + std::string(length - text.size() - tail.size(), 'Z') + tail;
+    };
+    const std::string cut = line(4097, "<max> 500");
+    ASSERT_EQ(cut.substr(4095 - 7, 7), "<max> 5");
+    fs::path input = Write("u.txt", "<type> Supply <name> S2 <newvalue> <max> 7\n" + cut + "\n" +
+                                        "<type> Supply <name> D1 <newvalue> <max> 8\n");
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("line 2 - error: The line is longer than 4095 characters."), std::string::npos) << Log();
+    EXPECT_NE(Log().find("updatemodeldata failed in line:2"), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 7);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+    EXPECT_EQ(Num(BucketOf(N("D1"), 0), "Max"), 40);
+
+    input = Write("u.txt", "# " + std::string(5000, 'c') + " <type> Supply <name> S1 <newvalue> <min> 1\n" +
+                               line(4095, "<max> 9"));
+    EXPECT_TRUE(Update({"<inputfile>", input.string()}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Min"), 0);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 9);
+}
+
 // A NUL byte outside a quoted word (a file a crash left zero-filled) ends the words of its line early:
 // the line is not applied with what stands before the byte, and the command fails at that line.
 TEST_F(ReplaceTest, UpdateFileWithNulBytesFailsAtTheDamagedLine) {
