@@ -337,7 +337,13 @@ bool ExpandQuotedFieldRefs(MatchContext* context, std::string& text, const Query
                 if (m < n) fail(p);
             }
             if (p < close && text[p] != ',') fail(p);
-            for (long k = n; k <= m; ++k) {
+            // A reference past the last period reads what the last one gives (the last record, or the
+            // relative walk stopped at the list's end): the range stops there, so that 1..99999999 takes
+            // no hours and a number beyond a long no endless count.
+            const long limit = periods > 1 ? periods : 1;
+            const long from = n < limit ? n : limit;
+            const long to = m < limit ? m : limit;
+            for (long k = from; k <= to; ++k) {
                 const std::string name = label + (absolute ? ":#" : ":") + std::to_string(k);
                 double v = 0;
                 std::string value;
@@ -349,7 +355,7 @@ bool ExpandQuotedFieldRefs(MatchContext* context, std::string& text, const Query
                     value = g_fieldText;
                 }
                 joined += value;
-                if (k < m) joined += '|';
+                if (k < to) joined += '|';
             }
             if (p < close && text[p] == ',') {
                 joined += '|';

@@ -410,6 +410,11 @@ TEST_F(MatchTest, QuotedFieldReferencesExpandOverPeriods) {
         {"x'Period:#2'y", "xBy"},
         {"'Max:#1..2'", "150.000000|50.000000"},
         {"'Nothing:#1'", ""},
+        // Past the last period a reference gives what the last period gives: the range stops there.
+        {"'Period:#1..1000'", "A|B"},
+        {"'Period:#2..99999999999999999999'", "B"},
+        {"'Period:#99999999999999999999'", "B"},
+        {"'Period:7'", "B"},
     };
     for (const auto& r : rows) {
         std::string text = r.text;
