@@ -378,15 +378,24 @@ const void* GetDelayBktQuantityInDelay(void* bucket, void*) {
     double inject = 0.0;
     int32_t i = 0;
     for (auto* c = reinterpret_cast<DelayBkt*>(node->firstBucket); c && i <= k; c = BoundsNext(c), ++i) inject += c->inject;
-    auto arcSum = [&](Arc* a) {
+    struct DelayFlows {
+        const Commodity* commodity;
+        int32_t k;
+        double total;
+    };
+    auto arcSum = [](void* context, Arc* a) {
+        auto* w = static_cast<DelayFlows*>(context);
         double sum = 0.0;
         int32_t j = 0;
-        for (auto* ab = reinterpret_cast<ArcBkt*>(a->firstBucket); ab && j <= k; ab = BoundsNext(ab), ++j) sum += ab->flow;
-        return sum * UomRatio(commodity, a->uom);
+        for (auto* ab = reinterpret_cast<ArcBkt*>(a->firstBucket); ab && j <= w->k; ab = BoundsNext(ab), ++j)
+            sum += ab->flow;
+        w->total += sum * UomRatio(w->commodity, a->uom);
     };
-    double inflow = 0.0, outflow = 0.0;
-    for (Arc* a = node->inFirst; a; a = a->inNext) inflow += arcSum(a);
-    for (Arc* a = node->outFirst; a; a = a->outNext) outflow += arcSum(a);
+    // Followed through block borders: inside a closed block the arcs that cross it end at the block.
+    DelayFlows in{commodity, k, 0.0}, out{commodity, k, 0.0};
+    ForEachInArcThroughBlocks(node, arcSum, &in);
+    ForEachOutArcThroughBlocks(node, arcSum, &out);
+    const double inflow = in.total, outflow = out.total;
     double ratio = UomRatio(commodity, node->uom);
     value = inject + inflow / ratio - outflow / ratio;
     return &value;

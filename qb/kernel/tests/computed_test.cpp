@@ -318,11 +318,23 @@ TEST_F(ComputedThroughBlocksTest, FlowsOfANodeClosedIntoABlockStayAsTheyWere) {
         const char* label;
         double value;
     };
-    const Case cases[] = {{ClassLimiter, "Used Outputs:", 2}, {ClassWorking, "Flow", 7}, {ClassReplicator, "Flow", 4}};
+    // The delay holds what came in (10) less what went out (4), plus its inject (1).
+    const Case cases[] = {{ClassLimiter, "Used Outputs:", 2},
+                          {ClassWorking, "Flow", 7},
+                          {ClassReplicator, "Flow", 4},
+                          {ClassDelay, "Quantity in Delay:", 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Node* n = Place(c.classId, c.classId == ClassLimiter ? "L" : c.classId == ClassWorking ? "W" : "R", 100, 100);
-        if (c.classId == ClassLimiter) {
+        const char* name = c.classId == ClassLimiter   ? "L"
+                           : c.classId == ClassWorking ? "W"
+                           : c.classId == ClassDelay   ? "Dl"
+                                                       : "R";
+        Node* n = Place(c.classId, name, 100, 100);
+        if (c.classId == ClassDelay) {
+            SetFlow(Connect(Place(ClassSupply, "DS", 0, 100), n), 10);
+            SetFlow(Connect(n, Place(ClassDemand, "DD", 300, 100)), 4);
+            reinterpret_cast<DelayBkt*>(n->firstBucket)->inject = 1;
+        } else if (c.classId == ClassLimiter) {
             const double flows[] = {5, 0, 2};
             for (double f : flows) {
                 Node* d = Place(ClassDemand, ("D" + std::to_string(static_cast<int>(f))).c_str(), 300, 100);
