@@ -383,7 +383,9 @@ int ArcCostsAndBounds(GenContext* context, LoadSave* arcObject) {
         double lo = 0.0, hi = LPInfinity;
         if (!b->relaxedConstraint) {
             if (IsHeldFixed(b, b->fix)) lo = hi = f * b->flow;
-            else lo = f * b->min, hi = f * b->max;
+            // A Max of 1e20 or more is no bound, in any unit: scaled by a factor below 1 it would
+            // turn into a finite one and an unbounded model into a huge optimum.
+            else lo = f * b->min, hi = b->max >= LPInfinity ? LPInfinity : f * b->max;
         }
         SetColumn(&b->iFlowV, cost, lo, std::min(hi, LPInfinity));
     }

@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArcCase{"max below min", 1, 0, 6, 3, 0, 0, 0, false, false, 1, 1, 6, 6, 1},
         ArcCase{"unit factor", 4, 0, 1, 5, 0, 0, 0, false, false, 2, 2, 2, 10, 0},
         ArcCase{"held fixed with factor", 4, 0, 0, 1e20, 7, 1, 0, false, false, 2, 2, 14, 14, 0},
+        ArcCase{"no maximum with a factor below 1", 4, 0, 1, 1e20, 0, 0, 0, false, false, 0.5, 8, 0.5, 1e20, 0},
         ArcCase{"held fixed but relaxed", 4, 0, 3, 9, 7, 1, 1, false, false, 2, 2, 0, 1e20, 0},
         ArcCase{"risk adjusted cost", 4, 6, 0, 1e20, 0, 0, 0, true, false, 2, 3, 0, 1e20, 0},
         ArcCase{"outside a restricted solve", 1, 0, 0, 1e20, 12, 0, 0, false, true, 1, 1, 12, 12, 0}),

@@ -73,6 +73,22 @@ for algorithm in barrierSolve mipSolve; do
   done
 done
 
+# An unbounded model whose arc is measured in a unit of half the planning unit fails as unbounded
+# too: the arc's missing Max stays no bound, instead of a finite one at half of infinity that let
+# the solve end "optimal" with a cost of about -1e20 and an infinite flow.
+{ printf 'addUom "kg"\naddUom "lb"\n'
+  sed -e 's/^addcommodity <name> "Steel"$/addcommodity <name> "Steel" <planningUom> "kg"/' \
+    -e 's/<to> "D1" <cost> 1$/<to> "D1" <cost> 0.5 <uom> "lb"/' unb.sym
+  printf 'addUomToCommodity <commodityName> "Steel" <uom> "lb" <uomFactor> 2 <planningFactor> 1\n'
+} >unb_lb.sym
+grep -q '<uom> "lb"' unb_lb.sym && grep -q 'planningUom' unb_lb.sym || fail "unb_lb.sym not derived: $(cat unb_lb.sym)"
+rm -f t.log
+ui_status 'symloadfile unb_lb.sym\nsolve\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "unbounded in lb: exit $rc"
+grep -q 'This solve failed. No changes have been made to the Model.' out || fail "unbounded in lb solved: $(cat out)"
+grep -q 'Total cost' out && fail "unbounded in lb printed costs: $(cat out)"
+grep -q 'The solution to the LP in phase LP solve is Unbounded.' t.log || fail "unbounded in lb message"
+
 # A MIP stopped by its time limit before any integer solution (in the relaxation or in the search)
 # fails as out of time, not as an infeasible model.
 cp "$TAV_TESTDATA_DIR/kofn/storage_process.sym" kofn.sym
