@@ -81,8 +81,16 @@ struct Coordinates {
         G += G / 2;
         if (G % 2 != 0) ++G;
         Stages::Gap(g) = G;
+        // A node's box is drawn from the x the turned frame reports (R - y, the left edge of a box in
+        // the model) toward the sinks, so inside it reaches from its row's y back over its height
+        // toward row 0. Each row therefore stands its own height beyond the row before it, plus the
+        // gap: with the row before's height instead, a box taller than that row and the gap (a long
+        // label, turned) would reach into it. Rows of one height are placed alike either way.
         std::vector<int> y(layers + 1, 0);
-        for (int l = 0; l < layers; ++l) y[l + 1] = y[l] + h[l] + (real[l] ? G : std::max(1, G / 3));
+        for (int l = 0; l < layers; ++l) {
+            const int next = l + 1 < layers ? h[l + 1] : 0;
+            y[l + 1] = y[l] + next + (real[l] ? G : std::max(1, G / 3));
+        }
         for (int l = 0; l < layers; ++l)
             for (int i = 0; i < size(l); ++i)
                 row(l)[i]->y = real[l] || l == 0 ? y[l] : (y[l - 1] + y[l + 1]) / 2;

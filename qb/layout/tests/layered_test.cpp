@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -186,6 +187,70 @@ TEST_P(LayeredCoordinatesOf, NodesOfALayerKeepTheirDistanceAndLayersTheirRows) {
         if (l > 0) {
             EXPECT_GT(row[0]->y, Layer(g, l - 1)[0]->y);
         }
+    }
+}
+
+// The boxes of the real nodes in the turned frame as the model draws them: from the reported x
+// rightwards over the width, and along the column centred on the reported y. True when two overlap.
+bool BoxesOverlap(LayeredLayout& g, const std::vector<std::tuple<uint32_t, int, int>>& nodes, std::string* which) {
+    struct Box { uint32_t key; int x0, x1, y0, y1; };
+    std::vector<Box> boxes;
+    for (auto [key, w, h] : nodes) {
+        int x, y;
+        g.nodePosition(key, &x, &y);
+        boxes.push_back({key, x, x + w, y - h / 2, y - h / 2 + h});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+                *which = std::to_string(a.key) + " and " + std::to_string(b.key);
+                return true;
+            }
+        }
+    return false;
+}
+
+// Columns are as wide as their widest box: a long label next to a column of short ones, and random
+// graphs with mixed sizes (cycles, parallel and long edges), never put two boxes over each other.
+TEST(LayeredRun, NoTwoBoxesOverlapInTheTurnedFrame) {
+    // a (narrow) -> long -> b (narrow): the long box used to reach over b's column.
+    {
+        LayeredLayout g;
+        const std::vector<std::tuple<uint32_t, int, int>> nodes = {{1, 34, 12}, {2, 403, 12}, {3, 34, 12}};
+        for (auto [key, w, h] : nodes) g.addNode(key, w, h);
+        g.addEdge(1, 2);
+        g.addEdge(2, 3);
+        g.run();
+        std::string which;
+        EXPECT_FALSE(BoxesOverlap(g, nodes, &which)) << which;
+        int x1, y1, x2, y2, x3, y3;
+        g.nodePosition(1, &x1, &y1);
+        g.nodePosition(2, &x2, &y2);
+        g.nodePosition(3, &x3, &y3);
+        // The gap between two columns is the same on both sides of the long box.
+        EXPECT_EQ(x2 - (x1 + 34), x3 - (x2 + 403));
+    }
+    std::mt19937 random(17);
+    for (int run = 0; run < 300; ++run) {
+        LayeredLayout g;
+        const int n = 2 + static_cast<int>(random() % 40);
+        std::vector<std::tuple<uint32_t, int, int>> nodes;
+        for (int k = 1; k <= n; ++k) {
+            const bool small = random() % 4 == 0;
+            const int w = small ? static_cast<int>(random() % 5) : 10 + static_cast<int>(random() % 300);
+            const int h = small ? static_cast<int>(random() % 5) : 10 + static_cast<int>(random() % 30);
+            nodes.push_back({static_cast<uint32_t>(k), w, h});
+            g.addNode(k, w, h);
+        }
+        for (int e = static_cast<int>(random() % (3 * n)); e > 0; --e) {
+            const uint32_t a = 1 + random() % n, b = 1 + random() % n;
+            if (!g.findEdge(a, b)) g.addEdge(a, b);
+        }
+        g.run();
+        std::string which;
+        ASSERT_FALSE(BoxesOverlap(g, nodes, &which)) << "run " << run << ": " << which;
     }
 }
 
