@@ -74,6 +74,7 @@ void LayoutNetwork(Graph* graph, const LayoutFontMetrics& metrics, int depth) {
 
     // Keys: each node's 1-based place in the graph's list.
     std::vector<Node*> nodes;
+    std::vector<int32_t> heights;
     std::unordered_map<const Node*, uint32_t> keys;
     for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
         nodes.push_back(n);
@@ -85,6 +86,7 @@ void LayoutNetwork(Graph* graph, const LayoutFontMetrics& metrics, int depth) {
         int32_t w = 0, h = 0;
         if (depth == 0) DrawnNodeBox(n, &w, &h);
         if (depth != 0 || (w <= 0 && h <= 0)) GdComputeNodeSizeForLayout(metrics, n, &w, &h);
+        heights.push_back(std::max(h, 0));
         if (forceDirected) spring.addNode(keys[n]);
         else layered.addNode(keys[n], w, h);
     }
@@ -122,12 +124,22 @@ void LayoutNetwork(Graph* graph, const LayoutFontMetrics& metrics, int depth) {
     if (w == 0.0 && h == 0.0) s = 0.0;
     const double x0 = (S - s * w) * 0.5 + o;
     const double y0 = (S - s * h) * 0.5 + o + s * h;
-    for (Node* n : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node* n = nodes[i];
         int px = 0, py = 0;
         if (forceDirected) spring.nodePosition(keys[n], &px, &py);
         else layered.nodePosition(keys[n], &px, &py);
-        n->x = static_cast<int32_t>(std::trunc((static_cast<double>(px) - xmin) * s + x0));
-        n->y = static_cast<int32_t>(std::trunc((static_cast<double>(py) - ymin) * (-s) + y0));
+        double x = std::trunc((static_cast<double>(px) - xmin) * s + x0);
+        double y = std::trunc((static_cast<double>(py) - ymin) * (-s) + y0);
+        // The layered engine reports a node's place along its column at the centre of its box, while
+        // a node's y is the top edge of its box: written as it comes, a box would hang half its
+        // height below its place and a tall box (a Block's picture) would reach over the next node
+        // of its column. The model's y runs against the engine's, so the top edge lies the larger
+        // half above. Columns keep their one x, the left edge of their boxes. The force-directed
+        // engine places points, which are kept as they come.
+        if (!forceDirected) y -= heights[i] - heights[i] / 2;
+        n->x = static_cast<int32_t>(x);
+        n->y = static_cast<int32_t>(y);
     }
     for (Node* n : nodes)
         if (n->base.base.base.classId == ClassBlock) LayoutNetwork(reinterpret_cast<Block*>(n)->graph, metrics, depth + 1);

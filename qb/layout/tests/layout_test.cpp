@@ -196,6 +196,46 @@ TEST_F(LayoutTest, MultiTierKeepsALargeLayerWithinAFewBoxesPerNode) {
     EXPECT_NEAR((ys.front() + ys.back()) / 2.0, kOrigin + kSide / 2.0, column);
 }
 
+// Drawn boxes of mixed sizes (a tall one among short ones in the column of the sinks, a wide one in
+// the column before them): as the display draws them, from each node's x and y to the right and
+// down, no two overlap, and a column keeps one x.
+TEST_F(LayoutTest, MultiTierBoxesOfMixedSizesDoNotOverlap) {
+    root->displayOptions2 = 0;
+    Node* s = Place(ClassSupply, "s", 0, 0);
+    Node* wide = Place(ClassProcess, "wide", 0, 0);
+    std::vector<Node*> sinks;
+    for (int i = 0; i < 9; ++i) {
+        sinks.push_back(Place(ClassDemand, ("t" + std::to_string(i)).c_str(), 0, 0));
+        Connect(wide, sinks.back());
+    }
+    Connect(s, wide);
+    // t4 is 200 high, "wide" 400 wide; the others 40 x 12.
+    static Node* tall = nullptr;
+    static Node* broad = nullptr;
+    tall = sinks[4];
+    broad = wide;
+    SetDrawnNodeBoxLookup([](Node* n, int32_t* w, int32_t* h) {
+        *w = n == broad ? 400 : 40;
+        *h = n == tall ? 200 : 12;
+    });
+    LayoutGraph(root->topGraph);
+    std::vector<Node*> all = sinks;
+    all.push_back(s);
+    all.push_back(wide);
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            Node* a = all[i];
+            Node* b = all[j];
+            int32_t aw, ah, bw, bh;
+            DrawnNodeBox(a, &aw, &ah);
+            DrawnNodeBox(b, &bw, &bh);
+            const bool overlap = a->x < b->x + bw && b->x < a->x + aw && a->y < b->y + bh && b->y < a->y + ah;
+            EXPECT_FALSE(overlap) << a->name << " (" << a->x << ", " << a->y << ") and " << b->name << " (" << b->x
+                                  << ", " << b->y << ")";
+        }
+    for (Node* t : sinks) EXPECT_EQ(sinks[0]->x, t->x);
+}
+
 TEST_F(LayoutTest, MixedLaysTheTopForceDirectedAndBlocksLayeredInTheirSquare) {
     Node* a = Place(ClassSupply, "a", 0, 0);
     Node* b = Place(ClassProcess, "b", 0, 0);
