@@ -66,6 +66,21 @@ private:
     QSignalBlocker a_, b_, c_;
 };
 
+// The map's zoom tools (9 zoom to selection, 11 zoom in, 12 zoom out) follow the three toggles; a
+// toggle unchecked with its signals blocked does not reach zoomToggled, so the tool is put off here
+// as toggling it off would.
+void MapZoomToolOff()
+{
+    MapWidget* map = MapWidget::existing();
+    if (!map)
+        return;
+    const int mode = map->interactionMode();
+    if (mode != 9 && mode != 11 && mode != 12)
+        return;
+    map->setInteractionMode(0);
+    map->setMapCursor(QCursor(Qt::ArrowCursor));
+}
+
 } // namespace
 
 QORBQtMainWindow::QORBQtMainWindow(QWidget* parent, const char* name) : QMainWindow(parent)
@@ -204,6 +219,8 @@ void QORBQtMainWindow::syncZoomModeActions(int mode)
     for (const auto& row : rows)
         if (row.mode != mode && row.action)
             row.action->setChecked(false);
+    if (mode == 0)
+        MapZoomToolOff();
 }
 
 void QORBQtMainWindow::zoomToggled(int mode, bool on)
@@ -259,6 +276,7 @@ void QORBQtMainWindow::slotZoomEqual()
         if (GraphModeManager::instance()->mode == kGraphModeFlow)
             interactionMode = 0;
     }
+    MapZoomToolOff();
     FitViewToNodes(0, false);
 }
 
@@ -333,6 +351,7 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
         interactionMode = 0;
         for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction})
             a->setChecked(false);
+        MapZoomToolOff();
     }
     if (PeriodHooks().closeAllQueries)
         PeriodHooks().closeAllQueries();

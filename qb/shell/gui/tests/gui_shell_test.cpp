@@ -181,6 +181,7 @@ private slots:
     void init();
     void startShowsTheModel();
     void toolbarsAndMenusFollowTheMode();
+    void mapZoomToolsGoOffWithTheirActions();
     void userMenuButtons();
     void recentFilesEndTheFileMenu();
     void splitterArrowsCollapseAndRestore();
@@ -334,6 +335,46 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
         QVERIFY(CurrentModelRoot()->displayOptions & 1u);
         w->hideUnusedNodesAction->trigger();
         QVERIFY(!(CurrentModelRoot()->displayOptions & 1u));
+    });
+}
+
+// A map zoom tool that the window switches off (a trip to Flow mode, Zoom To 100%, an import) is
+// off on the map too: a click on the map afterwards neither zooms nor keeps the tool's cursor.
+void GuiShellTest::mapZoomToolsGoOffWithTheirActions()
+{
+    ShellRunGui([](QORBQtMainWindow* w) {
+        GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+        MapWidget* map = MapWidget::existing();
+        QVERIFY(map);
+        const std::function<void()> offs[] = {
+            [] {
+                GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+                GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+            },
+            [w] { w->zoom100Action->trigger(); },
+            [] {
+                // An import keeps Map mode.
+                QCOMPARE(ShellRun(script::kImport, {"import", TAV_TESTDATA_DIR "/example.sym"}), 1);
+                QCOMPARE(GraphModeManager::instance()->mode, kGraphModeMap);
+            },
+        };
+        for (const auto& off : offs)
+            for (QAction* tool : {w->zoomToSelectedAction, w->zoomInAction, w->zoomOutAction}) {
+                tool->trigger();
+                QVERIFY(tool->isChecked());
+                QVERIFY(map->interactionMode() != 0);
+                off();
+                QVERIFY(!tool->isChecked());
+                QCOMPARE(map->interactionMode(), 0);
+                QCOMPARE(map->glgWidget()->viewport()->cursor().shape(), Qt::ArrowCursor);
+                Root* root = CurrentModelRoot();
+                root->mapZoom = 2.0;
+                map->needZoom = true;
+                map->refresh();
+                QTest::mouseClick(map->glgWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5), 500);
+                QCOMPARE(root->mapZoom, 2.0);
+            }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
 }
 
