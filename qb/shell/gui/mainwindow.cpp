@@ -346,7 +346,8 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     setAdjacentNodeButtonsEnabled(selected);
     if (replaceAction)
         replaceAction->setEnabled(selected);
-    if (mode == kGraphModeFlow) {
+    // Map mode too: a toggle left checked by the flow display would show a map tool that is not on.
+    if (mode == kGraphModeFlow || mode == kGraphModeMap) {
         ZoomSignalBlock block(this);
         interactionMode = 0;
         for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction})

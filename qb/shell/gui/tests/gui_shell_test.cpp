@@ -339,7 +339,8 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
 }
 
 // A map zoom tool that the window switches off (a trip to Flow mode, Zoom To 100%, an import) is
-// off on the map too: a click on the map afterwards neither zooms nor keeps the tool's cursor.
+// off on the map too: a click on the map afterwards neither zooms nor keeps the tool's cursor. A
+// zoom toggle shown checked in Map mode is the map's tool.
 void GuiShellTest::mapZoomToolsGoOffWithTheirActions()
 {
     ShellRunGui([](QORBQtMainWindow* w) {
@@ -374,7 +375,16 @@ void GuiShellTest::mapZoomToolsGoOffWithTheirActions()
                 QTest::mouseClick(map->glgWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5), 500);
                 QCOMPARE(root->mapZoom, 2.0);
             }
+        // The other way: a flow display's tool left on does not show as a map tool that is not on.
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        for (QAction* tool : {w->zoomToSelectedAction, w->zoomInAction, w->zoomOutAction}) {
+            tool->trigger();
+            QVERIFY(tool->isChecked() && interactionMode != 0);
+            GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+            QCOMPARE(tool->isChecked(), map->interactionMode() != 0);
+            GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+            QCOMPARE(interactionMode, 0);
+        }
     });
 }
 
