@@ -234,8 +234,10 @@ void MapWidget::refresh() {
     Root* root = CurrentModelRoot();
     tallNodes_ = (Flags() & 0x40000) ? 1 : 0;
     if (needRebuild) {
-        BuildSymbols();
+        // The layer first: a map file read for the first time sets the projection the symbols are
+        // placed by.
         UpdatePolygonFile();
+        BuildSymbols();
         needColors = needSizes = needVisibility = needLabels = true;
         needRebuild = false;
     }

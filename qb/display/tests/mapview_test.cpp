@@ -108,6 +108,7 @@ private slots:
     void generationLeavesNoSymbolOfAFreedObject();
     void ownDrawingFileOrTheBuiltInOne();
     void aMapFileThatCannotBeReadIsTriedOnce();
+    void blocksFollowTheProjectionOfTheMapFileShown();
 
 private:
     void load(bool bothWays);
@@ -804,6 +805,47 @@ void MapViewTest::aMapFileThatCannotBeReadIsTriedOnce() {
     QCOMPARE(show(broken), brokenLayer);
     QCOMPARE(drawing::ElementCount(brokenLayer->polygonGroup()), outline + 1);
     QCOMPARE(show(QString()), plain);
+    LSSetString(&root->mapFile, nullptr);
+}
+
+// The map file decides the projection, and the blocks are placed by the projection of the file
+// shown from its first drawing on: a "none" file takes "Longitude" and "Latitude" as offsets from
+// the map's centre in map units.
+void MapViewTest::blocksFollowTheProjectionOfTheMapFileShown() {
+    const QString plain = dir_.path() + "/plain.map";
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("none\n4 0\n0 0\n100 0\n100 100\n0 100\n");
+    f.close();
+    Root* root = CurrentModelRoot();
+    QVERIFY(std::abs(symbol("B1")->position->g[0] - (10 * 2.22222 + 400)) < 1e-6);
+    // As the view options' Apply sets it.
+    LSSetString(&root->mapFile, plain.toUtf8().constData());
+    NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+    QCOMPARE(map_->currentLayer()->fileName(), plain);
+    for (const char* name : {"B1", "B2"}) {
+        auto* block = reinterpret_cast<Block*>(node(name));
+        MapSymbol* s = symbol(name);
+        QVERIFY2(std::abs(s->position->g[0] - (block->longitude + 400)) < 1e-6 &&
+                     std::abs(s->position->g[1] - (block->latitude - 200)) < 1e-6,
+                 name);
+    }
+    // A block dragged on the "none" map gets offsets back. The messages go in directly, with times
+    // far from the presses of the tests before (no double click).
+    const QPoint from = pixelOf(symbol("B1"));
+    qint64 clock = 10000000;
+    for (auto [message, dx] : {std::pair{kMsgLeftDown, 0}, std::pair{kMsgMouseMove, 10}, std::pair{kMsgMouseMove, 20},
+                               std::pair{kMsgLeftUp, 20}}) {
+        DrawTraceEvent e;
+        e.message = message;
+        e.x = from.x() + dx;
+        e.y = from.y();
+        e.time = clock += 1000;
+        map_->handleTrace(e);
+    }
+    auto* b1 = reinterpret_cast<Block*>(node("B1"));
+    QVERIFY2(std::abs(b1->longitude - 30.0) < 1e-6 && std::abs(b1->latitude - 50.0) < 1e-6,
+             qPrintable(QStringLiteral("%1 %2").arg(b1->longitude).arg(b1->latitude)));
     LSSetString(&root->mapFile, nullptr);
 }
 
