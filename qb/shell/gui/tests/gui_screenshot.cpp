@@ -456,6 +456,9 @@ int main(int argc, char** argv)
         if ((!select && !layout) || !display || !root)
             return;
         if (layout && window) {
+            // A model that already fits at the highest magnification gets its message box: the
+            // picture is of the layout, so the box is answered.
+            SetDialogRunner(DismissBox);
             window->slotLayoutGraph();
             window->slotScaleToFit();
         } else {
