@@ -282,10 +282,13 @@ void MapWidget::handleRelease(const DrawTraceEvent& e, drawing::Object* picked) 
     switch (mode_) {
     case 0:
         if (e.message == kMsgRightUp) {
-            // The display's menu for the map: the display's graph is searched at the map pointer,
-            // and the block symbols stand in for the selected nodes.
+            // The display's menu for the map, for the block under the pointer (none on the empty
+            // map); the block symbols stand in for the selected nodes. The display's own graph is not
+            // searched at the map's pixel: its coordinates are another frame, and the menu's node
+            // actions would act on whatever flow node lay there.
             if (GDisplayWidget* display = DisplayWidget()) {
-                Node* node = GdTrackNodeUnderPoint(&display->view(), e.x, e.y);
+                MapSymbol* s = blockSymbolOf(picked);
+                Node* node = s != nullptr ? reinterpret_cast<Node*>(s->modelObject) : nullptr;
                 display->setMenuPress(node, glg_->mapToGlobal(QPoint(e.x, e.y)));
                 display->prepareContextMenu(node, nullptr, static_cast<int32_t>(blockSymbols_.size()), 0);
                 display->execContextMenuAtPress();

@@ -109,6 +109,7 @@ private slots:
     void ownDrawingFileOrTheBuiltInOne();
     void aMapFileThatCannotBeReadIsTriedOnce();
     void blocksFollowTheProjectionOfTheMapFileShown();
+    void rightClickMenuIsForTheBlockUnderThePointer();
 
 private:
     void load(bool bothWays);
@@ -849,5 +850,17 @@ void MapViewTest::blocksFollowTheProjectionOfTheMapFileShown() {
     LSSetString(&root->mapFile, nullptr);
 }
 
+// The context menu opened on the map is for the block under the pointer, and for no node on the
+// empty map: the flow display's graph, in another frame, is not searched at the map's pixel.
+void MapViewTest::rightClickMenuIsForTheBlockUnderThePointer() {
+    for (const char* name : {"B1", "B2"}) {
+        QTest::mouseClick(surface(), Qt::RightButton, Qt::NoModifier, pixelOf(symbol(name)), 500);
+        QCOMPARE(display_->menuNode(), node(name));
+    }
+    QTest::mouseClick(surface(), Qt::RightButton, Qt::NoModifier, QPoint(700, 380), 500);
+    QCOMPARE(display_->menuNode(), nullptr);
+}
+
 QTEST_MAIN(MapViewTest)
 #include "mapview_test.moc"
+
