@@ -316,6 +316,9 @@ void TakeAttachPointChangeArgs(char* buffer, int* wordCount, char** words) {
 void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode) {
     RiskManager* risk = RiskManager::instance();
     MatchContext* context = GetMatchContext();
+    // Raised for the update only: a scenario run whose script or import file updates the model must
+    // still be running afterwards, or its solves would keep neither its frozen periods nor its KPIs.
+    const bool wasRunning = risk->scenarioRunning;
     risk->scenarioRunning = true;
     LogPrintf("MatchChange %s\n", query->name != nullptr ? query->name : "");
     FindQuery* find = CreateRecordFindQuery(query->matchRecord);
@@ -335,12 +338,12 @@ void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointM
             }
         }
     } catch (...) {
-        risk->scenarioRunning = false;
+        risk->scenarioRunning = wasRunning;
         FreeChangeQuery(change);
         FreeFindQuery(find);
         throw;
     }
-    risk->scenarioRunning = false;
+    risk->scenarioRunning = wasRunning;
     FreeChangeQuery(change);
     FreeFindQuery(find);
 }

@@ -220,8 +220,10 @@ expected+='Applying find and replace "late"|RunScenario_AppropriateSolve|'
 
 # An unplanned event whose import file adds objects: the new matrix numbers the columns of the
 # buckets that were there before otherwise, yet P1 and P2 keep the flows of the first solve (80 on
-# S>ST and ST>D, 160 a period) and only P3 on uses the new way, whose P1 and P2 stay free. Each row:
-# event, import file lines, total cost, the flows of S>ST, the new arc and its flows.
+# S>ST and ST>D, 160 a period) and only P3 on uses the new way, whose P1 and P2 stay free. An import
+# file that updates the model ("updatemodeldata") leaves the run running: P1 and P2 stay frozen
+# although supplying them ahead would now be cheaper, and the scenario gets the KPIs of its run.
+# Each row: event, import file lines, total cost, the flows of S>ST, an arc and its flows.
 while IFS='|' read -r event lines total old arc new; do
     printf '%b' "$lines" >"$event.imp"
     cp m.sym "$event.sym"
@@ -233,7 +235,8 @@ addeventtoscenario <eventName> "$event" <scenarioName> "Sc$event"
 addeventperiodrangetoscenario <eventName> "$event" <scenarioName> "Sc$event" <startPeriod> "P3" <endPeriod> "P4"
 EOF2
     : >t.log
-    printf 'runscenario Sc%s y\nsymsave %s.out.sym\n' "$event" "$event" | ui -model "$event.sym" >out 2>&1
+    printf 'runscenario Sc%s y\nsymsave %s.out.sym\nexportscenariokpis %s.kpi.csv Sc%s\n' "$event" "$event" "$event" \
+        "$event" | ui -model "$event.sym" >out 2>&1
     grep -q 'Failed to run scenario' out t.log && fail "$event: $(grep -h 'Failed to run scenario' out t.log | head -1)"
     got=$(grep -o 'cidSolve: total cost   = [0-9.]*' t.log | tail -1 | grep -o '[0-9.]*$')
     [ "$got" = "$total" ] || fail "$event: total cost $got, not $total"
@@ -241,9 +244,14 @@ EOF2
         grep -o '<flow> [0-9.]*' | cut -d' ' -f2 | paste -sd' '; }
     [ "$(flows S ST)" = "$old" ] || fail "$event: S>ST flows $(flows S ST)"
     [ "$(flows "${arc%>*}" "${arc#*>}")" = "$new" ] || fail "$event: $arc flows $(flows "${arc%>*}" "${arc#*>}")"
+    # The scenario's KPI row ("Total Cost" is its fourth column) holds the cost of the run.
+    kpi=$(sed -n 2p "$event.kpi.csv" | cut -d, -f4)
+    awk -v a="$kpi" -v b="$total" 'BEGIN { exit !(a != "" && a + 0 == b + 0) }' ||
+        fail "$event: the scenario's KPI total cost is '$kpi', not $total"
 done <<'EOF'
 Bypass|addarc <commodity> "Steel" <from> "S" <to> "D" <cost> 0\n|640.000000|80 80 0 0 0 0|S>D|0 0 80 80 80 80
 Spare|addnode <type> "Supply" <name> "Z" <max> 100 <cost> 0 <undercost> +infinity <overcost> +infinity\naddattach <node> "Z" <commodity> "Steel" <in> False\naddarc <commodity> "Steel" <from> "Z" <to> "ST" <cost> 0\n|320.000000|80 80 0 0 0 0|Z>ST|0 0 80 80 80 80
+Update|updatemodeldata <type> Supply <name> S <period> P3 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P4 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P5 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P6 <newvalue> <cost> 10\n|3840.000000|80 80 80 80 80 80|ST>D|80 80 80 80 80 80
 EOF
 
 # The scenario's report whose solution file cannot be written: the run fails, and a batch stops.
