@@ -185,6 +185,10 @@ PatternSlot* PatternCache::at(int position) {
 
 const char* ResolvedFieldText() { return g_fieldText.c_str(); }
 
+QRegularExpression CompileSearchMask(const char* mask) { return MakeRegExp(SearchMaskToRegExp(mask)); }
+
+bool SearchMaskMatches(const QRegularExpression& expression, const char* name) { return Found(expression, name); }
+
 std::string SearchMaskToRegExp(const char* mask) {
     if (mask == nullptr || mask[0] == 0) return ".*";
     std::string out;

@@ -3,6 +3,8 @@
 // resolver through which the expression language reads the object under evaluation.
 #pragma once
 
+#include <QtCore/QRegularExpression>
+
 #include <string>
 
 struct MatchContext;
@@ -17,6 +19,11 @@ struct FindAbort {
 
 // The regular-expression pattern of a name search mask ("*" any run, "?" one character, anchored).
 std::string SearchMaskToRegExp(const char* mask);
+// A name search mask compiled for UTF-8 names, as the find takes it: "?" and a bracketed class stand
+// for one character, not for one byte of it. Invalid (isValid()) for a bad mask.
+QRegularExpression CompileSearchMask(const char* mask);
+// Whether a UTF-8 name (null counts as empty) matches a compiled mask.
+bool SearchMaskMatches(const QRegularExpression& expression, const char* name);
 
 bool EvaluateMatchExpression(MatchContext* context, double x, const char* criterion, const QueryCell* cell,
                              bool showErrors, int position = -1);

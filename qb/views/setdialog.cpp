@@ -224,8 +224,7 @@ void SetUIDialog::fillSetList(int row)
     for (int r = 0; r < 5; ++r)
         rowButtons[r]->setIcon(QIcon(QPixmap::fromImage((r == row ? currentMarker_ : otherMarker_).toImage())));
     rowButtons[row]->setChecked(true);
-    const std::string pattern = SearchMaskToRegExp(maskFields[row]->text().toUtf8().constData());
-    const QRegularExpression expression(QString::fromLatin1(pattern.c_str()));
+    const QRegularExpression expression = CompileSearchMask(maskFields[row]->text().toUtf8().constData());
     if (!expression.isValid()) {
         SetDlgCritical(MainWindow(), "Bad Search Mask");
         return;
@@ -236,7 +235,7 @@ void SetUIDialog::fillSetList(int row)
     for (Set* s = root ? root->setFirst : nullptr; s; s = NextSet(s)) {
         if (s->hidden || IsSelectionSnapshotSet(s) || GetSetCategory(s) != currentCategory_)
             continue;
-        if (!expression.match(QString::fromLatin1(s->name ? s->name : "")).hasMatch())
+        if (!SearchMaskMatches(expression, s->name))
             continue;
         if (s->kind == MaskSet && (s->mask & (ObjFlagMarked | ObjFlagSelected)) == 0)
             continue;

@@ -161,8 +161,7 @@ ViewUIDialog::ViewUIDialog(QWidget* parent, const char* name) : PatternSelection
 
 void ViewUIDialog::refillList()
 {
-    const std::string pattern = SearchMaskToRegExp(filterField->text().toUtf8().constData());
-    const QRegularExpression expression(QString::fromLatin1(pattern.c_str()));
+    const QRegularExpression expression = CompileSearchMask(filterField->text().toUtf8().constData());
     if (!expression.isValid()) {
         ViewCritical(this, "Bad Search Mask");
         return;
@@ -170,7 +169,7 @@ void ViewUIDialog::refillList()
     QStringList names;
     Root* root = CurrentModelRoot();
     for (View* v = root ? root->viewFirst : nullptr; v; v = NextView(v))
-        if (expression.match(QString::fromLatin1(v->base.name ? v->base.name : "")).hasMatch())
+        if (SearchMaskMatches(expression, v->base.name))
             names << ViewDlgUtf8(v->base.name);
     if (names.isEmpty())
         names << ViewDlgTr("<No Match>");

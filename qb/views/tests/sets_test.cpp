@@ -221,6 +221,35 @@ private slots:
         });
     }
 
+    // Set names are UTF-8: a "?" or a bracketed class in a row's mask stands for one character.
+    void masksTakeUtf8Characters()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* koeln = MakeSet("K\xC3\xB6ln", LinkSet, {"Depot"});
+            Set* kiel = MakeSet("Kiel", LinkSet, {"Depot"});
+            const QString umlaut = QString::fromUtf8("K\xC3\xB6ln");
+            const struct {
+                const char* mask;
+                QStringList items;
+            } rows[] = {
+                {"K?ln", {umlaut}},
+                {"K??ln", {" <None Found>"}},
+                {"K[\xC3\xB6]ln", {umlaut}},
+                {"K[!o]ln", {umlaut}},
+                {"K?e?", {"Kiel"}},
+            };
+            for (const auto& r : rows) {
+                ShowRow(d, 0, QString::fromUtf8(r.mask));
+                QVERIFY2(SetsItems(d->setList) == r.items, r.mask);
+            }
+            ShowRow(d, 0);
+            DeleteSet(SetsRoot(), koeln);
+            DeleteSet(SetsRoot(), kiel);
+        });
+    }
+
     void blockAndUnblock()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {

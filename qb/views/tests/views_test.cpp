@@ -154,6 +154,39 @@ private slots:
         });
     }
 
+    // Names are UTF-8: "?" and a bracketed class in the filter stand for one character of a name,
+    // so a mask of one "?" for the "ö" of "Köln" finds it and one of two does not.
+    void filterTakesUtf8Characters()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            View* koeln = CreateView(root, "K\xC3\xB6ln");
+            View* kiel = CreateView(root, "Kiel");
+            QVERIFY(koeln && kiel);
+            const QString umlaut = QString::fromUtf8("K\xC3\xB6ln");
+            const struct {
+                const char* mask;
+                QStringList items;
+            } rows[] = {
+                {"K?ln", {umlaut}},
+                {"K??ln", {"<No Match>"}},
+                {"K[\xC3\xB6]ln", {umlaut}},
+                {"K[!o]ln", {umlaut}},
+                {"K?e?", {"Kiel"}},
+            };
+            for (const auto& r : rows) {
+                d->filterField->setText(QString::fromUtf8(r.mask));
+                QTest::mouseClick(d->filterButton, Qt::LeftButton);
+                QVERIFY2(Items(d->list) == r.items, r.mask);
+            }
+            d->filterField->setText(QStringLiteral("*"));
+            DeleteView(root, koeln);
+            DeleteView(root, kiel);
+        });
+    }
+
     // A view the user makes is named at once in the model tree; the transient view that keeps the
     // display across a rebuild (solve, KPI update, report run) must not open an editor on whatever
     // the tree has selected.
