@@ -330,7 +330,8 @@ void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointM
             change = CreateChangeQuery(query->changeRecord);
             ApplyToMatchSetCB(change, !attachPointMode);
             if (attachPointMode) {
-                ChangeProlog(change);
+                // One replace with the node changes, as the find dialog runs it: a second prolog
+                // would drop their counts and undo backups, and the log would say nothing changed.
                 ApplyToMatchAttachPointsCB(context);
                 LogPrintf("ApplyToMatchAttachPoints: ChangeEpilog called");
                 ChangeEpilog(false);

@@ -1078,15 +1078,23 @@ TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
         bool input;
         double after;
         const char* summary;
+        const char* total;
     } rows[] = {
-        {"<commodity>", "Steel", "<quantity>", "5", true, 5, "Applied:           1  Succeeded:     1  Failed:              0"},
-        {"<commodity>", "Steel", "<quantity>", "=x*2", true, 10, "Applied:           1  Succeeded:     1  Failed:              0"},
-        {"<commodity>", "Steel", "<quantity>", "-3", true, -3, "Applied:           1  Succeeded:     1  Failed:              0"},
+        // The console's total counts the node records too: Proc's, where no field changed, fails.
+        {"<commodity>", "Steel", "<quantity>", "5", true, 5, "Applied:           1  Succeeded:     1  Failed:              0",
+         "Applied:           2  Succeeded:     1  Failed:              1"},
+        {"<commodity>", "Steel", "<quantity>", "=x*2", true, 10, "Applied:           1  Succeeded:     1  Failed:              0",
+         "Applied:           2  Succeeded:     1  Failed:              1"},
+        {"<commodity>", "Steel", "<quantity>", "-3", true, -3, "Applied:           1  Succeeded:     1  Failed:              0",
+         "Applied:           2  Succeeded:     1  Failed:              1"},
         // Beyond the solver's infinity an input rate is refused, counted failed in both places.
-        {"<commodity>", "Steel", "<quantity>", "1e21", true, -3, "Applied:           1  Succeeded:     0  Failed:              1"},
-        {"<outputcommodity>", "Bolt", "<outputquantity>", "4", false, 4, "Applied:           1  Succeeded:     1  Failed:              0"},
+        {"<commodity>", "Steel", "<quantity>", "1e21", true, -3, "Applied:           1  Succeeded:     0  Failed:              1",
+         "Applied:           2  Succeeded:     0  Failed:              2"},
+        {"<outputcommodity>", "Bolt", "<outputquantity>", "4", false, 4, "Applied:           1  Succeeded:     1  Failed:              0",
+         "Applied:           2  Succeeded:     1  Failed:              1"},
         // An output rate keeps its sign rule: a negative one is refused.
-        {"<outputcommodity>", "Bolt", "<outputquantity>", "-4", false, 4, "Applied:           1  Succeeded:     0  Failed:              1"},
+        {"<outputcommodity>", "Bolt", "<outputquantity>", "-4", false, 4, "Applied:           1  Succeeded:     0  Failed:              1",
+         "Applied:           2  Succeeded:     0  Failed:              2"},
     };
     for (const auto& r : rows) {
         ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Process", "<name>", "Proc", "<period>", "P1",
@@ -1096,11 +1104,49 @@ TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
         const std::string log = ReadText(output);
         EXPECT_NE(log.find(std::string("Replace AttachPoints Results:  ") + r.summary), std::string::npos)
             << r.change << "\n" << log;
+        EXPECT_NE(log.find("Replace results:  matches found:           1  Succeeded:     0  Failed:              1"),
+                  std::string::npos)
+            << r.change << "\n" << log;
         const std::string run = Log();
         const size_t last = run.rfind("Replace results:  Applied:");
         ASSERT_NE(last, std::string::npos);
-        EXPECT_EQ(run.compare(last + 18, std::strlen(r.summary), r.summary), 0) << r.change << "\n" << run.substr(last);
+        EXPECT_EQ(run.compare(last + 18, std::strlen(r.total), r.total), 0) << r.change << "\n" << run.substr(last);
     }
+}
+
+// An attach-point update that also changes a node field is one replace: the change log counts the
+// node change, and undo takes back both the field and the rate.
+TEST_F(ReplaceTest, AttachPointUpdateKeepsTheNodeChangesCountsAndBackups) {
+    WithDisplay();
+    const fs::path output = dir_ / "both.txt";
+    Node* proc = NodeNamed(root_, "Proc");
+    auto inputRate = [&] {
+        for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            if (l->attach && l->attach->direction == 1)
+                return reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&l->base.base, 0))->quantityRate;
+        return -999.0;
+    };
+    const std::string category = Text(H(proc), "Category");
+    ASSERT_NE(category, "Red");
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Process", "<name>", "Proc", "<period>", "P1",
+                        "<newvalue>", "<Category>", "Red", "<quantity>", "7"}));
+    EXPECT_EQ(Text(H(proc), "Category"), "Red");
+    EXPECT_EQ(inputRate(), 7);
+    const std::string log = ReadText(output);
+    EXPECT_NE(log.find("Replace results:  matches found:           1  Succeeded:     1  Failed:              0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Replace AttachPoints Results:  Applied:           1  Succeeded:     1  Failed:              0"),
+              std::string::npos)
+        << log;
+    const std::string run = Log();
+    const size_t last = run.rfind("Replace results:  Applied:");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.compare(last, 80, "Replace results:  Applied:           2  Succeeded:     2  Failed:              0"), 0)
+        << run.substr(last);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(H(proc), "Category"), category);
+    EXPECT_EQ(inputRate(), 2);
 }
 
 // Replaces over more periods than some objects have records: every changed record is logged with
