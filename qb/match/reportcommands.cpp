@@ -166,8 +166,10 @@ bool SymAddReportGroup(Root*, int wordCount, char** words) {
         SymLineMessageF(false, "Group name exceeds %d characters. It will be truncated.", limit);
         name.resize(static_cast<size_t>(limit - 1));
     }
+    // A group without a description word gets the default; an empty word is a description cleared
+    // in the group's properties, and the save writes it so: it stays empty.
     std::string description = "Description of group";
-    if (GetTagValue(value, wordCount, words, Tag_groupdesc) != nullptr && value[0] != 0) description = value;
+    if (GetTagValue(value, wordCount, words, Tag_groupdesc) != nullptr) description = value;
     ModelQueryManager* m = ModelQueryManager::instance();
     return m->addGroup(m->rootGroup()->name(), QString::fromStdString(name), QString::fromStdString(description),
                        false) != nullptr;

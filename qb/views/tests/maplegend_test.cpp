@@ -11,6 +11,7 @@
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/scriptids.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/ls.h"
@@ -332,6 +333,35 @@ private slots:
             QCOMPARE(d->_groupNameLE->text(), QStringLiteral("Reports"));
             QTest::mouseClick(d->_okButton, Qt::LeftButton);
             QCOMPARE(m->getGroupDescription(QStringLiteral("Reports")), QStringLiteral("Root"));
+        });
+    }
+
+    // A description emptied in the window is saved with the model and read back empty; one typed in
+    // reads back as typed.
+    void clearedGroupDescriptionSurvivesSaveAndLoad()
+    {
+        const QByteArray saved = dir_.filePath(QStringLiteral("groups.sym")).toUtf8();
+        guitest::RunGui([&](QORBQtMainWindow*) {
+            ModelQueryManager* m = ModelQueryManager::instance();
+            QVERIFY(m->addGroup(QStringLiteral("Reports"), QStringLiteral("Cleared"), QStringLiteral("Old"), false));
+            QVERIFY(m->addGroup(QStringLiteral("Reports"), QStringLiteral("Typed"), QStringLiteral("Old"), false));
+            ModelQueryGroupPropertyDialogImpl* d = ModelQueryGroupPropertyDialogImpl::instance();
+            ShowModelQueryGroupProperties(QStringLiteral("Cleared"), false, {});
+            d->_groupDescLE->selectAll();
+            QTest::keyClick(d->_groupDescLE, Qt::Key_Backspace);
+            QTest::mouseClick(d->_okButton, Qt::LeftButton);
+            ShowModelQueryGroupProperties(QStringLiteral("Typed"), false, {});
+            d->_groupDescLE->selectAll();
+            QTest::keyClicks(d->_groupDescLE, QStringLiteral("Weekly"));
+            QTest::mouseClick(d->_okButton, Qt::LeftButton);
+            QCOMPARE(m->getGroupDescription(QStringLiteral("Cleared")), QString());
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+            QVERIFY(m->deleteGroup(QStringLiteral("Cleared")));
+            QVERIFY(m->deleteGroup(QStringLiteral("Typed")));
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.constData()}), 1);
+            QVERIFY(m->findGroup(QStringLiteral("Cleared")) != nullptr);
+            QCOMPARE(m->getGroupDescription(QStringLiteral("Cleared")), QString());
+            QCOMPARE(m->getGroupDescription(QStringLiteral("Typed")), QStringLiteral("Weekly"));
         });
     }
 };
