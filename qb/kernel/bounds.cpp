@@ -83,21 +83,19 @@ const Commodity* FirstOutputCommodity(Node* node) {
     return nullptr;
 }
 
-// Arc flows on the node's output link plus the bucket's own "Demand", in base units. The output
-// link is the node's last link to an output attach point, SALinks passed over.
-double DemandInBaseUnits(const StorageCoverBkt* c) {
+// The demand of a period as the solve's cover rows measure it, in the node's unit: the arc flows on
+// the node's output link, converted from the base unit of that link's commodity, plus the bucket's
+// own "Demand", which is in the node's unit already. The output link is the node's last link to an
+// output attach point, SALinks passed over.
+double PeriodDemand(const StorageCoverBkt* c) {
     Node* node = OwnerNode(c);
     AttachLink* out = nullptr;
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
         if (l->base.base.classId != ClassSALink && l->attach && l->attach->direction == 0) out = l;
+    if (out == nullptr) return c->demand;
     BoundsFlowWalk w{BucketPosition(&c->base), 0.0};
-    if (out) ForEachArcThroughAttachPoint(out, AddFlow, &w);
-    return w.total + c->demand;
-}
-
-double PeriodDemand(const StorageCoverBkt* c) {
-    Node* node = OwnerNode(c);
-    return DemandInBaseUnits(c) / UomRatio(FirstOutputCommodity(node), node->uom);
+    ForEachArcThroughAttachPoint(out, AddFlow, &w);
+    return w.total / UomRatio(out->attach->commodity, node->uom) + c->demand;
 }
 
 // ---- Cover of a StorageCoverLocalBkt ("Local Cover:" and "Total Cover:").
@@ -153,7 +151,7 @@ double CoverPeriods(const void* bucket, double q) {
         return d > 0.0 ? cover + q / d : cover;
     }
     if (BoundsNext(b)) return cover;
-    double d = DemandInBaseUnits(b);
+    double d = PeriodDemand(b);
     if (q == 0.0) return cover;
     if (d > 0.0) return std::min(cover + q / d, b->maxCover);
     return b->maxCover;

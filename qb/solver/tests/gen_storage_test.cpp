@@ -305,6 +305,34 @@ TEST_F(CoverGen, CoverPassTargets) {
     }
 }
 
+// The "Cover:" the node shows after a solve is the cover its rows asked for, in the node's unit:
+// the arcs' outflow converted from the commodity's base unit, the node's own "Demand" as it is.
+// Node in boxes of 2 kg, minimum cover 1; out by arc 10, 20, 30 kg, own demand 0, 5, 0 boxes:
+// the levels 15, 15, 15 boxes cover one period each.
+TEST_F(CoverGen, DisplayedCoverIsTheSolvesCoverInTheNodesUnit) {
+    AddPeriods(2);
+    Node* sc = Cover({0, 5, 0}, 1, 1, LPInfinity);
+    BoxesOfTwo(sc);
+    Node* d = Sink("D", 0, 0, 0);
+    const double taken[] = {10, 20, 30};
+    for (int k = 0; k < 3; ++k) SetDemand(d, k, taken[k], taken[k], 0);
+    Connect(Source("S", 0, 1000, 1), sc);
+    Arc* out = Connect(sc, d);
+    ASSERT_TRUE(out);
+    ASSERT_FALSE(std::isnan(GenerateAndSolve()));
+    for (int k = 0; k < 3; ++k) {
+        auto* b = Bkt<StorageCoverBkt>(sc, k);
+        b->storage = X(b->iStorageV);
+        Bkt<ArcBkt>(out, k)->flow = X(Bkt<ArcBkt>(out, k)->iFlowV);
+    }
+    const double levels[] = {15, 15, 15};
+    for (int k = 0; k < 3; ++k) {
+        auto* b = Bkt<StorageCoverBkt>(sc, k);
+        EXPECT_NEAR(levels[k], b->storage, 1e-7) << "P" << k + 1;
+        EXPECT_NEAR(1.0, *static_cast<const double*>(GetStorageCoverBktCover(b, nullptr)), 1e-7) << "P" << k + 1;
+    }
+}
+
 TEST_F(CoverGen, CoverCorrections) {
     Node* sc = Cover({10}, 1e21, 1e21, 5);
     Connect(Source("S", 0, 1000, 1), sc);
