@@ -103,6 +103,13 @@ Node* DuplicateNode(Node* node) {
     auto* copy = reinterpret_cast<Node*>(CreateObject(Hdr(node)->classId));
     ObjHashInsert(node, copy);
     CopyObjFieldsAll(Hdr(copy), Hdr(node));
+    // The running counter starts again with each loaded model, so the name it gave may be taken
+    // by a copy made before the model was saved: two nodes of one name merge when it is read back.
+    // A name cut to the length limit differs only in its last digit, so ten tries are all there are.
+    for (int tries = 0; tries < 10 && copy->name && FindNodeByName(root->topGraph, copy->name, nullptr); ++tries) {
+        LSFreeString(copy->name);
+        copy->name = MakeUniqueName(node->name);
+    }
     copy->x = node->x;
     copy->y = node->y;
     CopyBuckets(copy->firstBucket, node->firstBucket);

@@ -164,6 +164,7 @@ private slots:
     void connectMarkedToSelectedOnce();
     void deletionsAskFirst();
     void copiesOfTheSelection();
+    void copiesInALaterSessionKeepTheirOwnNames();
     void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
@@ -387,6 +388,52 @@ void GuiNetEditTest::copiesOfTheSelection()
         QCOMPARE(CountNodes(Top()), nodes + 5);
         QCOMPARE(CountArcs(Top()), arcs + 4);
         QVERIFY(LogText().contains(QStringLiteral("GdCopySubgraph: copy not connected.")));
+    });
+}
+
+// The name counter starts again with each loaded model: a copy made after a reload must not take
+// the name of a copy made before it, or the saved model merges the two when it is read back.
+void GuiNetEditTest::copiesInALaterSessionKeepTheirOwnNames()
+{
+    const QString first = dir_.path() + "/first.sym";
+    const QString second = dir_.path() + "/second.sym";
+    RunGui([&](QORBQtMainWindow* w) {
+        QAction* duplicate = nullptr;
+        for (QAction* a : w->duplicateMenu->actions())
+            if (a->text() == QStringLiteral("&Selected Nodes and Arcs"))
+                duplicate = a;
+        QVERIFY(duplicate);
+        SelectOnly({"Ore Mine", "Depot"});
+        duplicate->trigger();
+        QCOMPARE(Run(script::kSymSave, {"symsave", first.toUtf8().constData()}), 1);
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", first.toUtf8().constData()}), 1);
+        const int nodes = CountNodes(Top());
+        QCOMPARE(nodes, 7);
+        SelectOnly({"Ore Mine", "Depot"});
+        duplicate->trigger();
+        QCOMPARE(CountNodes(Top()), nodes + 2);
+        QSet<QByteArray> names;
+        for (Node* n = Top()->firstNode; n; n = Next(n))
+            names.insert(QByteArray(n->name));
+        QCOMPARE(names.size(), nodes + 2);
+        QCOMPARE(Run(script::kSymSave, {"symsave", second.toUtf8().constData()}), 1);
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", second.toUtf8().constData()}), 1);
+        QCOMPARE(CountNodes(Top()), nodes + 2);
+
+        // Names cut to the length limit differ only in their last digit: ten copies take all ten,
+        // and an eleventh copy is still made.
+        QCOMPARE(Run(script::kSetStringLength, {"setstringlength", "12"}), 1);
+        names.clear();
+        for (int copies = 1; copies <= 11; ++copies) {
+            SelectOnly({"Blast Furnace"});
+            duplicate->trigger();
+            QCOMPARE(CountNodes(Top()), nodes + 2 + copies);
+            for (Node* n = Top()->firstNode; n; n = Next(n))
+                if (QByteArray(n->name).startsWith("Blast Furna") && QByteArray(n->name) != "Blast Furnace")
+                    names.insert(QByteArray(n->name));
+            QCOMPARE(names.size(), std::min(copies, 10));
+        }
+        QCOMPARE(Run(script::kSetStringLength, {"setstringlength", "256"}), 1);
     });
 }
 
