@@ -110,6 +110,9 @@ Node* DuplicateNode(Node* node) {
         LSFreeString(copy->name);
         copy->name = MakeUniqueName(node->name);
     }
+    // The integration id keys the node to its record elsewhere, and a saved model is read back by
+    // it before the name: a copy keeping it would be read as its source. The copy has none yet.
+    LSSetString(&copy->integrationId, "");
     copy->x = node->x;
     copy->y = node->y;
     CopyBuckets(copy->firstBucket, node->firstBucket);

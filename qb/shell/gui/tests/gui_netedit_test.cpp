@@ -165,6 +165,7 @@ private slots:
     void deletionsAskFirst();
     void copiesOfTheSelection();
     void copiesInALaterSessionKeepTheirOwnNames();
+    void aCopyDoesNotTakeItsSourcesIntegrationId();
     void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
@@ -434,6 +435,44 @@ void GuiNetEditTest::copiesInALaterSessionKeepTheirOwnNames()
             QCOMPARE(names.size(), std::min(copies, 10));
         }
         QCOMPARE(Run(script::kSetStringLength, {"setstringlength", "256"}), 1);
+    });
+}
+
+// A saved model is read back by integration id before name: a copy carrying its source's id would
+// be read as the source, taking its place and leaving one node where two were saved.
+void GuiNetEditTest::aCopyDoesNotTakeItsSourcesIntegrationId()
+{
+    const QString path = dir_.path() + "/ids.sym";
+    RunGui([&](QORBQtMainWindow* w) {
+        QAction* duplicate = nullptr;
+        for (QAction* a : w->duplicateMenu->actions())
+            if (a->text() == QStringLiteral("Selected Nodes, Arcs and &Paths"))
+                duplicate = a;
+        QVERIFY(duplicate);
+        LSSetString(&NetNodeNamed("Ore Mine")->integrationId, "OM-1");
+        LSSetString(&NetNodeNamed("Blast Furnace")->integrationId, "BF-1");
+        SelectOnly({"Ore Mine", "Blast Furnace"});
+        duplicate->trigger();
+        const int nodes = CountNodes(Top());
+        const int arcs = CountArcs(Top());
+        QCOMPARE(nodes, 7);
+        QCOMPARE(arcs, 7);
+        Node* oreCopy = nullptr;
+        for (Node* n = Top()->firstNode; n; n = Next(n))
+            if (n != NetNodeNamed("Ore Mine") && QByteArray(n->name).startsWith("Ore Mine"))
+                oreCopy = n;
+        QVERIFY(oreCopy);
+        QCOMPARE(QByteArray(oreCopy->integrationId ? oreCopy->integrationId : ""), QByteArray());
+        QCOMPARE(QByteArray(NetNodeNamed("Ore Mine")->integrationId), QByteArray("OM-1"));
+
+        QCOMPARE(Run(script::kSymSave, {"symsave", path.toUtf8().constData()}), 1);
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+        QCOMPARE(CountNodes(Top()), nodes);
+        QCOMPARE(CountArcs(Top()), arcs);
+        Node* ore = FindNodeByName(Top(), nullptr, "OM-1");
+        QVERIFY(ore);
+        QCOMPARE(QByteArray(ore->name), QByteArray("Ore Mine"));
+        QCOMPARE(ore->x, 50);
     });
 }
 
