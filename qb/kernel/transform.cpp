@@ -12,6 +12,7 @@
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/risk.h"
 #include "kernel/elements.h"
 #include "kernel/nodeuom.h"
 #include "kernel/sets.h"
@@ -142,6 +143,22 @@ void MoveArc(Arc* arc, Node* from, Node* to, bool incoming) {
     toFirst = arc;
 }
 
+// A Demand-category StorageDemand keeps its own costs (its node's fields come first).
+bool KeepsOwnCosts(LoadSave* target) {
+    if (target->classId != ClassStorageDemandBkt) return false;
+    auto* node = reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(target)->owner);
+    return node && node->category && std::strcmp(node->category, "Demand") == 0;
+}
+
+// The hand-typed mark of a Risk Adjusted Cost is no field-table field: without it the value the
+// bucket took would be replaced by one computed from the cost at the next load or recompute.
+void CopyRiskCostMark(LoadSave* target, LoadSave* source) {
+    const RiskFieldOffsets* t = RiskFieldsOfBucketClass(target->classId);
+    const RiskFieldOffsets* s = RiskFieldsOfBucketClass(source->classId);
+    if (!t || !s || KeepsOwnCosts(target)) return;
+    std::memcpy(reinterpret_cast<char*>(target) + t->flag, reinterpret_cast<char*>(source) + s->flag, sizeof(int32_t));
+}
+
 struct SetPairs {
     LoadSave* oldNode;
     LoadSave* newNode;
@@ -170,14 +187,10 @@ void CopyField(void* targetField, const void* sourceField, const FieldDesc* d, L
         std::memcpy(targetField, sourceField, 8);
         break;
     case FieldType::PosDouble: {
-        // A Demand-category StorageDemand keeps its own costs (its node's fields come first).
-        if (targetObject->classId == ClassStorageDemandBkt) {
-            auto* node = reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(targetObject)->owner);
-            if (node && node->category && std::strcmp(node->category, "Demand") == 0 &&
-                (std::strcmp(d->label, "Cost") == 0 || std::strcmp(d->label, "Cost in Currency") == 0 ||
-                 std::strcmp(d->label, "Risk Adjusted Cost") == 0))
-                break;
-        }
+        if (KeepsOwnCosts(targetObject) &&
+            (std::strcmp(d->label, "Cost") == 0 || std::strcmp(d->label, "Cost in Currency") == 0 ||
+             std::strcmp(d->label, "Risk Adjusted Cost") == 0))
+            break;
         double v;
         std::memcpy(&v, sourceField, 8);
         if (v < 0.0) v = 0.0;
@@ -246,7 +259,10 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
     CopyFields(newObj, oldObj);
     created->x = node->x;
     created->y = node->y;
-    PairBuckets(newObj, oldObj, [](LoadSave* t, LoadSave* s) { CopyFields(t, s); });
+    PairBuckets(newObj, oldObj, [](LoadSave* t, LoadSave* s) {
+        CopyFields(t, s);
+        CopyRiskCostMark(t, s);
+    });
 
     for (AttachLink* l = node->attachLast; l; l = reinterpret_cast<AttachLink*>(l->base.prev)) {
         AttachLink* made = AddAllocationAttachPoint(created, l->attach);

@@ -15,6 +15,7 @@
 #include "kernel/noderecords.h"
 #include "console/paths.h"
 #include "kernel/records.h"
+#include "kernel/risk.h"
 #include "gui_test_support.h"
 #include "shell/gui/demessages.h"
 #include "shell/gui/guistart.h"
@@ -24,6 +25,7 @@
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/opendialoglist.h"
 #include "shell/gui/tests/qtest_group.h"
+#include "shell/gui/transformpair.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "solver/startbasis.h"
@@ -166,6 +168,8 @@ private slots:
     void copiesOfTheSelection();
     void copiesInALaterSessionKeepTheirOwnNames();
     void aCopyDoesNotTakeItsSourcesIntegrationId();
+    void transformKeepsATypedRiskAdjustedCost_data();
+    void transformKeepsATypedRiskAdjustedCost();
     void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
@@ -473,6 +477,69 @@ void GuiNetEditTest::aCopyDoesNotTakeItsSourcesIntegrationId()
         QVERIFY(ore);
         QCOMPARE(QByteArray(ore->name), QByteArray("Ore Mine"));
         QCOMPARE(ore->x, 50);
+    });
+}
+
+void GuiNetEditTest::transformKeepsATypedRiskAdjustedCost_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("fields");
+    QTest::newRow("Storage to StorageDemand")
+        << int(ClassStorage) << int(ClassStorageDemand) << QByteArray("<storagecost> 4 <riskCost> 9 <riskCostChanged> 1");
+    QTest::newRow("Storage to StorageCover")
+        << int(ClassStorage) << int(ClassStorageCover) << QByteArray("<storagecost> 4 <riskCost> 9 <riskCostChanged> 1");
+    // Computed from the cost: it stays so, and is computed again for the new type.
+    QTest::newRow("computed") << int(ClassStorage) << int(ClassStorageDemand) << QByteArray("<storagecost> 4");
+}
+
+// A Risk Adjusted Cost typed by hand carries a mark beside its value; a node of another type that
+// took the value without the mark had it replaced by one computed from the cost at the next load.
+void GuiNetEditTest::transformKeepsATypedRiskAdjustedCost()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, fields);
+    const bool typed = fields.contains("riskCostChanged");
+    const QString model = dir_.path() + "/risk.sym";
+    const QString saved = dir_.path() + "/risk-saved.sym";
+    QByteArray text = NetReadText(TAV_TESTDATA_DIR "/example.sym").toUtf8();
+    text.replace("<storagemax> 500", "<storagemax> 500 " + fields);
+    Write(model, text);
+    // Each period's Risk Adjusted Cost and its mark.
+    auto riskCosts = [] {
+        QList<QPair<double, int32_t>> costs;
+        for (Bucket* b = NetNodeNamed("Depot")->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+            const RiskFieldOffsets* r = RiskFieldsOfBucketClass(b->base.base.base.classId);
+            double riskCost = -1;
+            int32_t mark = -1;
+            if (r) {
+                std::memcpy(&riskCost, reinterpret_cast<char*>(b) + r->riskCost, sizeof riskCost);
+                std::memcpy(&mark, reinterpret_cast<char*>(b) + r->flag, sizeof mark);
+            }
+            costs << qMakePair(riskCost, mark);
+        }
+        return costs;
+    };
+    RunGui([&](QORBQtMainWindow* w) {
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
+        QCOMPARE(NetNodeNamed("Depot")->base.base.base.classId, from);
+        const QList<QPair<double, int32_t>> before = riskCosts();
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.first(), typed ? qMakePair(9.0, 1) : qMakePair(4.0, 0));
+        QAction* entry = nullptr;
+        for (QAction* a : w->transformMenus.value(from)->actions())
+            if (a->data().value<TransformPair>().toClass == to)
+                entry = a;
+        QVERIFY(entry);
+        SelectOnly({"Depot"});
+        entry->trigger();
+        QCOMPARE(NetNodeNamed("Depot")->base.base.base.classId, to);
+        QCOMPARE(riskCosts(), before);
+        QCOMPARE(Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QCOMPARE(NetNodeNamed("Depot")->base.base.base.classId, to);
+        QCOMPARE(riskCosts(), before);
     });
 }
 
