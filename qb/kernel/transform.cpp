@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/attach.h"
+#include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -264,11 +265,17 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
         CopyRiskCostMark(t, s);
     });
 
-    for (AttachLink* l = node->attachLast; l; l = reinterpret_cast<AttachLink*>(l->base.prev)) {
-        AttachLink* made = AddAllocationAttachPoint(created, l->attach);
-        if (made)
-            PairBuckets(reinterpret_cast<LoadSave*>(made), reinterpret_cast<LoadSave*>(l),
-                        [](LoadSave* t, LoadSave* s) { CopyFields(t, s); });
+    // The reserved companions ("-Storage Level", "-Reserved Time", "-Promotions") are offered after
+    // the commodities' attach points: a type that takes one attach point would otherwise take a
+    // companion sorting after a commodity named "#2 Oil", and the commodity's arcs would be lost.
+    for (bool reserved : {false, true}) {
+        for (AttachLink* l = node->attachLast; l; l = reinterpret_cast<AttachLink*>(l->base.prev)) {
+            if (!l->attach || IsReservedCommodity(l->attach->commodity) != reserved) continue;
+            AttachLink* made = AddAllocationAttachPoint(created, l->attach);
+            if (made)
+                PairBuckets(reinterpret_cast<LoadSave*>(made), reinterpret_cast<LoadSave*>(l),
+                            [](LoadSave* t, LoadSave* s) { CopyFields(t, s); });
+        }
     }
     for (Arc *a = node->inLast, *prev = nullptr; a; a = prev) {
         prev = a->inPrev;

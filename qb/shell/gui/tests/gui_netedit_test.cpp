@@ -10,6 +10,7 @@
 #include "display/gdisplay.h"
 #include "kernel/classids.h"
 #include "kernel/delete.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -46,6 +47,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -170,6 +172,8 @@ private slots:
     void aCopyDoesNotTakeItsSourcesIntegrationId();
     void transformKeepsATypedRiskAdjustedCost_data();
     void transformKeepsATypedRiskAdjustedCost();
+    void transformKeepsTheCommodityBeforeItsCompanion_data();
+    void transformKeepsTheCommodityBeforeItsCompanion();
     void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
@@ -540,6 +544,74 @@ void GuiNetEditTest::transformKeepsATypedRiskAdjustedCost()
         QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
         QCOMPARE(NetNodeNamed("Depot")->base.base.base.classId, to);
         QCOMPARE(riskCosts(), before);
+    });
+}
+
+void GuiNetEditTest::transformKeepsTheCommodityBeforeItsCompanion_data()
+{
+    QTest::addColumn<QByteArray>("commodity");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("arcs");
+    // A name sorting after "-" came first already; one sorting before it ("#", "(") came after the
+    // companion, which a node type of one attach point took instead, dropping the node's arcs.
+    for (const char* name : {"Steel", "#2 Oil", "(A) Oil"}) {
+        QTest::newRow(QByteArray(name).append(" Storage to Stock").constData())
+            << QByteArray(name) << int(ClassStorage) << int(ClassStock) << QByteArray("N>D S>N");
+        QTest::newRow(QByteArray(name).append(" Machine to Stock").constData())
+            << QByteArray(name) << int(ClassMachine) << int(ClassStock) << QByteArray("N>D");
+        QTest::newRow(QByteArray(name).append(" Promotion to Demand").constData())
+            << QByteArray(name) << int(ClassPromotion) << int(ClassDemand) << QByteArray("S>N");
+    }
+}
+
+// A Storage, Machine or Promotion node holds a reserved companion attach point ("-Storage Level",
+// "-Reserved Time", "-Promotions") beside its commodity's; the new type keeps the commodity's.
+void GuiNetEditTest::transformKeepsTheCommodityBeforeItsCompanion()
+{
+    QFETCH(QByteArray, commodity);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, arcs);
+    const QByteArray type = LSTable()[from].name;
+    const QString model = dir_.path() + "/companion.sym";
+    const QByteArray c = "\"" + commodity + "\"";
+    Write(model, "addperiod <name> \"W1\"\naddcommodity <name> " + c +
+                     "\naddnode <type> \"Supply\" <name> \"S\"\naddnode <type> \"Demand\" <name> \"D\"\n"
+                     "addnode <type> \"" + type + "\" <name> \"N\"\n"
+                     "addattach <node> \"S\" <commodity> " + c + " <in> False\n"
+                     "addattach <node> \"D\" <commodity> " + c + " <in> True\n"
+                     "addattach <node> \"N\" <commodity> " + c + " <in> True\n"
+                     "addattach <node> \"N\" <commodity> " + c + " <in> False\n"
+                     "addarc <commodity> " + c + " <from> \"S\" <to> \"N\"\n"
+                     "addarc <commodity> " + c + " <from> \"N\" <to> \"D\"\n");
+    // The arcs of the top graph, "from>to", sorted.
+    auto arcNames = [] {
+        QList<QByteArray> names;
+        for (Arc* a = Top()->firstArc; a; a = Next(a))
+            names << QByteArray(a->fromLink->node->name) + ">" + QByteArray(a->toLink->node->name);
+        std::sort(names.begin(), names.end());
+        return names.join(' ');
+    };
+    RunGui([&](QORBQtMainWindow* w) {
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
+        QCOMPARE(NetNodeNamed("N")->base.base.base.classId, from);
+        QCOMPARE(arcNames(), arcs);
+        QAction* entry = nullptr;
+        for (QAction* a : w->transformMenus.value(from)->actions())
+            if (a->data().value<TransformPair>().toClass == to)
+                entry = a;
+        QVERIFY(entry);
+        SelectOnly({"N"});
+        entry->trigger();
+        Node* n = NetNodeNamed("N");
+        QCOMPARE(n->base.base.base.classId, to);
+        QCOMPARE(arcNames(), arcs);
+        QList<QByteArray> links;
+        for (AttachLink* l = n->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            links << QByteArray(l->attach->commodity->name);
+        QVERIFY2(!links.isEmpty() && std::all_of(links.begin(), links.end(), [&](const QByteArray& x) { return x == commodity; }),
+                 links.join(',').constData());
     });
 }
 
