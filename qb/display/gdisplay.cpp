@@ -1633,14 +1633,8 @@ void GDisplayWidget::createNode(int32_t wx, int32_t wy, int32_t classId) {
     }
     auto* node = reinterpret_cast<Node*>(CreateObject(classId));
     if (node == nullptr) return;
-    Root* root = CurrentModelRoot();
-    char* name = nullptr;
     const QString base = QStringLiteral("%1_%2").arg(Tr("Unnamed"), Tr(LSTable()[classId].name));
-    for (;;) {
-        name = MakeUniqueName(base.toUtf8().constData());
-        if (root == nullptr || FindNodeByName(root->topGraph, name, nullptr) == nullptr) break;
-        LSFreeString(name);
-    }
+    char* name = MakeUniqueNodeName(base.toUtf8().constData());
     LSSetString(&node->name, name);
     LSFreeString(name);
     LSSetString(&node->integrationId, "");

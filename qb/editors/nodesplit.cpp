@@ -49,12 +49,7 @@ Node* CreateNodeBeside(Node* base, int32_t classId, int32_t x, int32_t y)
     if (!node || !root)
         return node;
     const std::string text = std::string(base->name ? base->name : "") + "-" + LSTable()[classId].name;
-    // The running counter starts again with each loaded model, so a name it gives may be taken.
-    char* name = MakeUniqueName(text.c_str());
-    while (FindNodeByName(root->topGraph, name, nullptr)) {
-        LSFreeString(name);
-        name = MakeUniqueName(text.c_str());
-    }
+    char* name = MakeUniqueNodeName(text.c_str());
     LSSetString(&node->name, name);
     LSFreeString(name);
     LSSetString(&node->integrationId, "");

@@ -105,10 +105,9 @@ Node* DuplicateNode(Node* node) {
     CopyObjFieldsAll(Hdr(copy), Hdr(node));
     // The running counter starts again with each loaded model, so the name it gave may be taken
     // by a copy made before the model was saved: two nodes of one name merge when it is read back.
-    // A name cut to the length limit differs only in its last digit, so ten tries are all there are.
-    for (int tries = 0; tries < 10 && copy->name && FindNodeByName(root->topGraph, copy->name, nullptr); ++tries) {
+    if (copy->name && FindNodeByName(root->topGraph, copy->name, nullptr)) {
         LSFreeString(copy->name);
-        copy->name = MakeUniqueName(node->name);
+        copy->name = MakeUniqueNodeName(node->name);
     }
     // The integration id keys the node to its record elsewhere, and a saved model is read back by
     // it before the name: a copy keeping it would be read as its source. The copy has none yet.

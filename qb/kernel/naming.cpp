@@ -2,6 +2,8 @@
 // showing the commodity, the ends, the distance and the location of nodes and arcs.
 #include "kernel/naming.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,7 +115,13 @@ std::string KeyField2(const char* name) {
 
 
 
-char* MakeUniqueName(const char* base) {
+namespace {
+
+// The counter's names for base, the first that taken() refuses not (null: none refused beyond the
+// sets). A name cut to the length limit ends in a digit that cycles; once ten cut names in a row are
+// taken, more of the end is given to the counter's digits, so the search always ends.
+template <typename Taken>
+char* MakeUniqueNameWhere(const char* base, Taken taken) {
     Root* root = CurrentModelRoot();
     const std::string b = base ? base : "";
     const size_t limit = static_cast<size_t>(MaxStringLength);
@@ -122,16 +130,38 @@ char* MakeUniqueName(const char* base) {
     size_t end = b.size();
     while (end > 0 && b[end - 1] >= '0' && b[end - 1] <= '9') --end;
     if (end > 1 && b[end - 1] == '_') stem = b.substr(0, end);
+    size_t cutDigits = 1;
+    int cutTaken = 0;
     for (;;) {
         uint32_t value = root ? root->nameCounter++ : 0;
         std::string candidate = stem + std::to_string(value);
-        if (candidate.size() > limit && limit > 0) {
+        const bool cut = candidate.size() > limit && limit > 0;
+        if (cut && cutDigits == 1) {
             candidate.resize(limit);
             candidate[limit - 1] = g_cutDigit;
             g_cutDigit = g_cutDigit == '9' ? '0' : static_cast<char>(g_cutDigit + 1);
+        } else if (cut) {
+            const std::string digits = std::to_string(value);
+            const size_t n = std::min({cutDigits, digits.size(), limit});
+            candidate.resize(limit);
+            candidate.replace(limit - n, n, digits.substr(digits.size() - n));
         }
-        if (!root || !FindSetByName(root, candidate.c_str(), AnySetKind)) return LSCopyString(candidate.c_str());
+        if (!root || (!FindSetByName(root, candidate.c_str(), AnySetKind) && !taken(root, candidate.c_str())))
+            return LSCopyString(candidate.c_str());
+        if (cut && ++cutTaken % 10 == 0 && cutDigits < limit) ++cutDigits;
     }
+}
+
+}  // namespace
+
+char* MakeUniqueName(const char* base) {
+    return MakeUniqueNameWhere(base, [](Root*, const char*) { return false; });
+}
+
+char* MakeUniqueNodeName(const char* base) {
+    return MakeUniqueNameWhere(base, [](Root* root, const char* name) {
+        return FindNodeByName(root->topGraph, name, nullptr) != nullptr;
+    });
 }
 
 void AdvanceNameCounter() {

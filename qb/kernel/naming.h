@@ -8,8 +8,12 @@
 #include "kernel/checks.h"
 #include "kernel/records.h"
 
-// A fresh owned name made from base (null counts as empty) and the current root's counter.
+// A fresh owned name made from base (null counts as empty) and the current root's counter, that no
+// set has.
 char* MakeUniqueName(const char* base);
+// As MakeUniqueName, and no node of the model either: the counter starts again with each loaded
+// model, so a name it gives may be a node's from an earlier session.
+char* MakeUniqueNodeName(const char* base);
 void AdvanceNameCounter();
 // Report mode (graph mode 0) gives a taken or missing name a fresh one; other modes copy it.
 void SetArcName(Arc* arc, const char* name);

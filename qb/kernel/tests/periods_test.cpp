@@ -504,6 +504,26 @@ TEST_F(PeriodsTest, UniqueNamesFromTheRunningCounter) {
     EXPECT_EQ(20000u, root->nameCounter);
 }
 
+// Names cut to the length limit differ in their last digit only: once those ten are taken (by
+// sets, or by nodes for a node's name) the search goes on with more digits instead of for ever.
+TEST_F(PeriodsTest, UniqueNamesCutToTheLimitEndWhenTheirTenAreTaken) {
+    const int32_t limit = MaxStringLength;
+    MaxStringLength = 12;
+    for (int d = 0; d < 10; ++d) {
+        AddNode(ClassSupply, ("Unnamed_Sup" + std::to_string(d)).c_str());
+        CreateSet(root, ("Unnamed_Blo" + std::to_string(d)).c_str(), LinkSet, 0);
+    }
+    for (const char* base : {"Unnamed_Supply", "Unnamed_Block"}) {
+        char* name = std::string(base) == "Unnamed_Supply" ? MakeUniqueNodeName(base) : MakeUniqueName(base);
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(std::strlen(name), 12u) << name;
+        EXPECT_EQ(FindNodeByName(root->topGraph, name, nullptr), nullptr) << name;
+        EXPECT_EQ(FindSetByName(root, name, AnySetKind), nullptr) << name;
+        LSGetAllocators().blockFree(name);
+    }
+    MaxStringLength = limit;
+}
+
 TEST_F(PeriodsTest, DistanceBetweenBlocksAndZeroWithoutAPosition) {
     EXPECT_NEAR(10002.05, GreatCircleDistance(0, 0, 0, 90, false), 0.01);
     EXPECT_NEAR(6215.15, GreatCircleDistance(0, 0, 0, 90, true), 0.01);
