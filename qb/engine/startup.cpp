@@ -323,9 +323,8 @@ int InitModelEngine()
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();
     // The commodity list data: new commodities of the kernel and the reader join it, the console's
-    // refresh reaches it; its filter masks follow the find engine's rule.
+    // refresh reaches it.
     RegisterCommodityListHooks();
-    CommodityListHooks().searchMaskToRegExp = SearchMaskToRegExp;
     CommodityListHooks().reportQueryHasRoot = [] {
         ModelQuery* query = ModelQueryManager::instance()->getCurrentQuery();
         return query != nullptr && query->root != nullptr;

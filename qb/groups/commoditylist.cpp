@@ -11,6 +11,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
+#include "console/searchmask.h"
 #include "groups/commoditygroups.h"
 #include "kernel/attach.h"
 #include "kernel/classids.h"
@@ -151,17 +152,12 @@ bool CommodityListData::setFilter(const QString& pattern) {
     filter_ = pattern;
     if (pattern != kNoFilter) {
         rows_.clear();
-        const QByteArray mask = U(pattern);
-        const std::string expression = CommodityListHooks().searchMaskToRegExp
-                                           ? CommodityListHooks().searchMaskToRegExp(mask.constData())
-                                           : std::string(".*");
-        // Pattern and labels are matched byte for byte, one character a byte.
-        const QRegularExpression re(QString::fromLatin1(expression.c_str()));
+        const QRegularExpression re = CompileSearchMask(U(pattern).constData());
         if (!re.isValid()) return false;
         if (Root* root = CurrentModelRoot()) {
             for (Commodity* c = root->commodityFirst; c != nullptr; c = NextCommodity(c)) {
                 if (Reserved(c)) continue;
-                if (re.match(QString::fromLatin1(U(commodityLabel(c)))).hasMatch())
+                if (SearchMaskMatches(re, U(commodityLabel(c)).constData()))
                     rows_.append(CommodityRecord{Q(c->name), Q(c->name), Q(c->description), Q(c->family),
                                                  Q(c->commodityId), c});
                 else

@@ -26,8 +26,6 @@ struct CommodityRecord {
 
 // Services of the layers above the groups; null entries are left out (console use).
 struct CommodityListServiceHooks {
-    // The regular expression of a search mask (the find engine's rule).
-    std::string (*searchMaskToRegExp)(const char* mask) = nullptr;
     // In Report mode: a report query is current and has a root of its own.
     bool (*reportQueryHasRoot)() = nullptr;
     // The display's commodity filter applied after the selection changed.

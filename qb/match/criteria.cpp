@@ -1,5 +1,5 @@
 // Match criteria: numeric conditions through the expression language, mask lists with quoted field
-// references, keyword clauses, the search-mask conversion and the field resolver.
+// references, keyword clauses and the field resolver.
 #include "match/criteria.h"
 
 #include <QtCore/QCoreApplication>
@@ -37,15 +37,6 @@ std::string Tr(const char* text) { return QCoreApplication::translate("QObject",
 
 std::string g_fieldText;
 
-// Masks and values are UTF-8 texts: "?" and a bracketed class stand for one character, not for one
-// byte of it (as the replace's patterns take them).
-QRegularExpression MakeRegExp(const std::string& pattern) {
-    return QRegularExpression(QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
-}
-bool Found(const QRegularExpression& re, const char* value) {
-    return re.match(QString::fromUtf8(value != nullptr ? value : "")).hasMatch();
-}
-
 void ReportFindError(const char* text, const char* errorPos, bool syntax) {
     ReportExprError(nullptr, Tr("Unable to perform Find").c_str(), text, errorPos, syntax);
 }
@@ -72,7 +63,7 @@ std::vector<std::string> SplitMasks(const std::string& text, bool trim) {
 std::vector<QRegularExpression> CompileMasks(const std::vector<std::string>& masks) {
     std::vector<QRegularExpression> out;
     for (const std::string& mask : masks) {
-        QRegularExpression re = MakeRegExp(SearchMaskToRegExp(mask.c_str()));
+        QRegularExpression re = CompileSearchMask(mask.c_str());
         if (!re.isValid()) {
             ReportFindError(mask.c_str(), mask.c_str(), true);
             throw FindAbort{1};
@@ -184,31 +175,6 @@ PatternSlot* PatternCache::at(int position) {
 }
 
 const char* ResolvedFieldText() { return g_fieldText.c_str(); }
-
-QRegularExpression CompileSearchMask(const char* mask) { return MakeRegExp(SearchMaskToRegExp(mask)); }
-
-bool SearchMaskMatches(const QRegularExpression& expression, const char* name) { return Found(expression, name); }
-
-std::string SearchMaskToRegExp(const char* mask) {
-    if (mask == nullptr || mask[0] == 0) return ".*";
-    std::string out;
-    if (mask[0] != '^') out += '^';
-    char previous = 0;
-    for (const char* p = mask; *p; previous = *p++) {
-        const char c = *p;
-        if (previous == '\\') out += c;
-        else if (c == '!') out += previous == '[' ? "^" : "\\^";
-        else if (c == '*') out += ".*";
-        else if (c == '?') out += '.';
-        else if (c == '^') out += "\\^";
-        else if (std::strchr("(){}+.", c) != nullptr) {
-            out += '\\';
-            out += c;
-        } else out += c;
-    }
-    if (out.empty() || out.back() != '$') out += '$';
-    return out;
-}
 
 int GetFieldValueByName(double* value, const char* name, void* context) {
     g_fieldText.clear();
@@ -395,7 +361,7 @@ bool MatchStringCriterion(MatchContext* context, const char* const* value, const
     if (patterns->empty()) return true;  // only separators
     const char* v = value != nullptr && *value != nullptr ? *value : "";
     for (const QRegularExpression& re : *patterns)
-        if (Found(re, v)) return true;
+        if (SearchMaskMatches(re, v)) return true;
     return false;
 }
 
@@ -483,7 +449,7 @@ bool MatchKeywordClause(MatchContext* context, int position, const char* criteri
     }
     if (value == nullptr) return false;
     for (const QRegularExpression& re : *patterns)
-        if (Found(re, value)) return true;
+        if (SearchMaskMatches(re, value)) return true;
     return false;
 }
 
@@ -498,7 +464,7 @@ bool MatchMaskList(MatchContext*, const char* const* value, const char* const* m
             continue;
         }
         const std::string pattern = SearchMaskToRegExp(mask.c_str());
-        QRegularExpression re = MakeRegExp(pattern);
+        QRegularExpression re = CompileSearchMask(mask.c_str());
         if (!re.isValid()) {
             LogPrintf("%s: bad match expression \"%s\"\n", pattern.c_str(), *masks);
             ReportFindError(mask.c_str(), mask.c_str(), true);
@@ -508,6 +474,6 @@ bool MatchMaskList(MatchContext*, const char* const* value, const char* const* m
     }
     if (v == nullptr) return false;
     for (const QRegularExpression& re : patterns)
-        if (Found(re, v)) return true;
+        if (SearchMaskMatches(re, v)) return true;
     return false;
 }

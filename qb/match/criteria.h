@@ -1,11 +1,13 @@
 // Match criteria: one criterion text decided against one value (numeric conditions, name mask
-// lists with quoted field references, keyword clauses), the search-mask conversion and the field
-// resolver through which the expression language reads the object under evaluation.
+// lists with quoted field references, keyword clauses) and the field resolver through which the
+// expression language reads the object under evaluation.
 #pragma once
 
 #include <QtCore/QRegularExpression>
 
 #include <string>
+
+#include "console/searchmask.h"
 
 struct MatchContext;
 struct QueryCell;
@@ -16,14 +18,6 @@ struct LoadSave;
 struct FindAbort {
     int code;
 };
-
-// The regular-expression pattern of a name search mask ("*" any run, "?" one character, anchored).
-std::string SearchMaskToRegExp(const char* mask);
-// A name search mask compiled for UTF-8 names, as the find takes it: "?" and a bracketed class stand
-// for one character, not for one byte of it. Invalid (isValid()) for a bad mask.
-QRegularExpression CompileSearchMask(const char* mask);
-// Whether a UTF-8 name (null counts as empty) matches a compiled mask.
-bool SearchMaskMatches(const QRegularExpression& expression, const char* name);
 
 bool EvaluateMatchExpression(MatchContext* context, double x, const char* criterion, const QueryCell* cell,
                              bool showErrors, int position = -1);

@@ -130,6 +130,31 @@ TEST_F(CommodityList, FilterNarrowsTheRowsAndRefusesRepeatsAndBadMasks) {
     EXPECT_EQ((QStringList{"Coke", "Steel", "Stone"}), Names());
 }
 
+// Masks take UTF-8 names one character at a time: "?" and a bracketed class stand for "ö", not for
+// one of its two bytes.
+TEST_F(CommodityList, FilterMasksTakeOneCharacterOfAUtf8Name) {
+    Load("addcommodity <name> K\xc3\xb6ln <family> Stadt\naddcommodity <name> Koln\n"
+         "addcommodity <name> Z\xc3\xbcrich <family> M\xc3\xbchle\n");
+    struct Case {
+        const char* mask;
+        QStringList names;
+    } const cases[] = {
+        {"K?ln : * : *", {"Koln", QString::fromUtf8("K\xc3\xb6ln")}},
+        {"K??ln : * : *", {}},
+        {"K[\xc3\xb6]ln : * : *", {QString::fromUtf8("K\xc3\xb6ln")}},
+        {"K[!\xc3\xb6]ln : * : *", {"Koln"}},
+        {"Z?rich : * : M?hle", {QString::fromUtf8("Z\xc3\xbcrich")}},
+    };
+    for (const Case& c : cases) {
+        List()->refresh();
+        EXPECT_TRUE(List()->setFilter(QString::fromUtf8(c.mask))) << c.mask;
+        QStringList names = Names();
+        names.sort();
+        EXPECT_EQ(c.names, names) << c.mask;
+    }
+    List()->refresh();
+}
+
 TEST_F(CommodityList, CreateRefusesATakenNameAndAddsAFreeOne) {
     Load("addcommodity <name> Steel\n");
     Root* root = CurrentModelRoot();
