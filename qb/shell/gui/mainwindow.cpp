@@ -595,6 +595,9 @@ void QORBQtMainWindow::slotShowToolMenu()
         alignMenu->setEnabled(true);
         validateMenu->setEnabled(!report);
     } else {
+        // Only a report takes Units of Measure away; it is not left off after one.
+        if (mode != kGraphModeReport)
+            unitsOfMeasureAction->setEnabled(true);
         newBlockAction->setEnabled(false);
         alignMenu->setEnabled(false);
         validateMenu->setEnabled(false);

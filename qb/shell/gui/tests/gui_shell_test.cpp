@@ -181,6 +181,7 @@ private slots:
     void init();
     void startShowsTheModel();
     void toolbarsAndMenusFollowTheMode();
+    void unitsOfMeasureComesBackAfterAReport();
     void mapZoomToolsGoOffWithTheirActions();
     void userMenuButtons();
     void recentFilesEndTheFileMenu();
@@ -335,6 +336,27 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
         QVERIFY(CurrentModelRoot()->displayOptions & 1u);
         w->hideUnusedNodesAction->trigger();
         QVERIFY(!(CurrentModelRoot()->displayOptions & 1u));
+    });
+}
+
+// Units of Measure is off only while a report is open: the Tools menu shown in Map mode after a
+// report gives it back, as Flow mode does.
+void GuiShellTest::unitsOfMeasureComesBackAfterAReport()
+{
+    ShellRunGui([](QORBQtMainWindow* w) {
+        const auto showTools = [w] {
+            w->toolsMenu->popup(QPoint(10, 10));
+            w->toolsMenu->hide();
+        };
+        for (int next : {kGraphModeMap, kGraphModeFlow}) {
+            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+            showTools();
+            QVERIFY(!w->unitsOfMeasureAction->isEnabled());
+            GraphModeManager::instance()->setGraphMode(next);
+            showTools();
+            QVERIFY2(w->unitsOfMeasureAction->isEnabled(), next == kGraphModeMap ? "map" : "flow");
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
 }
 
