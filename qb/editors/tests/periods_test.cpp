@@ -7,6 +7,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeView>
 
 #include "editors/copyperiod.h"
@@ -524,6 +525,38 @@ private slots:
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q1")), QStringList({"Mid"}));
             });
+        });
+    }
+
+    // The level selector's last entry opens the dialog on its groups; leaving the dialog with Escape
+    // leaves a level chosen whose tabs a later rebuild can show, not the edit entry that names none.
+    void escapeFromTheGroupEntryKeepsThePeriodTabs()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QComboBox* levels = w->periodGroupLevelCombo;
+            QVERIFY(levels->isVisible());
+            QCOMPARE(levels->itemText(levels->count() - 1), QStringLiteral("Edit Period Groups..."));
+            QCOMPARE(w->periodTabBar->count(), 3);
+            bool ran = false;
+            edtest::g_dialogBody = [&](QDialog* dialog) {
+                auto* d = qobject_cast<PeriodUIDialog*>(dialog);
+                QVERIFY(d);
+                ran = true;
+                QCOMPARE(d->_tabWidget->currentIndex(), 1);
+                d->show();
+                QTest::keyClick(d, Qt::Key_Escape);
+                QVERIFY(!d->isVisible());
+            };
+            QTest::keyClick(levels, Qt::Key_End);
+            QVERIFY(ran);
+            QVERIFY(!w->isEditPeriodGroupsChosen());
+            QCOMPARE(levels->currentText(), QStringLiteral("All"));
+            MakePeriodCurrent(GetPeriodAt(2));
+            QCOMPARE(w->periodTabBar->count(), 3);
+            QCOMPARE(w->periodTabBar->tabText(2), QStringLiteral("P3"));
+            QCOMPARE(w->periodTabBar->currentIndex(), 2);
+            QTest::mouseClick(w->periodTabBar, Qt::LeftButton, {}, w->periodTabBar->tabRect(0).center());
+            QCOMPARE(QString::fromUtf8(CurrentModelRoot()->currentPeriod->name), QStringLiteral("P1"));
         });
     }
 

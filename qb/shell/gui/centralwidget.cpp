@@ -354,6 +354,13 @@ void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
 {
     if (isEditPeriodGroupsChosen()) {
         slotPeriodUI();
+        // The dialog's Close puts the selector back on "All"; ended with Escape it leaves the edit
+        // entry chosen, which names no level, and every later rebuild would leave the bar without
+        // tabs. It ends as Close would.
+        if (isEditPeriodGroupsChosen()) {
+            resetPeriodGroupLevel();
+            fillPeriodTabBar();
+        }
         return;
     }
     if (PeriodHooks().closeAllQueries)
