@@ -215,12 +215,15 @@ void ButtonList::slotMaybeLoadPreviousFile()
     const QByteArray name = path.toUtf8();
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.constData());
     const int openError = errno;
-    if (!manager->isCompressed())
-        SetFileKind(kFileKindModel);
-    else
-        SetFileKind(QString::fromStdString(manager->fileName()).toLower().endsWith(QLatin1String(".gz")) ? kFileKindSymGz
-                                                                                                       : kFileKindSymgz);
     if (manager->isOpen()) {
+        // The kind belongs to the model that is loaded: a file that could not be opened leaves the
+        // shown model's kind, so its title and its next save keep their format.
+        if (!manager->isCompressed())
+            SetFileKind(kFileKindModel);
+        else
+            SetFileKind(QString::fromStdString(manager->fileName()).toLower().endsWith(QLatin1String(".gz"))
+                            ? kFileKindSymGz
+                            : kFileKindSymgz);
         SetModelFileName(path);
         if (window)
             window->setAlertsViewCollapsed(true);

@@ -185,6 +185,7 @@ private slots:
     void mapZoomToolsGoOffWithTheirActions();
     void userMenuButtons();
     void recentFilesEndTheFileMenu();
+    void recentFileThatIsGoneKeepsTheModel();
     void splitterArrowsCollapseAndRestore();
     void messageBoxes();
     void messageBoxesFitTheirText_data();
@@ -490,6 +491,38 @@ void GuiShellTest::recentFilesEndTheFileMenu()
         const QList<QAction*> after = w->fileMenu->actions();
         QCOMPARE(after[after.size() - 3]->text().left(4), QStringLiteral("&10 "));
         QCOMPARE(after[after.size() - 12]->text().left(3), QStringLiteral("&1 "));
+    });
+}
+
+void GuiShellTest::recentFileThatIsGoneKeepsTheModel()
+{
+    ShellRunGui([this](QORBQtMainWindow* w) {
+        const int kind = GetFileKind();
+        const QString path = GetModelPath();
+        UpdateWindowTitle();
+        const QString title = w->windowTitle();
+        for (const char* name : {"gone.sym.gz", "gone.symgz", "gone.sym"}) {
+            const QString gone = dir_.path() + QLatin1Char('/') + QLatin1String(name);
+            LocalSettings::instance()->recentFiles = {gone, model_};
+            RebuildRecentFileMenu();
+            QAction* entry = nullptr;
+            for (QAction* a : w->fileMenu->actions())
+                if (a->data().toString() == gone)
+                    entry = a;
+            QVERIFY(entry);
+            g_seen = Seen{};
+            entry->trigger();
+            QCOMPARE(g_seen.calls, 1);
+            QVERIFY2(g_seen.text.startsWith(QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=")
+                                                .arg(gone)),
+                     qPrintable(g_seen.text));
+            QCOMPARE(LocalSettings::instance()->recentFiles, QStringList({gone, model_}));
+            // The shown model keeps its file kind, so its title and next save keep their form.
+            QCOMPARE(GetFileKind(), kind);
+            QCOMPARE(GetModelPath(), path);
+            UpdateWindowTitle();
+            QCOMPARE(w->windowTitle(), title);
+        }
     });
 }
 
