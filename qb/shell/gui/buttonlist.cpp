@@ -168,6 +168,8 @@ void ButtonList::rebuildRecentFileMenu()
     for (int n = 1; n <= files.size(); ++n) {
         QString shown = files[n - 1];
         ElideRecentFilePath(shown);
+        // An "&" of the path is shown as itself, not taken as the entry's accelerator.
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(n).arg(shown), window);
         action->setData(files[n - 1]);
         connect(action, &QAction::triggered, this, &ButtonList::slotMaybeLoadPreviousFile);

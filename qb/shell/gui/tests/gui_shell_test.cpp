@@ -469,6 +469,13 @@ void GuiShellTest::recentFilesEndTheFileMenu()
         QVERIFY(actions[n - 2]->isSeparator());
         QCOMPARE(actions[n - 1]->text(), QStringLiteral("E&xit"));
         QCOMPARE(actions[n - 4]->data().toString(), QStringLiteral("/m/b.sym"));
+        // Blanks, non-ASCII letters and an "&" of a name are shown as they are.
+        LocalSettings::instance()->recentFiles = {QStringLiteral("/m/R&D/Köln plan.sym")};
+        RebuildRecentFileMenu();
+        actions = w->fileMenu->actions();
+        QCOMPARE(actions[actions.size() - 3]->text(), QStringLiteral("&1 /m/R&&D/Köln plan.sym"));
+        QCOMPARE(actions[actions.size() - 3]->data().toString(), QStringLiteral("/m/R&D/Köln plan.sym"));
+        QCOMPARE(QAction(actions[actions.size() - 3]->text()).iconText(), QStringLiteral("1 /m/R&D/Köln plan.sym"));
 
         // Eleven models keep the ten newest; a known one moves to the front.
         for (int i = 1; i <= 11; ++i)
