@@ -170,6 +170,10 @@ int ExecSymLoadFile(int argc, char** argv) {
 
 int ExecSymSave(int argc, char** argv) {
     const int args = argc - 1;
+    // A save that fails leaves the model's name and kind as they were, as File > Save As does: a
+    // later plain "symsave" writes the model's own file, not the one that could not be written.
+    const QString formerPath = GetModelPath();
+    const int formerKind = GetFileKind();
     std::unique_ptr<SaveFileManager> manager;
     std::string shownName;
     QString target;
@@ -209,6 +213,10 @@ int ExecSymSave(int argc, char** argv) {
     SetModelPath(target);
     const std::string path = GetModelPath().toStdString();
     const bool saved = SaveModelTo(CurrentOrNewModelRoot(), manager.get(), path, shownName);
+    if (!saved) {
+        SetModelPath(formerPath);
+        SetFileKind(formerKind);
+    }
     return saved ? 1 : Failure();
 }
 

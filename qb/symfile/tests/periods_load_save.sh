@@ -31,6 +31,13 @@ grep -q '^addcommodity <name> "Tin" <description> "from the console"' out.sym ||
 printf 'symsave %s\n' "$work/again.sym" | ui -model "$work/out.sym" >/dev/null 2>err
 diff <(stable_here out.sym) <(stable_here again.sym) >&2 || fail "reload differs"
 
+# A save that could not be written leaves the model's own name: a plain "symsave" after it writes
+# the model's file, not the unwritten one.
+cp "$work/out.sym" "$work/named.sym"
+printf 'addcommodity <name> Zinc\nsymsave %s\nsymsave\n' "$work/no/such/dir/x.sym" | ui -model "$work/named.sym" >o 2>e
+grep -q '^addcommodity <name> "Zinc"' "$work/named.sym" || fail "a failed save under a new name renamed the model: $(cat o e)"
+[ ! -e "$work/no/such/dir/x.sym" ] || fail "the unwritable target exists"
+
 # A new model: the first "addperiod" renames Period_1; the last period cannot be deleted.
 printf 'addperiod <name> Jan\ndeleteperiod Jan\n' >one.sym
 printf 'symsave %s\n' "$work/one_out.sym" | ui -model "$work/one.sym" >/dev/null 2>err
