@@ -476,13 +476,13 @@ void AttachPointsUIDialog::slotFilterButtonClicked()
                                                             familyField_->text());
     const bool all = mask == QLatin1String("* : * : *");
     const QByteArray maskText = mask.toUtf8();
-    const QRegularExpression expression(QString::fromUtf8(SearchMaskToRegExp(maskText.constData()).c_str()));
+    const QRegularExpression expression = CompileSearchMask(maskText.constData());
     if (!all && !expression.isValid()) {
         AttachCritical(tr("Bad Search Mask"));
         return;
     }
     auto matches = [&](Commodity* c) {
-        return all || expression.match(QString::fromUtf8(BuildSearchMask(c).c_str())).hasMatch();
+        return all || SearchMaskMatches(expression, BuildSearchMask(c).c_str());
     };
     int matched = 0;
     for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c)) {
