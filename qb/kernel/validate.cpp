@@ -186,6 +186,7 @@ bool NotifyFieldChangedCB(LoadSave* object, FieldRef* changed) {
 
 namespace {
 bool g_currencyWarningShown = false;
+uint32_t g_loadCurrencyMode = 0;
 }  // namespace
 
 ValidateServiceHooks& ValidateHooks() {
@@ -196,10 +197,13 @@ ValidateServiceHooks& ValidateHooks() {
 bool IsCurrencyWarningShown() { return g_currencyWarningShown; }
 void SetCurrencyWarningShown(bool shown) { g_currencyWarningShown = shown; }
 
+void SetLoadCurrencyMode(uint32_t mode) { g_loadCurrencyMode = mode == 1 || mode == 2 ? mode : 0; }
+uint32_t LoadCurrencyMode() { return g_loadCurrencyMode; }
+
 void CurrencyFactors(const char* code, std::vector<double>* factors, uint32_t* mode) {
     const Root* root = CurrentModelRoot();
     factors->clear();
-    *mode = root && root->currencyModel ? 1 : 2;
+    *mode = g_loadCurrencyMode != 0 ? g_loadCurrencyMode : root && root->currencyModel ? 1 : 2;
     if (!root) return;
     Currency* base = nullptr;
     Currency* currency = nullptr;

@@ -30,6 +30,11 @@ uint8_t ValidateObjCurrency(Node* node);
 // has the code, one per period of the model, and its mode (1: the amounts in the currency give the
 // base amounts, when the model is kept in currencies; 2: the reverse).
 void CurrencyFactors(const char* code, std::vector<double>* factors, uint32_t* mode);
+// The mode of the conversions while a command file is read: 0 (the default) follows the model's
+// setting; the reader sets 2 while the file has given base amounts only and 1 while it has given
+// amounts in currency only, so that the amounts a file gives are the ones kept.
+void SetLoadCurrencyMode(uint32_t mode);
+uint32_t LoadCurrencyMode();
 
 // The file manager's import state (IsImportingFile), registered at engine start since the kernel is
 // below the reader; the currency check and the arc search read it. Null: no import is running.

@@ -30,6 +30,7 @@
 #include "symfile/filekind.h"
 #include "console/outputfile.h"
 #include "symfile/filemanager.h"
+#include "symfile/symfields.h"
 #include "symfile/modelroots.h"
 #include "symfile/panicsave.h"
 #include "symfile/symblocks.h"
@@ -112,9 +113,11 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
         const int kind = GetFileKind();
         if (IsModelKind(kind)) MakeLoadedBlockMembersRelative(root);
         const int32_t small = SymSmallValueCount();
+        const uint32_t amounts = SymCurrencyAmountsRead();
         if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
         SetFileKind(kind);
         SymSetSmallValueCount(small);
+        SymSetCurrencyAmountsRead(amounts);
     }
     // Nothing comes out of a load selected, buckets included. A model file's load ends by restoring the
     // view and selection, which clears the buckets' selection itself when the file saved none: one walk

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "console/log.h"
@@ -41,6 +43,28 @@
 namespace {
 
 bool g_revenueSwitch = true;
+uint32_t g_amountsRead = 0;
+
+// Per tag: kBaseAmountRead for an amount in the base currency that has a twin in the object's
+// currency ("<cost>" and "<costincurrency>"), kCurrencyAmountRead for the twin, 0 for the rest.
+std::array<uint8_t, SS_TAG_COUNT> BuildAmountKinds() {
+    std::array<uint8_t, SS_TAG_COUNT> kinds{};
+    constexpr std::string_view kSuffix = "incurrency>";
+    std::unordered_set<std::string_view> names(std::begin(SSTagNames), std::end(SSTagNames));
+    for (size_t t = 0; t < SS_TAG_COUNT; ++t) {
+        const std::string_view name = SSTagNames[t];
+        if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
+            kinds[t] = kCurrencyAmountRead;
+            continue;
+        }
+        if (name.size() < 2 || name.back() != '>') continue;
+        std::string twin(name.substr(0, name.size() - 1));
+        twin += kSuffix;
+        if (names.count(twin) != 0) kinds[t] = kBaseAmountRead;
+    }
+    return kinds;
+}
+const std::array<uint8_t, SS_TAG_COUNT> kAmountKinds = BuildAmountKinds();
 
 char* At(void* object, int32_t position) { return static_cast<char*>(object) + position; }
 
@@ -174,6 +198,12 @@ int32_t RiskCostChangedOffset(int32_t classId) {
 }
 
 
+
+uint32_t SymCurrencyAmountsRead() { return g_amountsRead; }
+void SymSetCurrencyAmountsRead(uint32_t kinds) { g_amountsRead = kinds; }
+uint32_t SymCurrencyModeOfAmounts(uint32_t kinds) {
+    return kinds == kBaseAmountRead ? 2 : kinds == kCurrencyAmountRead ? 1 : 0;
+}
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
 bool SymRevenueSwitch() { return g_revenueSwitch; }
@@ -604,6 +634,10 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             }
             *slot = v;
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
+            if (f.tag < SS_TAG_COUNT && (kAmountKinds[f.tag] & ~g_amountsRead) != 0) {
+                g_amountsRead |= kAmountKinds[f.tag];
+                SetLoadCurrencyMode(SymCurrencyModeOfAmounts(g_amountsRead));
+            }
             auto* slot = reinterpret_cast<double*>(at);
             const double old = *slot;
             double v = 0;

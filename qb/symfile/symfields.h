@@ -62,6 +62,19 @@ int RepairObjUom(void* context, void* object);
 // that keep one; nothing otherwise.
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words);
 
+// Which kinds of amount the lines read since the last reset gave: amounts in the base currency that
+// have a twin in the object's currency ("<cost>"), the twins ("<costincurrency>"), or both. The load
+// prologue resets it; while the file is read (the field reader sets the kernel's load currency mode
+// as the kinds come in), and in the epilogue, the conversions compute the kind the file did not give
+// from the one it gave.
+inline constexpr uint32_t kBaseAmountRead = 1;
+inline constexpr uint32_t kCurrencyAmountRead = 2;
+uint32_t SymCurrencyAmountsRead();
+void SymSetCurrencyAmountsRead(uint32_t kinds);
+// 2 (amounts in currency from the base amounts) for base amounts only, 1 for amounts in currency
+// only, 0 (the model's setting) for both or none.
+uint32_t SymCurrencyModeOfAmounts(uint32_t kinds);
+
 // The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
 void SetSymRevenueSwitch(bool on);
 bool SymRevenueSwitch();

@@ -34,6 +34,7 @@
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
 #include "symfile/symblocks.h"
+#include "symfile/symfields.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
 #include "symfile/symprogress.h"
@@ -227,6 +228,7 @@ std::vector<Set*>& ExpandedBlocks() {
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
+    SymSetCurrencyAmountsRead(0);
     ForgetBlocksClosedByLoad();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
@@ -356,10 +358,18 @@ void UpdateModelCosts(bool update) {
     LogPrintf("LoadEpilog: update costs");
     Root* root = CurrentModelRoot();
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
+    // The amounts a file gave stay as given: a file with amounts of one kind only (a connector
+    // refresh writes the base amounts of a currency model) has the other kind computed from them;
+    // with both kinds, or none, the model's setting says which kind counts.
+    int direction = 0;
+    if (convert) {
+        const uint32_t given = SymCurrencyModeOfAmounts(SymCurrencyAmountsRead());
+        direction = given != 0 ? static_cast<int>(given) : root->currencyModel != 0 ? 1 : 2;
+    }
     struct Walk {
         int direction;
         uint32_t clearBits;
-    } walk{convert ? (root->currencyModel != 0 ? 1 : 2) : 0, 0};
+    } walk{direction, 0};
     // The bucket bits a load's restore left to this walk: it meets every bucket the clear would,
     // as long as every arc sits in both its graph's list and its destination's incoming list.
     if (root != nullptr && root->topGraph != nullptr && ArcsLinkedOnOneSide() == 0)

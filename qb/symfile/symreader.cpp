@@ -262,6 +262,12 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     }
     if (SymLoadWindowHooks().disableSelectionActions != nullptr) SymLoadWindowHooks().disableSelectionActions();
     g_reader.loading = true;
+    // The conversions follow the amounts this file gives while it is read; afterwards (edits, or the
+    // rest of a file that read this one) they follow what they followed before.
+    struct CurrencyModeRestore {
+        uint32_t mode = LoadCurrencyMode();
+        ~CurrencyModeRestore() { SetLoadCurrencyMode(mode); }
+    } currencyModeRestore;
     // Every load starts with the integration fields hidden; a view's records may show them again.
     if (GraphModeManager::instance()->mode != kGraphModeReport) HideIntegrationFields();
     SymResetTableState();

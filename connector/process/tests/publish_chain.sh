@@ -50,6 +50,8 @@ cat "$work/model/model.imp" "$chain/plan.imp" > "$work/in/plan.imp"
 #    model file (saving first would move it), one document per report query.
 console publish "symloadfile $work/in/plan.imp" solve 'publishprofile "ERP publications" -nosc' "symsave $work/solved.sym"
 grep -q 'Total cost   = ' "$work/publish.out" || fail "no solve: $(cat "$work/publish.out")"
+# The refresh is of a currency model that gives the base amounts only: they price the solve.
+grep -q 'Real cost    = 0.000000' "$work/publish.out" && fail "the supplies' costs were lost: $(grep -i cost "$work/publish.out")"
 for r in InventoryBuildTargets ProductionForecast ConstrainedForecast SourcingRecommendations; do
     xml="$work/in/Tav$r.xml"
     [ -s "$xml" ] || fail "no solution XML Tav$r.xml: $(ls "$work/in")"

@@ -144,6 +144,29 @@ printf '%s\n' "import $work/rate.imp" 'solve' 'symsave rate_out.sym' | ui -model
 grep -q 'Total cost   = 200.000000' out err t.log || fail "solve after the imported rate: $(grep -i 'total cost' out err t.log)"
 [ "$(amounts rate_out.sym S1)" = "GBP 30 30" ] || fail "S1 after the solve: $(amounts rate_out.sym S1)"
 
+# A file keeps the amounts it gives: one that gives only base amounts (as a connector refresh of a
+# currency model does) or only amounts in currency has the other kind computed from them, a line at
+# a time while it is read and again at its end; with both, the model's setting says which counts.
+# S1 is in pounds at two a euro.
+# currency model|S1's amounts on the line|S1's currency cost cost-in-currency after the load
+for row in 'True|<cost> 10|GBP 10 20' 'True|<costincurrency> 20|GBP 10 20' 'True|<cost> 99 <costincurrency> 20|GBP 10 20' \
+           'False|<cost> 10|GBP 10 20' 'False|<costincurrency> 20|GBP 10 20' 'False|<cost> 10 <costincurrency> 99|GBP 10 20'; do
+  IFS='|' read -r model given want <<<"$row"
+  cat >given.sym <<EOF
+addroot <baseCurrency> "EUR" <currencymodel> $model
+addperiod <name> Jan
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversionRate> 2
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <currency> "GBP" $given <max> 100
+EOF
+  printf '%s\n' 'symsave given_out.sym' | ui -model "$work/given.sym" >out 2>err
+  [ "$(amounts given_out.sym S1)" = "$want" ] || fail "$model, $given: $(amounts given_out.sym S1), not $want"
+  # Saved with both kinds, the model reads back as it was.
+  printf '%s\n' 'symsave given_again.sym' | ui -model "$work/given_out.sym" >out 2>err
+  [ "$(amounts given_again.sym S1)" = "$want" ] || fail "$model, $given, reloaded: $(amounts given_again.sym S1)"
+done
+
 # A unit taken from a commodity at the console moves the nodes and arcs on it to the commodity's
 # planning unit at once, as the next load would.
 { cat <<'EOF'
