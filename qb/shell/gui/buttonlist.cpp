@@ -117,8 +117,9 @@ void SetMapViewButtonMode(bool on)
         list->setMapViewButtonMode(on);
 }
 
-void prependLastFile(const QString& path)
+void prependLastFile(const QString& given)
 {
+    const QString& path = given;
     const bool recordable = !path.isEmpty() && !path.startsWith(ButtonlistTr("untitled")) && !path.endsWith(QLatin1String("scn")) &&
                             !IsImportingFile() &&
                             (path.endsWith(QLatin1String("sym.gz")) || path.endsWith(QLatin1String("symgz")) ||
@@ -130,6 +131,8 @@ void prependLastFile(const QString& path)
         const bool model = extension == QLatin1String("sym") || extension == QLatin1String("sym.gz") ||
                            path.contains(QLatin1String("sym.gz")) || extension == QLatin1String("symgz");
         if (model) {
+            // A model opened by a relative path reopens from the menu whatever the folder then.
+            const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
             QStringList files = LocalSettings::instance()->recentFiles;
             const int at = files.indexOf(path);
             if (at >= 0)

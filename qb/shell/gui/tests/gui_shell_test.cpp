@@ -495,6 +495,16 @@ void GuiShellTest::recentFilesEndTheFileMenu()
         prependLastFile(QStringLiteral("/m/plan.symgz"));
         QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2),
                  QStringList({"/m/plan.symgz", "/m/plan.sym.gz"}));
+        // A relative path goes in as the file it names, and meets the same file given absolutely.
+        const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("plans/a.sym"));
+        prependLastFile(QStringLiteral("plans/../plans/a.sym"));
+        QCOMPARE(LocalSettings::instance()->recentFiles.first(), absolute);
+        prependLastFile(QStringLiteral("/m/f6.sym"));
+        prependLastFile(absolute);
+        QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2), QStringList({absolute, "/m/f6.sym"}));
+        QCOMPARE(LocalSettings::instance()->recentFiles.count(absolute), 1);
+        prependLastFile(QStringLiteral("/m/plan.sym.gz"));
+        prependLastFile(QStringLiteral("/m/plan.symgz"));
         const QList<QAction*> after = w->fileMenu->actions();
         QCOMPARE(after[after.size() - 3]->text().left(4), QStringLiteral("&10 "));
         QCOMPARE(after[after.size() - 12]->text().left(3), QStringLiteral("&1 "));
