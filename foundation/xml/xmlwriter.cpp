@@ -217,6 +217,9 @@ std::string XmlWriter::EscapeAttribute(const std::string& text)
 
 std::string XmlWriter::FormatDouble(double value)
 {
+    // A negative zero (a solver's value, or "-0" read back) is a quantity of 0 to the ERP side.
+    if (value == 0.0)
+        value = 0.0;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return std::string(buffer, result.ptr);

@@ -271,6 +271,26 @@ TEST_F(PublishStateTest, ConstrainedForecastPartnersAndDefaults)
     EXPECT_NE(std::string::npos, text.find("<bucket startDate=\"T00:00:00\" endDate=\"T00:00:00\">\n<quantity>2<"));
 }
 
+// A quantity read as a negative zero ("-0", "-0.0") is published as 0, in every form that writes
+// quantities.
+TEST_F(PublishStateTest, NegativeZeroQuantitiesPublishAsZero)
+{
+    ASSERT_EQ("ok", RunText(Document("", 6, Tuple({"-0", "2009-01-05", "2009-01-12", "Customer", "I1", "C1"})),
+                            [&] { return new TavConstrainedForecastState(output, false, snapshot); }));
+    EXPECT_NE(std::string::npos, ReadFile(output).find("<quantity>0</quantity>")) << ReadFile(output);
+    const PeriodHorizon horizon = Weeks(2);
+    const std::string tuples = Tuple({"-0.0", "2009-01-05", "B1", "I1"}) + Tuple({"-0e5", "2009-01-12", "B1", "I1"});
+    ASSERT_EQ("ok", RunText(Document("", 4, tuples),
+                            [&] { return new TavProductionForecastState(output, horizon, false, snapshot); }));
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(std::string::npos, text.find(">-0<")) << text;
+    EXPECT_NE(std::string::npos, text.find("<quantity>0</quantity>\n</bucket>\n<bucket")) << text;
+    const std::string target = "<tav-smart><smartData><tuple><f1>2009-01-05</f1><f2>B1</f2><f3>-0</f3><f4>I1</f4>"
+                               "</tuple></smartData></tav-smart>";
+    ASSERT_EQ("ok", RunText(target, [&] { return new InventoryTargetBuildState(output, false, horizon, snapshot); }));
+    EXPECT_NE(std::string::npos, ReadFile(output).find("<buildTarget>0</buildTarget>")) << ReadFile(output);
+}
+
 TEST_F(PublishStateTest, ConstrainedForecastFieldCountGate)
 {
     // Five names announced: the count error, then the tuples wait for the fifth name.

@@ -72,7 +72,8 @@ TEST(XmlWriterTest, DoubleForms)
 {
     struct Case { double value; const char* text; };
     const Case cases[] = {{0.5, "0.5"}, {1234567.0, "1.23457e+06"}, {100.0, "100"}, {0.0001, "0.0001"},
-                          {0.00001, "1e-05"}, {-2.25, "-2.25"}, {123456.0, "123456"}};
+                          {0.00001, "1e-05"}, {-2.25, "-2.25"}, {123456.0, "123456"},
+                          {-0.0, "0"}, {0.0, "0"}, {-1e-300, "-1e-300"}};
     for (const Case& c : cases)
         EXPECT_EQ(XmlWriter::FormatDouble(c.value), c.text) << c.value;
 }
