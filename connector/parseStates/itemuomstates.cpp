@@ -102,6 +102,7 @@ void ItemUOMEachState::OnEndElement()
         conversion.uom = Text();
         mpTop->AddUnit(conversion.uom);
     } else if (IsElement("factor")) {
+        factorGiven = true;
         if (!reverseFactors) {
             // tav_ui would read text that is not a number as 0: a factor is refused as the
             // reversal refuses it, and one with words after its number is written as that number.
@@ -114,6 +115,11 @@ void ItemUOMEachState::OnEndElement()
                 conversion.planningFactor = SixDecimals(1 / factor);
         }
     } else if (IsElement("itemUom")) {
+        if (!factorGiven) {
+            ConnectorLog::Warning(1, "Item unit conversion of item \"" + conversion.itemCode + "\" to \"" +
+                                         conversion.uom + "\" has no factor; conversion skipped.");
+            return;
+        }
         if (zeroFactor) {
             ConnectorLog::Warning(1, "Item unit factor 0 of item \"" + conversion.itemCode + "\" to \"" +
                                          conversion.uom + "\" cannot be reversed; conversion skipped.");

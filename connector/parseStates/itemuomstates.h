@@ -58,6 +58,8 @@ private:
     bool reverseFactors;
     // A reversed factor of 0 has no inverse: the conversion is left out.
     bool zeroFactor = false;
+    // Without a "factor" element the factor text stays empty, which tav_ui reads as 0.
+    bool factorGiven = false;
 };
 
 }  // namespace tav

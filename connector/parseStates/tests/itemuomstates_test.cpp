@@ -116,6 +116,29 @@ TEST_F(ItemUomStatesTest, UnknownItemIsSkippedWithAWarning)
               warnings);
 }
 
+// Without a "factor" element tav_ui would read the empty factor as 0: the conversion is left out
+// with a warning, with or without the reversal, and the others are written.
+TEST_F(ItemUomStatesTest, ConversionWithoutFactorIsSkippedWithAWarning)
+{
+    const std::string xml =
+        UomDocument("<itemUom><itemCode>I1</itemCode><toUom>Box</toUom></itemUom>" + Conversion("I2", "Box", "4"));
+    for (const char* reverse : {"false", "true"}) {
+        ASSERT_EQ("ok", Run(xml, reverse)) << reverse;
+        const std::string factor = std::string(reverse) == "true" ? "0.250000" : "4";
+        EXPECT_EQ((Strings{R"(addUom "Box")", R"(addUomToCommodity <commodityName> "Gadget" <commodityId> "I2" <uom> "Box" <planningFactor> ")" +
+                                                  factor + R"(" <uomFactor> "1")"}),
+                  lines)
+            << reverse;
+        Strings warnings;
+        for (const std::string& line : log)
+            if (line.rfind("Warning", 0) == 0)
+                warnings.push_back(line);
+        EXPECT_EQ((Strings{R"(Warning(1): Item unit conversion of item "I1" to "Box" has no factor; conversion skipped.)"}),
+                  warnings)
+            << reverse;
+    }
+}
+
 // A factor that is no number fails the package with or without the reversal (tav_ui would read
 // it as 0); an empty one is no number either.
 TEST_F(ItemUomStatesTest, DamagedFactorFailsTheConversion)
