@@ -84,6 +84,12 @@ void PeriodListState::OnEndElement()
         CmdLineWrite(line, mOut);
         mpHorizon->Build(bucket.Period());
     } else if (IsElement("periodList")) {
+        // Without a count every listed period is dropped: the model would have no period, and every
+        // dated package of the command would find its dates outside the horizon.
+        if (periodCount > 0 && mpHorizon->expectedPeriods == 0)
+            throw KefException("Got " + std::to_string(periodCount) +
+                               " periods, but numberOfPlanningPeriods is 0 or not given before them (while parsing "
+                               "\"periodList\")");
         if (periodCount < mpHorizon->expectedPeriods)
             throw KefException("Expected " + std::to_string(mpHorizon->expectedPeriods) + " periods, but got only " +
                                std::to_string(periodCount) + " (while parsing \"periodList\")");
