@@ -239,16 +239,18 @@ void CustomerSourcingState::WriteTransportChain()
             SourcingWarn("Customer from item " + SourcingQuoted(itemCode) + " not found.");
         } else {
             const CustomerNode& node = customer->second;
-            delayBlocks.emplace(customerCode, BranchRecord{delaySet, "", node.longitude, node.latitude, ""});
-            inTransitBlocks.emplace(customerCode, BranchRecord{inTransitSet, "", node.longitude, node.latitude, ""});
-            transportConstraintBlocks.emplace(customerCode,
-                                              BranchRecord{constraintSet, "", node.longitude, node.latitude, ""});
+            // A block record keeps the customer's name beside the block name for its customer set.
+            delayBlocks.emplace(customerCode, BranchRecord{delaySet, customerName, node.longitude, node.latitude, ""});
+            inTransitBlocks.emplace(customerCode,
+                                    BranchRecord{inTransitSet, customerName, node.longitude, node.latitude, ""});
+            transportConstraintBlocks.emplace(
+                customerCode, BranchRecord{constraintSet, customerName, node.longitude, node.latitude, ""});
         }
 
         transport.name = Join({"DC_TR_C", branchName, customerName, mode});
         transport.integrationId = Join({"DC_TR_C", branchCode, customerCode, transportModeCode});
         transport.itemList.push_back(itemCode);
-        transportControllers.push_back(transport);
+        transportControllers.push_back(TransportCopy{transport, customerCode, customerName});
         const std::string transportName = transport.GetName();
         const std::string transportId = transport.GetIntegrationId();
 
@@ -377,9 +379,10 @@ void CustomerSourcingState::WriteReceivingNodes()
     std::map<std::string, ControllerNode> receivers;
     std::map<std::string, std::set<std::string>> attachedItems;
     std::set<Chain> writtenChains;
-    for (const ControllerNode& transport : transportControllers) {
-        const std::string customerName = NameField(transport.GetName(), 3, concatenator);
-        const std::string code = NameField(transport.GetIntegrationId(), 3, concatenator);
+    for (const TransportCopy& copy : transportControllers) {
+        const ControllerNode& transport = copy.node;
+        const std::string& customerName = copy.customerName;
+        const std::string& code = copy.customerCode;
         const std::string receivingSet = Join({"BL", "DM", customerName, "Receiving"});
         auto receiver = receivers.find(code);
         if (receiver == receivers.end()) {
@@ -412,7 +415,7 @@ void CustomerSourcingState::WriteReceivingNodes()
         const ControllerNode& receiving = receiver->second;
 
         if (!receivingBlocks.count(code)) {
-            BranchRecord block{receivingSet, "", "0.0", "0.0", ""};
+            BranchRecord block{receivingSet, customerName, "0.0", "0.0", ""};
             if (!transport.itemList.empty()) {
                 const std::string& firstItem = transport.itemList.front();
                 const auto customer = mCustomerMap.find(Join({firstItem, code}));
@@ -486,7 +489,7 @@ void CustomerSourcingState::WriteBlock(const BranchRecord& block)
         first = false;
     }
     CmdLine toSet = CmdLineBegin("addnodetoset");
-    CmdLineAddQuotedValue(toSet, Join({"BL", NameField(block.code, 2, concatenator)}));
+    CmdLineAddQuotedValue(toSet, Join({"BL", block.name}));
     CmdLineAddQuotedValue(toSet, block.code);
     WriteLine(toSet);
 }

@@ -76,7 +76,15 @@ private:
     std::list<BucketData> buckets;
     std::list<std::string> itemCodes;
     bool capacityByVolume = false;
-    std::list<ControllerNode> transportControllers;
+    // A copy of a transport controller with the customer it serves: the customer's name and code are
+    // kept as read, not taken apart from the controller's joined name, which a branch, customer or
+    // mode text holding the concatenator would shift.
+    struct TransportCopy {
+        ControllerNode node;
+        std::string customerCode;
+        std::string customerName;
+    };
+    std::list<TransportCopy> transportControllers;
     std::uint32_t positionY = 0;
     std::uint32_t positionX = 0;
     bool inTransportModeList = false;

@@ -303,6 +303,25 @@ TEST_F(CustomerSourcingStatesTest, NamesUseTheConcatenatorOfTheRoot)
     EXPECT_EQ(Containing("addnodetoset \"BL#Kestrel\" \"BL#DM#Kestrel#Delay\"").size(), 1u);
 }
 
+// Branch codes and names and customer names may hold the concatenator: the receiving controller,
+// its set and the customer's block sets still take the customer's own name and code.
+TEST_F(CustomerSourcingStatesTest, TextsHoldingTheConcatenatorKeepTheCustomerNameAndCode)
+{
+    translator.branchMap["B^1"] = BranchRecord{"B^1", "North^East", "13.4", "52.5", "DC"};
+    for (auto& [key, node] : translator.customerMap)
+        node.customerName = "Kes^trel";
+    ASSERT_EQ(RunText(Document(Mode("K1", "B^1", kOneBucket))), "ok");
+    EXPECT_TRUE(Warnings().empty()) << ::testing::PrintToString(Warnings());
+    const std::string gr = "<name> \"CO^DC_GR^Kes^trel\" <integrationId> \"CO^DC_GR^K1\"";
+    EXPECT_EQ(Containing("addnode <type> \"Controller\" " + gr).size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Containing("addnodetoset \"BL^DM^Kes^trel^Receiving\" \"CO^DC_GR^Kes^trel\" \"CO^DC_GR^K1\"").size(), 1u);
+    EXPECT_EQ(Containing("<fromId> \"CO^DC_TR_C^B^1^K1^TR\" <to> \"CO^DC_GR^Kes^trel\" <toId> \"CO^DC_GR^K1\"").size(), 1u);
+    EXPECT_EQ(Containing("<fromId> \"CO^DC_GR^K1\" <to> \"DM^Kestrel^Bolt^Demand\" <toId> \"DM^K1^P9^Demand\"").size(), 1u);
+    for (const char* block : {"Receiving", "Delay", "InTransit", "TransportConstraint"})
+        EXPECT_EQ(Containing("addnodetoset \"BL^Kes^trel\" \"BL^DM^Kes^trel^" + std::string(block) + "\"").size(), 1u)
+            << block;
+}
+
 TEST_F(CustomerSourcingStatesTest, NoListWritesNothingAndDamagedBucketsFail)
 {
     ASSERT_EQ(RunText("<vopr-extract><customerList/></vopr-extract>"), "ok");
