@@ -104,13 +104,22 @@ void CustomerProdSubstitutionState::WriteSubstitution()
     std::vector<std::string> taken;
     for (const auto& entry : mStorageNodes) {
         const std::string& key = entry.first;
-        const std::size_t at = key.find(concatenator);
-        if (at == std::string::npos || key.compare(at + concatenator.size(), std::string::npos, itemCode) != 0)
-            continue;
+        const StorageNode& node = entry.second;
+        std::string branch;
+        if (node.itemCode == itemCode && key == node.branchCode + concatenator + itemCode) {
+            // The node's own branch code: cutting the key at its first concatenator would take a
+            // branch code that holds the concatenator apart and miss the branch.
+            branch = node.branchCode;
+        } else {
+            const std::size_t at = key.find(concatenator);
+            if (at == std::string::npos || key.compare(at + concatenator.size(), std::string::npos, itemCode) != 0)
+                continue;
+            branch = key.substr(0, at);
+        }
         if (std::find(taken.begin(), taken.end(), key) != taken.end())
             continue;
         taken.push_back(key);
-        WriteSubstitutionAtBranch(key.substr(0, at));
+        WriteSubstitutionAtBranch(branch);
     }
 }
 

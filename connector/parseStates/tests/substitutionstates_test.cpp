@@ -135,6 +135,23 @@ TEST_F(SubstitutionStatesTest, WithoutBranchEveryBranchStoringTheItemOnceInKeyOr
     EXPECT_NE(std::string::npos, blocks[1].find(R"("BL^DC^South^Substitutions" <Category> "Manufacturing" <isLocation> "false" <mapx> "0.0" <mapy> "0.0" <x> "330" <y> "60")"));
 }
 
+// A branch code holding the concatenator is still found as a branch storing the item.
+TEST_F(SubstitutionStatesTest, WithoutBranchABranchCodeHoldingTheConcatenatorIsFound)
+{
+    translator.branchMap["B^3"] = BranchRecord{"B^3", "East", "1", "2", "DC"};
+    AddStorage("B^3", "A1", "Z6");
+    AddStorage("B^3", "A2", "Z7");
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle, kBucket)))));
+    const Strings nodes = Matching(R"(addnode <type> "Process")");
+    ASSERT_EQ(2u, nodes.size()) << ::testing::PrintToString(lines);
+    EXPECT_NE(std::string::npos, nodes[0].find(R"(<integrationId> "PR^DC_SUB^B1^A1^A2")")) << nodes[0];
+    EXPECT_NE(std::string::npos, nodes[1].find(R"(<name> "PR^DC_SUB^East^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B^3^A1^A2")"))
+        << nodes[1];
+    EXPECT_EQ(1u, Matching(R"(addarc <commodity> "Axle Plus" <commodityId> "A2" <uom> "BX" <from> "Z^Z7N")").size());
+    EXPECT_EQ(1u, Matching(R"(addarc <commodity> "Axle" <commodityId> "A1" <uom> "EA" <from> "PR^DC_SUB^East^Axle^Axle Plus" <fromId> "PR^DC_SUB^B^3^A1^A2" <to> "Z^Z6N")").size());
+    EXPECT_TRUE(Warnings().empty()) << ::testing::PrintToString(log);
+}
+
 TEST_F(SubstitutionStatesTest, UnknownBranchWarnsAndTheOthersAreWritten)
 {
     AddStorage("B7", "A1", "Z7");
