@@ -169,8 +169,28 @@ CmdLine& AppendQuoted(CmdLine& line, std::string_view value)
     return line;
 }
 
+// True when the line's keyword is the given one.
+bool HasKeyword(const std::string& text, std::string_view keyword)
+{
+    return text.compare(0, keyword.size(), keyword) == 0 && (text.size() == keyword.size() || text[keyword.size()] == ' ');
+}
+
+// tav_ui refuses a node or commodity name of more than kMaxCmdLineNameLength bytes and abandons the
+// rest of the model's load there: such a line fails the package instead, naming the name.
+void RequireReadableName(const CmdLine& line, std::string_view tag, std::string_view value)
+{
+    if (value.size() <= kMaxCmdLineNameLength || tag != "name")
+        return;
+    const std::string& text = line.Text();
+    const char* what = HasKeyword(text, "addnode") ? "Node" : HasKeyword(text, "addcommodity") ? "Commodity" : nullptr;
+    if (what != nullptr)
+        throw KefException(std::string(what) + " name longer than " + std::to_string(kMaxCmdLineNameLength) +
+                           " characters: \"" + std::string(value) + "\"");
+}
+
 CmdLine& AppendTagged(CmdLine& line, std::string_view tag, std::string_view value)
 {
+    RequireReadableName(line, tag, value);
     std::string& text = line.RawText();
     if (tag.size() + value.size() + 6 <= kPieceSize) {
         char piece[kPieceSize];

@@ -44,9 +44,13 @@ std::string CmdLineText(const CmdLine& line);
 CmdLine& CmdLineAddQuotedValue(CmdLine& line, const std::string& value);
 CmdLine& CmdLineAddQuotedValue(CmdLine& line, const char* value);
 
+// Longest name, in bytes, of a node ("addnode") or commodity ("addcommodity") that tav_ui reads.
+constexpr std::size_t kMaxCmdLineNameLength = 255;
+
 // Appends a blank, "<tag>", a blank and the value in double quotes: texts as they are (line breaks
 // become blanks), integers in decimal, truth values "True"/"False", doubles in fixed-point
-// notation with the process-wide precision, plus infinity as "+infinity".
+// notation with the process-wide precision, plus infinity as "+infinity". A "name" of an
+// "addnode" or "addcommodity" line longer than kMaxCmdLineNameLength throws KefException.
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const std::string& value);
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const char* value);
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, std::int32_t value);

@@ -2,6 +2,8 @@
 // joined lines, writing, and line breaks inside values.
 #include "connector/parseStates/cmdline.h"
 
+#include "foundation/util/kefexception.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -241,6 +243,44 @@ TEST(CmdLineTest, LongTagsAndValuesKeepTheirTextAndLoseTheirBreaks)
         EXPECT_EQ(CmdLineText(line), "k <" + cleanTag + "> \"" + cleanValue + "\" \"" + cleanValue + "\" <" + cleanTag +
                                          "> \"2.50\" <" + cleanTag + "> \"-4\"")
             << length;
+    }
+}
+
+// tav_ui refuses node and commodity names of more than 255 bytes and abandons the rest of the
+// load: such a name fails the line instead; other tags, other keywords and names up to the limit
+// pass.
+TEST(CmdLineTest, NodeAndCommodityNamesBeyondTheReadableLengthThrow)
+{
+    struct Case {
+        const char* keyword;
+        const char* tag;
+        std::size_t length;
+        const char* error;  // nullptr: written
+    };
+    const Case cases[] = {
+        {"addnode", "name", 255, nullptr},
+        {"addnode", "name", 256, "Node name longer than 255 characters: "},
+        {"addcommodity", "name", 255, nullptr},
+        {"addcommodity", "name", 300, "Commodity name longer than 255 characters: "},
+        {"addnode", "integrationId", 300, nullptr},
+        {"addnodetoset", "name", 300, nullptr},
+        {"addnodes", "name", 300, nullptr},
+        {"addperiod", "name", 300, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name(c.length, 'n');
+        CmdLine line = CmdLineBegin(c.keyword);
+        CmdLineAddTaggedValue(line, "type", "Delay");
+        if (c.error == nullptr) {
+            EXPECT_NO_THROW(CmdLineAddTaggedValue(line, c.tag, name)) << c.keyword << c.length;
+            continue;
+        }
+        try {
+            CmdLineAddTaggedValue(line, c.tag, name.c_str());
+            ADD_FAILURE() << c.keyword << c.length << " written";
+        } catch (const KefException& e) {
+            EXPECT_EQ(std::string(c.error) + "\"" + name + "\"", e.what()) << c.keyword;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Bad package data: an empty item list ends the process with status 255; a period list shorter
-# than planned fails the command with its count message. Neither leaves an output file.
+# than planned, or without a planned count, fails the command with its count message; a branch name
+# that makes a node name tav_ui cannot read fails it with that name. None leaves an output file.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -47,4 +48,33 @@ mkdir -p "$work/out"
     || fail "period message: $(cat "$work/stdout")"
 grep -q "Finished Refreshing Period" "$work/periods.log" && fail "a failed step wrote its finish line"
 [ ! -e "$work/out/period.imp" ] || fail "the failed step left its lines: $(cat "$work/out/period.imp")"
+
+# one_package NAME PACKAGE: a refresh of one package from $work/in; the first line of its message
+# in $message.
+one_package() {
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    cat > "$work/$1.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+catch {tav::model refresh -packages {$2} {$work/in} {$work/out}} message
+puts \$message
+TCL
+    "$bin/TavConnector" "$work/$1.tcl" -log "$work/$1.log" > "$work/stdout" 2>&1 || fail "$1 script failed"
+    message=$(head -n 1 "$work/stdout")
+    [ -z "$(ls -A "$work/out")" ] || fail "$1: files left: $(ls -A "$work/out")"
+}
+
+# Periods listed before their count (or without one) would leave the model without a period.
+sed -e '/numberOfPlanningPeriods/d' -e 's|</periodList>|</periodList><numberOfPlanningPeriods>3</numberOfPlanningPeriods>|' \
+    "$data/packages/period.xml" > "$work/in/period.xml"
+one_package late_count Period
+[ "$message" = 'tav::model: Got 3 periods, but numberOfPlanningPeriods is 0 or not given before them (while parsing "periodList")' ] \
+    || fail "late count: $(cat "$work/stdout")"
+
+# A node name of more than 255 bytes would end tav_ui's load of the model at that line.
+long=$(printf 'N%.0s' $(seq 1 250))
+cp "$data/packages/commodity.xml" "$work/in/commodity.xml"
+sed "s|<branchName>North</branchName>|<branchName>$long</branchName>|" "$data/packages/storage.xml" > "$work/in/storage.xml"
+one_package long_name "Commodity Storage"
+[[ "$message" == "tav::model: Node name longer than 255 characters: \""*"$long"*'"' ]] || fail "long name: $(cat "$work/stdout")"
 echo "ok"
