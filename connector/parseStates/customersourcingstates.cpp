@@ -499,8 +499,16 @@ void CustomerSourcingState::WriteCustomerBlocks()
     const std::string customersSet = Join({"BL", "Customers"});
     std::set<std::string> written;
     for (const auto& [key, node] : mCustomerMap) {
+        // The node's own customer code when the key ends with it: cutting the key at its first
+        // concatenator would take an item code that holds the concatenator apart.
+        const std::string& own = node.customerCode;
+        const bool endsWithOwn = key.size() > own.size() + concatenator.size() &&
+                                 key.compare(key.size() - own.size() - concatenator.size(), std::string::npos,
+                                             concatenator + own) == 0;
         const std::size_t at = key.find(concatenator);
-        const std::string code = at == std::string::npos ? std::string() : key.substr(at + concatenator.size());
+        const std::string code = endsWithOwn              ? own
+                                 : at == std::string::npos ? std::string()
+                                                           : key.substr(at + concatenator.size());
         if (!demandCustomers.count(code) || !written.insert(code).second)
             continue;
         const std::string blockName = Join({"BL", node.customerName});

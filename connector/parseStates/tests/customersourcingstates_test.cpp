@@ -322,6 +322,21 @@ TEST_F(CustomerSourcingStatesTest, TextsHoldingTheConcatenatorKeepTheCustomerNam
             << block;
 }
 
+// A customer whose only item code holds the concatenator still gets its customer block.
+TEST_F(CustomerSourcingStatesTest, CustomerBlockOfAnItemCodeHoldingTheConcatenator)
+{
+    tav::CustomerNode node = translator.customerMap.at("P9^K1");
+    node.customerCode = "K2";
+    node.customerName = "Osprey";
+    node.itemCode = "P^9";
+    translator.customerMap["P^9^K2"] = node;
+    translator.customerItemLists["P^9"].push_back(tav::CustomerDemand{"K2", {}});
+    ASSERT_EQ(RunText(Document(Mode("K1", "B1", kOneBucket))), "ok");
+    EXPECT_EQ(Containing("blockset \"BL^Osprey\"").size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Containing("addnodetoset \"BL^Customers\" \"BL^Osprey\"").size(), 1u);
+    EXPECT_EQ(Containing("addnodetoset \"BL^Customers\" \"BL^Kestrel\"").size(), 1u);
+}
+
 TEST_F(CustomerSourcingStatesTest, NoListWritesNothingAndDamagedBucketsFail)
 {
     ASSERT_EQ(RunText("<vopr-extract><customerList/></vopr-extract>"), "ok");
