@@ -5,6 +5,9 @@
 #include "connector/parseStates/connectorparameters.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tav {
 
 std::string NameField(const std::string& text, std::uint32_t n, const std::string& concatenator)
@@ -129,17 +132,9 @@ void CustomerState::WriteCustomerDemandNode(const std::string& itemCode, const C
     const std::string blockSet = node.Concatenate("BL", "DM", node.customerName, "Demand");
 
     bool first = true;
-    for (const BucketData& price : node.buckets) {
-        double quantity = 0;
-        double series1 = 0;
-        double series2 = 0;
-        for (const BucketData& wanted : demand.buckets)
-            if (wanted.SamePeriod(price)) {
-                quantity = wanted.Quantity();
-                series1 = wanted.demand1Quantity;
-                series2 = wanted.demand2Quantity;
-                break;
-            }
+    // One line per period: the price, when the period has one, becomes the line's cost.
+    auto writePeriod = [&](const std::string& period, double quantity, double series1, double series2,
+                           const double* pPrice) {
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", "Demand");
         CmdLineAddTaggedValue(line, "name", name);
@@ -152,15 +147,15 @@ void CustomerState::WriteCustomerDemandNode(const std::string& itemCode, const C
             ++xIndex;
             ++yIndex;
         }
-        CmdLineAddTaggedValue(line, "period", price.Period());
+        CmdLineAddTaggedValue(line, "period", period);
         CmdLineAddTaggedValue(line, "min", quantity);
         CmdLineAddTaggedValue(line, "max", quantity);
         CmdLineAddTaggedValue(line, "demand1", series1);
         CmdLineAddTaggedValue(line, "demand2", series2);
         CmdLineAddTaggedValue(line, "undercost", 10000.0);
         CmdLineAddTaggedValue(line, "overcost", 10000.0);
-        if (profit)
-            CmdLineAddTaggedValue(line, "cost", -price.Price());
+        if (profit && pPrice)
+            CmdLineAddTaggedValue(line, "cost", -*pPrice);
         WriteLine(line);
         if (first) {
             CmdLine attach = CmdLineBegin("addattach");
@@ -172,8 +167,33 @@ void CustomerState::WriteCustomerDemandNode(const std::string& itemCode, const C
             WriteLine(attach);
         }
         first = false;
+    };
+    for (const BucketData& price : node.buckets) {
+        double quantity = 0;
+        double series1 = 0;
+        double series2 = 0;
+        for (const BucketData& wanted : demand.buckets)
+            if (wanted.SamePeriod(price)) {
+                quantity = wanted.Quantity();
+                series1 = wanted.demand1Quantity;
+                series2 = wanted.demand2Quantity;
+                break;
+            }
+        const double value = price.Price();
+        writePeriod(price.Period(), quantity, series1, series2, &value);
     }
-
+    // Demand in a period the customer's prices leave out is still wanted: it gets its line, without
+    // a price, after the price periods (once per period, the first bucket of it counting).
+    std::vector<const BucketData*> unpriced;
+    for (const BucketData& wanted : demand.buckets) {
+        auto samePeriod = [&](const BucketData& other) { return other.SamePeriod(wanted); };
+        if (std::none_of(node.buckets.begin(), node.buckets.end(), samePeriod) &&
+            std::none_of(unpriced.begin(), unpriced.end(), [&](const BucketData* p) { return samePeriod(*p); }))
+            unpriced.push_back(&wanted);
+    }
+    for (const BucketData* pWanted : unpriced)
+        writePeriod(pWanted->Period(), pWanted->Quantity(), pWanted->demand1Quantity, pWanted->demand2Quantity,
+                    nullptr);
     CmdLine toSet = CmdLineBegin("addnodetoset");
     CmdLineAddQuotedValue(toSet, blockSet);
     CmdLineAddQuotedValue(toSet, name);

@@ -34,7 +34,7 @@ protected:
         return ParseText(xml, [&](std::ostream& out) { return translator.CreateCustomerState(out); });
     }
 
-    // Demand for customer K1 and item P9: 5 units in January, 0 of them in a period without price.
+    // Demand for customer K1 and item P9: 5 units in January, and 9 in March, which has no price.
     void RecordDemand(const std::string& customer = "K1", const std::string& item = "P9")
     {
         BucketData january;
@@ -92,6 +92,9 @@ TEST_F(CustomerStatesTest, DemandGivesNodeAttachSetAndBlockLines)
         // No demand in February: the price period still gets its line, with nothing wanted.
         node + " <period> \"2024-02-01\" <min> \"0.00\" <max> \"0.00\" <demand1> \"0.00\" <demand2> \"0.00\" "
                "<undercost> \"10000.00\" <overcost> \"10000.00\" <cost> \"-4.00\"",
+        // March has demand but no price: its line comes after the price periods, without a cost.
+        node + " <period> \"2024-03-01\" <min> \"9.00\" <max> \"9.00\" <demand1> \"0.00\" <demand2> \"0.00\" "
+               "<undercost> \"10000.00\" <overcost> \"10000.00\"",
         "addnodetoset \"BL^DM^Kestrel^Demand\" \"DM^Kestrel^Bolt^Demand\" \"DM^K1^P9^Demand\"",
         "blockset \"BL^DM^Kestrel^Demand\"",
         "addnode <type> \"Block\" <name> \"BL^DM^Kestrel^Demand\" <Category> \"Demand\" <isLocation> \"false\" "
@@ -102,6 +105,45 @@ TEST_F(CustomerStatesTest, DemandGivesNodeAttachSetAndBlockLines)
         "addnodetoset \"BL^Kestrel\" \"BL^DM^Kestrel^Demand\"",
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(CustomerStatesTest, DemandOutsideThePricePeriodsKeepsItsQuantity)
+{
+    // Only January is priced; March comes twice (the first bucket counts) and April once.
+    ConnectorParameters::Instance().optimizationType = "profit";
+    const char* const periods[][2] = {{"2024-03-01", "9"}, {"2024-01-01", "5"}, {"2024-03-01", "4"},
+                                      {"2024-04-01", "2.5"}};
+    std::list<BucketData> buckets;
+    for (const auto& [period, quantity] : periods) {
+        BucketData& bucket = buckets.emplace_back();
+        bucket.SetPeriod(period);
+        bucket.SetQuantity(std::stod(quantity));
+        bucket.demand1Quantity = bucket.Quantity();
+    }
+    translator.customerItemLists["P9"].push_back(tav::CustomerDemand{"K1", buckets});
+    const std::string xml = R"(<vopr-extract><customerList><customer>
+      <customerCode>K1</customerCode><name>Kestrel</name><itemPriceList><itemPrice><itemCode>P9</itemCode>
+      <branchCode>B1</branchCode><bucketList><bucket startDate="2024-01-01"><price>3</price></bucket></bucketList>
+      </itemPrice></itemPriceList></customer></customerList></vopr-extract>)";
+    ASSERT_EQ(RunText(xml), "ok");
+    Strings demand;
+    for (const std::string& line : lines)
+        if (line.rfind("addnode <type> \"Demand\"", 0) == 0)
+            demand.push_back(line.substr(line.find("<userDefinedField1>")));
+    const std::string tail = " <undercost> \"10000.00\" <overcost> \"10000.00\"";
+    EXPECT_EQ(demand, (Strings{
+                          "<userDefinedField1> \"Customer\" <x> \"350\" <y> \"40\" <period> \"2024-01-01\" <min> \"5.00\" "
+                          "<max> \"5.00\" <demand1> \"5.00\" <demand2> \"0.00\"" + tail + " <cost> \"-3.00\"",
+                          "<userDefinedField1> \"Customer\" <period> \"2024-03-01\" <min> \"9.00\" <max> \"9.00\" "
+                          "<demand1> \"9.00\" <demand2> \"0.00\"" + tail,
+                          "<userDefinedField1> \"Customer\" <period> \"2024-04-01\" <min> \"2.50\" <max> \"2.50\" "
+                          "<demand1> \"2.50\" <demand2> \"0.00\"" + tail,
+                      }));
+    // The attach line follows the first line only; the set line closes the node's lines.
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1].rfind("addattach", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[4].rfind("addnodetoset", 0), 0u) << lines[4];
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(CustomerStatesTest, CostOptimizationWritesNoCost)
@@ -140,7 +182,8 @@ TEST_F(CustomerStatesTest, TwoItemsOfOneCustomerShareOneBlockAndItemsComeInCodeO
     ASSERT_EQ(RunText(xml), "ok");
     Strings nodes, blocks;
     for (const std::string& line : lines) {
-        if (line.rfind("addnode <type> \"Demand\"", 0) == 0)
+        // A node's first line, the one that places it.
+        if (line.rfind("addnode <type> \"Demand\"", 0) == 0 && line.find("<x>") != std::string::npos)
             nodes.push_back(line.substr(0, line.find(" <Category>")));
         if (line.rfind("blockset", 0) == 0)
             blocks.push_back(line);
@@ -152,9 +195,10 @@ TEST_F(CustomerStatesTest, TwoItemsOfOneCustomerShareOneBlockAndItemsComeInCodeO
     EXPECT_EQ(blocks, Strings{"blockset \"BL^DM^Kestrel^Demand\""});
     // The first price of P9 wins; the block follows two nodes: x 370, y 60.
     EXPECT_NE(lines[0].find("<cost> \"-2.00\""), std::string::npos) << lines[0];
-    EXPECT_NE(lines[3].find("<x> \"360\" <y> \"50\""), std::string::npos) << lines[3];
-    EXPECT_NE(lines[3].find("<cost> \"-3.00\""), std::string::npos) << lines[3];
-    EXPECT_NE(lines[7].find("<x> \"370\" <y> \"60\""), std::string::npos) << lines[7];
+    // Each node: its price period, the attach line, the unpriced March and its set line.
+    EXPECT_NE(lines[4].find("<x> \"360\" <y> \"50\""), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find("<cost> \"-3.00\""), std::string::npos) << lines[4];
+    EXPECT_NE(lines[9].find("<x> \"370\" <y> \"60\""), std::string::npos) << lines[9];
 }
 
 TEST_F(CustomerStatesTest, NameWithTheConcatenatorAndASecondListGoOnCounting)

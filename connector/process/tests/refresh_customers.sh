@@ -53,6 +53,22 @@ grep -q 'Euro' "$work/saved.sym" || fail "currency not in the model"
 printf 'symloadfile %s\nsolve\n' "$work/ui_load.sym" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
 grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
 
+# Customer demand in a period that the customer's prices leave out reaches the model: Osprey (C8)
+# has a price for A10 in the first week only and wants 2 then, 6 in the second week.
+mkdir -p "$work/unpriced"
+cp "$data/packages/"*.xml "$work/unpriced/"
+sed -i 's|</salesList>|<sales><itemCode>A10</itemCode><branchCode>B1</branchCode><customerCode>C8</customerCode><bucketList><bucket startDate="2009-01-05"><quantity>2</quantity></bucket><bucket startDate="2009-01-12"><quantity>6</quantity></bucket></bucketList></sales></salesList>|' \
+    "$work/unpriced/demand.xml"
+rm -f "$o"/*
+refresh unpriced "Root Commodity Period Storage Demand Customer" "$work/unpriced"
+[ ! -e "$work/unpriced.err" ] || fail "unpriced demand: $(cat "$work/unpriced.err")"
+ui_load_check "$work/unpriced.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/demand.imp" "$o/customer.imp"
+for want in '"2009-01-05" .*<min> 2 <max> 2 ' '"2009-01-12" .*<min> 6 <max> 6 '; do
+  grep '^addnode <type> "Demand" .*<integrationId> "DM^C8^A10^Demand"' "$work/unpriced.sym" | grep -q "<period> $want" \
+      || fail "unpriced demand $want: $(grep 'DM^C8^A10' "$work/unpriced.sym")"
+done
+
 # Without a currency forecast the currency flow calls nothing.
 rm -f "$o"/*
 refresh plain "Root CurrencyForecast"
