@@ -183,17 +183,19 @@ void CustomerState::WriteCustomerDemandNode(const std::string& itemCode, const C
         writePeriod(price.Period(), quantity, series1, series2, &value);
     }
     // Demand in a period the customer's prices leave out is still wanted: it gets its line, without
-    // a price, after the price periods (once per period, the first bucket of it counting).
-    std::vector<const BucketData*> unpriced;
+    // a price, after the price periods (once per period, the first bucket of it counting). A period
+    // that wants nothing there is left to the model's defaults, as before.
+    std::vector<const BucketData*> periods;
     for (const BucketData& wanted : demand.buckets) {
         auto samePeriod = [&](const BucketData& other) { return other.SamePeriod(wanted); };
         if (std::none_of(node.buckets.begin(), node.buckets.end(), samePeriod) &&
-            std::none_of(unpriced.begin(), unpriced.end(), [&](const BucketData* p) { return samePeriod(*p); }))
-            unpriced.push_back(&wanted);
+            std::none_of(periods.begin(), periods.end(), [&](const BucketData* p) { return samePeriod(*p); }))
+            periods.push_back(&wanted);
     }
-    for (const BucketData* pWanted : unpriced)
-        writePeriod(pWanted->Period(), pWanted->Quantity(), pWanted->demand1Quantity, pWanted->demand2Quantity,
-                    nullptr);
+    for (const BucketData* pWanted : periods)
+        if (pWanted->Quantity() != 0 || pWanted->demand1Quantity != 0 || pWanted->demand2Quantity != 0)
+            writePeriod(pWanted->Period(), pWanted->Quantity(), pWanted->demand1Quantity, pWanted->demand2Quantity,
+                        nullptr);
     CmdLine toSet = CmdLineBegin("addnodetoset");
     CmdLineAddQuotedValue(toSet, blockSet);
     CmdLineAddQuotedValue(toSet, name);

@@ -109,10 +109,11 @@ TEST_F(CustomerStatesTest, DemandGivesNodeAttachSetAndBlockLines)
 
 TEST_F(CustomerStatesTest, DemandOutsideThePricePeriodsKeepsItsQuantity)
 {
-    // Only January is priced; March comes twice (the first bucket counts) and April once.
+    // Only January is priced; March comes twice (the first bucket counts), April once and May with
+    // nothing wanted.
     ConnectorParameters::Instance().optimizationType = "profit";
     const char* const periods[][2] = {{"2024-03-01", "9"}, {"2024-01-01", "5"}, {"2024-03-01", "4"},
-                                      {"2024-04-01", "2.5"}};
+                                      {"2024-04-01", "2.5"}, {"2024-05-01", "0"}};
     std::list<BucketData> buckets;
     for (const auto& [period, quantity] : periods) {
         BucketData& bucket = buckets.emplace_back();
