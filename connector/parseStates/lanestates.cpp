@@ -56,12 +56,16 @@ void LaneState::AddLane(const std::string& laneCode, const std::string& origin, 
              origin + "\" and \"" + destination + "\".");
 }
 
-double LaneState::AvailableCapacity(double capacity, const std::string& periodStart,
-                                    const std::string& calendar) const
+double LaneState::AvailableCapacity(double capacity, const std::string& periodStart, const std::string& calendar)
 {
     const auto found = mCalendarMap.find(calendar);
-    if (found == mCalendarMap.end())
+    if (found == mCalendarMap.end()) {
+        // The lane then carries nothing in the periods that have vehicles: not to pass unseen.
+        if (mUnknownCalendars.insert(calendar).second)
+            LaneWarn("Distribution availabilityCalendar \"" + calendar +
+                     "\" is not defined. Max constraint is 0.");
         return 0;
+    }
     const KefDate start(periodStart);
     if (!found->second.ContainsBucket(start))
         return 0;

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -45,8 +46,9 @@ public:
     // The first lane read for a pair of branches keeps the pair; a later one is warned about.
     void AddLane(const std::string& laneCode, const std::string& origin, const std::string& destination);
     // The capacity times the standard uptime of the calendar's bucket starting at the period
-    // start; 0 for an unknown calendar or a date the calendar has no bucket for.
-    double AvailableCapacity(double capacity, const std::string& periodStart, const std::string& calendar) const;
+    // start; 0 for an unknown calendar (warned once per name) or a date the calendar has no bucket
+    // for.
+    double AvailableCapacity(double capacity, const std::string& periodStart, const std::string& calendar);
 
     std::map<std::string, ItemTransportModeData> itemTransportModes;
 
@@ -59,6 +61,7 @@ private:
     const CalendarMap& mCalendarMap;
     LaneMap& mLaneMap;
     const NameHandler& mNameHandler;
+    std::set<std::string> mUnknownCalendars;  // the unknown calendar names warned about
 };
 
 class LaneListState : public XmlImportState {

@@ -171,6 +171,7 @@ TEST_F(LaneStatesTest, MaximumFromVehiclesCapacityAndCalendar)
         const char* name;
         std::string mode;
         Strings maxima;
+        Strings warnings = {};
     };
     auto mode = [](const std::string& calendar, const std::string& vehicles, const std::string& perVehicle) {
         return "<transportModeCode>T</transportModeCode>" + perVehicle + "<availabilityCalendar>" + calendar +
@@ -182,7 +183,10 @@ TEST_F(LaneStatesTest, MaximumFromVehiclesCapacityAndCalendar)
     const std::string three = "<numberOfVehicles>3</numberOfVehicles>";
     const std::vector<Case> cases = {
         {"uptime 0.5", mode("Fleet", three, ten), {"15.00"}},
-        {"undefined calendar", mode("Nowhere", three, ten), {"0.00"}},
+        {"undefined calendar", mode("Nowhere", three, ten), {"0.00"},
+         {"Warning(1): Distribution availabilityCalendar \"Nowhere\" is not defined. Max constraint is 0."}},
+        {"no calendar", mode("", three, ten), {"0.00"},
+         {"Warning(1): Distribution availabilityCalendar \"\" is not defined. Max constraint is 0."}},
         {"no bucket at the date", mode("Fleet", three, ten), {"0.00"}},
         {"no numberOfVehicles", mode("Fleet", "", ten), {"+infinity"}},
         {"no capacity per vehicle", mode("Fleet", three, ""), {"0.00"}},
@@ -194,7 +198,19 @@ TEST_F(LaneStatesTest, MaximumFromVehiclesCapacityAndCalendar)
             xml.replace(xml.find("2008-01-07"), 10, "2008-01-08");
         ASSERT_EQ(Run(xml), "ok") << c.name;
         EXPECT_EQ(Maxima(), c.maxima) << c.name;
+        EXPECT_EQ(log, c.warnings) << c.name;
     }
+    // One warning per unknown calendar, however many periods and modes name it.
+    const std::string twoPeriods =
+        "<transportModeCode>T</transportModeCode>" + ten +
+        "<availabilityCalendar>Nowhere</availabilityCalendar><bucketList><bucket startDate=\"2008-01-07\">" + three +
+        "</bucket><bucket startDate=\"2008-01-14\">" + three +
+        "</bucket></bucketList><itemTransportModeList><itemTransportMode><itemCode>A</itemCode>"
+        "</itemTransportMode></itemTransportModeList>";
+    translator.laneMap.clear();
+    ASSERT_EQ(Run(Package(Lane("L1", twoPeriods) + Lane("L2", twoPeriods, "20", "10"))), "ok");
+    EXPECT_EQ(log, Strings{"Warning(1): Distribution availabilityCalendar \"Nowhere\" is not defined. Max "
+                           "constraint is 0."});
 }
 
 TEST_F(LaneStatesTest, EmptyValuesAreWarnedAboutAndKeepTheirResetValues)
