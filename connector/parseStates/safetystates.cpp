@@ -68,8 +68,13 @@ void InventorySafetyTargetsState::WriteSafetyTargets()
                     }
                 }
             }
-            if (!level)
+            if (!level) {
+                // Not to be lost unseen: the storage node has no period to hold the target.
+                ConnectorLog::Warning(1, "Safety Stock Target without storage period for Storage at <" +
+                                             node.itemCode + "> <" + node.branchCode + "> <" + s->Period() +
+                                             ">, data will be ignored");
                 continue;
+            }
             CmdLine line = CmdLineBegin("addnode");
             CmdLineAddTaggedValue(line, "type", parameters.storageNodeType);
             CmdLineAddTaggedValue(line, "name", node.GetName());

@@ -92,6 +92,8 @@ TEST_F(SafetyStatesTest, LevelsOutsideTheStorageBoundsAreDropped)
     const Strings expected = {
         "Warning(1): Safety Stock Target > Max for Storage at <I1> <B1> <2024-01-01>, data will be ignored",
         "Warning(1): Safety Stock Target < 0 for Storage at <I1> <B1> <2024-01-08>, data will be ignored",
+        "Warning(1): Safety Stock Target without storage period for Storage at <I1> <B1> <2024-01-15>, data will "
+        "be ignored",
     };
     EXPECT_EQ(log, expected);
 }
@@ -136,10 +138,13 @@ TEST_F(SafetyStatesTest, TargetsMeetTheStorageLevelsOfTheirOwnPeriod)
                  "<safety2> \"0.00\"",
           node + "<period> \"2024-01-01\" <safety> \"150.00\" <safety1> \"0.00\" <safety2> \"0.00\""},
          {}},
-        // A week the storage node does not have gets no line, as a bucket beyond its list does.
+        // A week the storage node does not have gets no line, as a bucket beyond its list does, and is
+        // warned about.
         {Level("2024-01-22", "5") + Level("2024-01-15", "120"), false,
          {},
-         {"Warning(1): Safety Stock Target > Max for Storage at <I1> <B1> <2024-01-15>, data will be ignored"}},
+         {"Warning(1): Safety Stock Target without storage period for Storage at <I1> <B1> <2024-01-22>, data "
+          "will be ignored",
+          "Warning(1): Safety Stock Target > Max for Storage at <I1> <B1> <2024-01-15>, data will be ignored"}},
         // Constant buckets: one line, the first target against the first levels.
         {Level("2024-01-08", "250"), true,
          {},
