@@ -73,6 +73,8 @@ void InventorySafetyTargetsState::WriteSafetyTargets()
                 ConnectorLog::Warning(1, "Safety Stock Target without storage period for Storage at <" +
                                              node.itemCode + "> <" + node.branchCode + "> <" + s->Period() +
                                              ">, data will be ignored");
+                if (parameters.useConstantBuckets)
+                    break;
                 continue;
             }
             CmdLine line = CmdLineBegin("addnode");

@@ -156,6 +156,13 @@ TEST_F(SafetyStatesTest, TargetsMeetTheStorageLevelsOfTheirOwnPeriod)
         EXPECT_EQ(lines, c.lines) << c.buckets;
         EXPECT_EQ(log, c.log) << c.buckets;
     }
+    // A storage node without periods under constant buckets: one warning, for the first target.
+    translator.storageNodes.begin()->second.buckets.clear();
+    ConnectorParameters::Instance().useConstantBuckets = true;
+    ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-08", "5") + Level("2024-01-15", "6")))), "ok");
+    EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(log, Strings{"Warning(1): Safety Stock Target without storage period for Storage at <I1> <B1> "
+                           "<2024-01-08>, data will be ignored"});
 }
 
 TEST_F(SafetyStatesTest, CoverTypesReadTheCoverage)
