@@ -18,6 +18,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symnumber.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -31,9 +32,12 @@ using symrec::Trimmed;
 // The leading decimal number of a value text in the C locale; 0 for a text that is no number.
 double NumberValue(const char* text) {
     std::string t = Trimmed(text);
+    double value = 0;
+    // The infinity words the model writer gives a factor of 1e20 and more read back as they do in
+    // every other number field, not as 0.
+    if (SymParsePlainNumber(t.c_str(), &value)) return value;
     const char* begin = t.c_str();
     if (*begin == '+') ++begin;
-    double value = 0;
     if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) return 0;
     return value;
 }

@@ -202,6 +202,11 @@ TEST_F(UnitCurrencyRecords, UnitAssignments) {
         {"adduomtocommodity <commodityName> \" Steel \" <commodityId> undefined <uom> \" t \" <uomFactor> 1 "
          "<planningFactor> 1000",
          "", "kg;kg=1/1;t=1/1000", {"Steel"}},
+        // The words the writer gives factors of 1e20 and more.
+        {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> +infinity <planningFactor> +default_infinity", "",
+         "kg;kg=1/1;t=1e+20/1e+75", {"Steel"}},
+        {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 2 <planningFactor> 1.5e3", "", "kg;kg=1/1;t=2/1500",
+         {"Steel"}},
         {"adduomtocommodity <commodityName> Steel <commodityId> OTHER <uom> t <uomFactor> 1 <planningFactor> 1",
          "line 5 - warning: Cannot find <commodityName>, Steel.\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <uom> stone <uomFactor> 1 <planningFactor> 1",
