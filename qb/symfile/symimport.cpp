@@ -170,8 +170,6 @@ bool ImportLocalSettings() {
         LogPrintf("ImportLocalSettings: %s lies outside SETTINGSHOME; not imported\n", file.c_str());
         return false;
     }
-    SetUpdateOnlyMode(true);
-    const bool imported = ImportThisFile(nullptr, root, resolved.c_str());
-    SetUpdateOnlyMode(false);
-    return imported;
+    UpdateOnlyImportScope updateOnly;
+    return ImportThisFile(nullptr, root, resolved.c_str());
 }

@@ -597,7 +597,15 @@ bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
     char idValue[kSymValueBufferSize];
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
     Node* node = FindNodeByKey(name.c_str(), id);
-    if (node == nullptr) return false;
+    if (node == nullptr) {
+        // A settings file read back into a model that lost the node: the other nodes, the views and
+        // the rest of the file still apply.
+        if (UpdateOnlyMode()) {
+            SymLineMessageF(false, "Cannot update node %s - node does not exist.", name.c_str());
+            return true;
+        }
+        return false;
+    }
     char number[kSymValueBufferSize];
     if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
     if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);

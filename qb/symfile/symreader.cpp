@@ -34,6 +34,7 @@ namespace {
 struct ReaderState {
     bool loading = false;
     bool updateOnly = false;
+    int heldUpdateOnly = 0;  // live UpdateOnlyImportScope objects
     bool arcsCreated = false;
     bool firstPeriodReplaceable = false;
     bool complete = false;  // the last load read its file to the end
@@ -221,7 +222,10 @@ void SymClearLastObjectCaches() {
     SymDropNodeFillState();
 }
 void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
-bool UpdateOnlyMode() { return g_reader.updateOnly; }
+bool UpdateOnlyMode() { return g_reader.updateOnly || g_reader.heldUpdateOnly > 0; }
+
+UpdateOnlyImportScope::UpdateOnlyImportScope() { ++g_reader.heldUpdateOnly; }
+UpdateOnlyImportScope::~UpdateOnlyImportScope() { --g_reader.heldUpdateOnly; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
 void SetSymArcsCreated(bool created) { g_reader.arcsCreated = created; }
 bool FirstPeriodReplaceable() { return g_reader.firstPeriodReplaceable; }

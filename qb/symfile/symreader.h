@@ -47,6 +47,15 @@ void SymClearLastObjectCaches();
 // and the end of every file.
 void SetUpdateOnlyMode(bool on);
 bool UpdateOnlyMode();
+// While one lives, every file read is in update-only mode from its first line to its last, whatever
+// the reader or an "updateonly" line does: the settings file only updates what the model still has.
+class UpdateOnlyImportScope {
+public:
+    UpdateOnlyImportScope();
+    ~UpdateOnlyImportScope();
+    UpdateOnlyImportScope(const UpdateOnlyImportScope&) = delete;
+    UpdateOnlyImportScope& operator=(const UpdateOnlyImportScope&) = delete;
+};
 
 // Set by records that create arcs during a load ("connectnodes", "addarc"); cleared at the start of
 // every load; the import reads it afterwards.

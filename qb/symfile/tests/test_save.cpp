@@ -701,6 +701,38 @@ TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
     EXPECT_FALSE(ImportLocalSettings());
 }
 
+// The settings import only updates, whatever the file says: a line about a node or arc the model no
+// longer has creates nothing.
+TEST_F(SaveTest, SettingsImportCreatesNoNodeOrArc) {
+    Load(root_, Write("in.sym", "addperiod <name> Jan\naddcommodity <name> Wood\n"
+                                "addnode <type> Supply <name> S <max> 5\naddnode <type> Demand <name> D\n"
+                                "addattach <node> S <commodity> Wood <in> False\n"
+                                "addattach <node> D <commodity> Wood <in> True\n"));
+    const fs::path home = dir_ / "settings";
+    fs::create_directories(home / "plan");
+    std::ofstream(home / "plan" / "settings.imp")
+        << "updateonly no\n"
+           "addnode <type> \"Supply\" <name> \"Gone\" <integrationId> \"undefined\" <riskStrategy> \"No Risk\"\n"
+           "addarc <commodity> \"Wood\" <from> \"S\" <to> \"D\" <riskStrategy> \"No Risk\"\n"
+           "addnode <type> \"Supply\" <name> \"S\" <max> 9\n";
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    LSFreeString(root_->planId);
+    root_->planId = LSCopyString("plan");
+    EXPECT_TRUE(ImportLocalSettings());
+    unsetenv("SETTINGSHOME");
+    const std::string summary = SymLastLoadSummary();
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Gone", nullptr), nullptr) << summary;
+    EXPECT_NE(summary.find("Cannot update node Gone - node does not exist."), std::string::npos) << summary;
+    Node* s = FindNodeInGraph(root_->topGraph, "S", nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->outFirst, nullptr) << "no arc made";
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s->firstBucket)->max, 9.0);
+    EXPECT_FALSE(UpdateOnlyMode());
+    // A plain import after it creates again.
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, Write("new.imp", "addnode <type> Supply <name> New\n").c_str()));
+    EXPECT_NE(FindNodeInGraph(root_->topGraph, "New", nullptr), nullptr);
+}
+
 // Revenues are the negated costs and the risk adjusted cost follows the object's strategy; an object
 // whose strategy the model does not have keeps every value.
 TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {

@@ -31,6 +31,8 @@
 #include "symfile/symfixups.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
+#include "symfile/symline.h"
+#include "symfile/symreader.h"
 
 namespace fs = std::filesystem;
 
@@ -521,3 +523,49 @@ TEST_F(ViewsEngine, SharedListsChangedThroughTheReportRootReachTheModel) {
 }
 
 }  // namespace
+
+// The settings file read back after the model changed: a node that is gone is skipped with a
+// warning, neither stopping the file nor coming back to life from its risk-strategy line.
+TEST_F(ViewsEngine, UserSettingsReadBackIntoAChangedModel) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home / "plan1");
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    const std::string model = "addroot <planId> plan1\n" + Text(Fixture("records.sym")) +
+                              "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5\n"
+                              "addnode <type> Supply <name> S2 <riskStrategy> Careful\n";
+    std::ofstream(dir / "m.sym") << model;
+    Root* root = Load((dir / "m.sym").string());
+    ASSERT_NE(nullptr, root);
+    NodeNamed(root, "S2")->x = 777;
+    NodeNamed(root, "N1")->x = 555;
+    ASSERT_NE(nullptr, CreateView(root, "V3"));
+    ASSERT_TRUE(SymSaveUserSettings((home / "plan1" / "settings.imp").c_str(), false));
+
+    const struct {
+        const char* change;
+        const char* gone;
+    } cases[] = {
+        {"", nullptr},
+        {"deletenode S2\n", "S2"},
+        {"renamenode S2 S9\n", "S2"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "changed.sym") << model << c.change;
+        root = Load((dir / "changed.sym").string());
+        ASSERT_NE(nullptr, root) << c.change;
+        const std::string summary = SymLastLoadSummary();
+        // The settings after the missing node still apply.
+        EXPECT_EQ(555, NodeNamed(root, "N1")->x) << c.change << summary;
+        EXPECT_NE(nullptr, FindViewByName(root, "V3")) << c.change << summary;
+        if (c.gone == nullptr) {
+            EXPECT_EQ(777, NodeNamed(root, "S2")->x);
+            continue;
+        }
+        EXPECT_EQ(nullptr, NodeNamed(root, c.gone)) << c.change;
+        EXPECT_NE(std::string::npos, summary.find("Cannot update node S2 - node does not exist.")) << summary;
+        EXPECT_EQ(std::string::npos, summary.find("Reading stopped")) << summary;
+    }
+    // The import leaves the reader out of update-only mode.
+    EXPECT_FALSE(UpdateOnlyMode());
+    unsetenv("SETTINGSHOME");
+}
