@@ -9,6 +9,7 @@
 #include "console/scriptids.h"
 #include "display/gdisplay.h"
 #include "kernel/classids.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -823,6 +824,24 @@ void GuiWindowTest::exitPrompts()
             const int refused = log.lastIndexOf(QStringLiteral("ExitCB: calling checkToSaveFiles returns false"));
             QVERIFY(published >= 0 && published < asked && asked < refused);
             QVERIFY(!log.mid(published).contains(QStringLiteral("ExitCB: cleaning up")));
+        }
+        // With a plan folder the settings are published first; the changes still wait for the answer.
+        {
+            const QString home = dir_.path() + "/settingshome";
+            QVERIFY(QDir().mkpath(home));
+            qputenv("SETTINGSHOME", home.toUtf8());
+            LSSetString(&CurrentModelRoot()->planId, "plan7");
+            Node* depot = NodeNamed("Depot");
+            depot->x = 4321;
+            g_texts.clear();
+            w->slotExit();
+            qunsetenv("SETTINGSHOME");
+            LSSetString(&CurrentModelRoot()->planId, "");
+            QCOMPARE(g_texts, QStringList{question});
+            QCOMPARE(MainWindow(), w);
+            QVERIFY(IsDocumentModified());
+            QCOMPARE(depot->x, 4321);
+            QVERIFY(QFileInfo::exists(home + "/plan7/settings.imp.gz"));
         }
         // Yes with a save that fails: the program keeps running with the changes.
         g_texts.clear();
