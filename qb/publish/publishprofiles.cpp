@@ -11,6 +11,9 @@
 #include "kernel/modelroot.h"
 #include "console/paths.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
+#include "match/querymanager.h"
+#include "symfile/modelroots.h"
 #include "console/messages.h"
 #include "symfile/symimport.h"
 #include "symfile/symselection.h"
@@ -546,8 +549,12 @@ void PublishProfileManager::setPublishStatus(int status)
 
 bool PublishProfileManager::publishUserSettingsOnExit(bool compress)
 {
+    // The settings are the model's, also when a report query's pattern is shown (Report mode).
+    Root* model = ModelQueryManager::instance()->mainRoot();
+    if (!model)
+        model = CurrentModelRoot();
     const QString home = QString::fromStdString(GetEnvString("SETTINGSHOME"));
-    const QString planId = PlanIdText();
+    const QString planId = model && model->planId ? QString::fromUtf8(model->planId) : QString();
     if (home.isEmpty()) {
         LogPrintf("Failed to PublishUserSettings on exit: Corrupted installation. Settings.imp[.gz] file is not generated.\n");
         return false;
@@ -570,7 +577,18 @@ bool PublishProfileManager::publishUserSettingsOnExit(bool compress)
     }
     const QString file = QDir::cleanPath(dir + QStringLiteral("/settings.imp") + (compress ? QStringLiteral(".gz") : QString()));
     int error = 0;
-    if (SymSaveUserSettings(file.toUtf8().constData(), compress, &error))
+    bool written = false;
+    Root* shown = CurrentModelRoot();
+    if (model != shown) {
+        // The writer works on the current model; the display, showing the pattern, is left alone.
+        ViewDisplayDetached detached;
+        SetCurrentModelRoot(model);
+        written = SymSaveUserSettings(file.toUtf8().constData(), compress, &error);
+        RestoreCurrentModelRoot(shown);
+    } else {
+        written = SymSaveUserSettings(file.toUtf8().constData(), compress, &error);
+    }
+    if (written)
         return true;
     LogPrintf("Failed to PublishUserSettings on exit: Could not open the file \"%s\".\n", file.toUtf8().constData());
     if (error != 0)

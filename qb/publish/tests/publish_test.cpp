@@ -361,6 +361,34 @@ TEST_F(PublishTest, UserSettingsOnExit)
     EXPECT_FALSE(fs::exists(dir_ / "outside" / "settings.imp"));
 }
 
+// Exiting in Report mode publishes the model's settings, not those of the report query's pattern
+// that the window shows.
+TEST_F(PublishTest, UserSettingsOnExitAreTheModelsInReportMode)
+{
+    const fs::path home = dir_ / "settings";
+    fs::create_directories(home);
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    SetRootText(model_->planId, "PL1");
+    Root* pattern = nullptr;
+    CreateModelRoot(pattern);
+    SetCurrentModelRoot(pattern);
+    symtest::LoadModelFile(pattern, std::string(TAV_TESTDATA_DIR) + "/reports/model.sym");
+    SetRootText(pattern->planId, "PATTERN");
+    for (Node* n = pattern->topGraph->firstNode; n; n = reinterpret_cast<Node*>(reinterpret_cast<Link*>(n)->next))
+        n->x = 7777;
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    EXPECT_TRUE(store()->publishUserSettingsOnExit(false));
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    EXPECT_EQ(CurrentModelRoot(), pattern);
+    EXPECT_FALSE(fs::exists(home / "PATTERN"));
+    const std::string text = ReadText(home / "PL1" / "settings.imp");
+    EXPECT_NE(std::string::npos, text.find("nodePosition <name> \"S2\" <integrationId> \"undefined\" <x> 10 <y> 60"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("7777")) << text;
+    SetCurrentModelRoot(model_);
+    DestroyModelRoot(pattern);
+}
+
 TEST_F(PublishTest, OnlyTheCancelStatusIsTold)
 {
     store()->setPublishStatus(-5);
