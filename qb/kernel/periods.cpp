@@ -3,6 +3,7 @@
 #include "kernel/periods.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/graphmode.h"
 #include "kernel/create.h"
@@ -424,7 +425,9 @@ bool RenamePeriod(Period* period, const char* name) {
     }
     CallHook(PeriodHooks().closeCamOptionsDialog);
     // The views' entries hold the period itself, with the hidden mark each view stored: they stay.
+    const std::string oldName = period->name ? period->name : "";
     LSSetString(&period->name, name);
+    if (PeriodHooks().periodRenamed) PeriodHooks().periodRenamed(oldName.c_str(), period->name ? period->name : "");
     return true;
 }
 

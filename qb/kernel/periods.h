@@ -35,6 +35,9 @@ struct PeriodServiceHooks {
     void (*refreshSetBrowser)() = nullptr;
     // Takes the period out of every period group (the period-group manager), before it is freed.
     void (*removePeriodFromAllGroups)(Period* period) = nullptr;
+    // A period took a new name: the records kept by period name outside the model (the scenarios'
+    // event period ranges) follow it, or the next refresh would take the old name for a deleted one.
+    void (*periodRenamed)(const char* oldName, const char* newName) = nullptr;
 };
 PeriodServiceHooks& PeriodHooks();
 

@@ -159,6 +159,19 @@ void RiskManager::refreshEventPeriodRanges() {
     }
 }
 
+void RiskManager::renameEventPeriod(const QString& oldName, const QString& newName) {
+    if (oldName == newName) return;
+    for (scen::Scenario* scenario : scenarios()) {
+        scen::PeriodRangeMap ranges = scenario->eventPeriodRanges();
+        bool changed = false;
+        for (auto it = ranges.begin(); it != ranges.end(); ++it) {
+            if (it.value().first == oldName) it.value().first = newName, changed = true;
+            if (it.value().second == oldName) it.value().second = newName, changed = true;
+        }
+        if (changed) scenario->setEventPeriodRanges(ranges);
+    }
+}
+
 void InstallKpiCollection() {
     InstallKpiMethods();
     InstallFacilityCosts();
@@ -166,6 +179,9 @@ void InstallKpiCollection() {
     SolveHooks().solutionStored.push_back(UpdateKpisAfterSolve);
     LoadSaveHooks().loadEpilog.push_back(UpdateKpisAfterLoad);
     PeriodHooks().refreshEventPeriodRanges = [] { RiskManager::instance()->refreshEventPeriodRanges(); };
+    PeriodHooks().periodRenamed = [](const char* oldName, const char* newName) {
+        RiskManager::instance()->renameEventPeriod(QString::fromUtf8(oldName), QString::fromUtf8(newName));
+    };
     // The scenario run's own result update.
     ScenarioRunHooks().updateKpis = [] { RiskManager::instance()->updateKpis(); };
 }

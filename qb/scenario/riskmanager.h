@@ -197,6 +197,8 @@ public:
     // Every scenario's event ranges against the model's periods: an end no period has becomes the
     // start, a start none has becomes the end, both missing become the first period's name.
     void refreshEventPeriodRanges();
+    // A period's new name into every scenario's event ranges that name it by its old one.
+    void renameEventPeriod(const QString& oldName, const QString& newName);
 
     // ---- Travel distances of the last KPI collection.
     void addTravelDistance(const char* itemKey, uint32_t periodIndex, const char* mode, double value);

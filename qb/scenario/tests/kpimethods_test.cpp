@@ -663,8 +663,9 @@ TEST_F(Kpi, KofNSolveTotalsIncludeFacilityCosts) {
     EXPECT_LT(root->realCost, 260);
 }
 
-// The event ranges follow the periods: a renamed end becomes the start, a missing start the end, both
-// missing the first period.
+// The event ranges follow the periods: a renamed period keeps its place in every range under its new
+// name; of a deleted period, a missing end becomes the start, a missing start the end, both missing
+// the first period.
 TEST_F(Kpi, EventRangesFollowThePeriods) {
     Fixture("scenario/alerts.sym");
     ASSERT_TRUE(risk()->createScenario("Sc", ""));
@@ -679,12 +680,41 @@ TEST_F(Kpi, EventRangesFollowThePeriods) {
     ASSERT_NE(mar, nullptr);
     ASSERT_TRUE(RenamePeriodChecked("March", mar));
     const scen::Scenario* s = risk()->findScenario("Sc");
-    EXPECT_EQ(s->eventPeriodRange("E1"), scen::PeriodRange("Jan", "Jan"));
-    EXPECT_EQ(s->eventPeriodRange("E3"), scen::PeriodRange("Feb", "Feb"));
+    EXPECT_EQ(s->eventPeriodRange("E1"), scen::PeriodRange("Jan", "March"));
+    EXPECT_EQ(s->eventPeriodRange("E3"), scen::PeriodRange("Feb", "March"));
     EXPECT_EQ(s->eventPeriodRange("E2"), scen::PeriodRange("Feb", "Apr"));
     DeletePeriodAndRefresh(FindPeriodByExactName(CurrentModelRoot(), "Feb"));
     EXPECT_EQ(s->eventPeriodRange("E2"), scen::PeriodRange("Apr", "Apr"));
-    EXPECT_EQ(s->eventPeriodRange("E3"), scen::PeriodRange("Jan", "Jan"));
+    EXPECT_EQ(s->eventPeriodRange("E3"), scen::PeriodRange("March", "March"));
+    EXPECT_EQ(s->eventPeriodRange("E1"), scen::PeriodRange("Jan", "March"));
+    for (const char* name : {"Jan", "Apr"})
+        DeletePeriodAndRefresh(FindPeriodByExactName(CurrentModelRoot(), name));
+    EXPECT_EQ(s->eventPeriodRange("E1"), scen::PeriodRange("March", "March"));
+    EXPECT_EQ(s->eventPeriodRange("E2"), scen::PeriodRange("March", "March"));
+}
+
+// A "renameperiod" record renames the period in the event ranges too: the saved range names the new
+// name and comes back whole from the file, also when both ends are renamed.
+TEST_F(Kpi, RenamedPeriodsKeepTheEventRangesThroughASaveAndALoad) {
+    const fs::path model = dir / "ranges.sym";
+    std::ofstream(model) << "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\naddperiod <name> P4\n"
+                            "addevent <eventName> \"Strike\" <eventType> \"Unplanned\"\n"
+                            "addscenario <scenarioName> \"Base\"\n"
+                            "addeventtoscenario <eventName> \"Strike\" <scenarioName> \"Base\"\n"
+                            "addeventperiodrangetoscenario <eventName> \"Strike\" <scenarioName> \"Base\" "
+                            "<startPeriod> \"P2\" <endPeriod> \"P3\"\n"
+                            "renameperiod P2 Feb\nrenameperiod P3 Mar\nrenameperiod P4 P2\n";
+    Load(model.string());
+    const scen::Scenario* s = risk()->findScenario("Base");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->eventPeriodRange("Strike"), scen::PeriodRange("Feb", "Mar"));
+    const fs::path saved = dir / "saved.sym";
+    Command(script::kSymSave, "symsave", saved.string());
+    EXPECT_NE(std::string::npos, Text(saved).find("<startPeriod> \"Feb\" <endPeriod> \"Mar\"")) << Text(saved);
+    Load(saved.string());
+    s = risk()->findScenario("Base");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->eventPeriodRange("Strike"), scen::PeriodRange("Feb", "Mar"));
 }
 
 // During a scenario run the collection goes to the running scenario, not to a working copy.
