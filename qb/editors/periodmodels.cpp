@@ -65,7 +65,11 @@ bool PeriodListModel::setData(const QModelIndex& index, const QVariant& value, i
         emit dataChanged(index, index);
         return true;
     }
-    Period* reference = row > 0 ? periods_[row - 1] : periods_[0];
+    // The new period goes after the period of the nearest named row above (first when there is
+    // none), so the rows keep the model's order when several empty rows wait for a name.
+    Period* reference = nullptr;
+    for (size_t above = row; above > 0 && !reference; --above)
+        reference = periods_[above - 1];
     Period* created = AddPeriodFromDialog(text, reference);
     if (!created)
         return false;

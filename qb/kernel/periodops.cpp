@@ -75,7 +75,11 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
     Call(PeriodHooks().closeCamOptionsDialog);
     auto* period = CreateObjectAs<Period>(ClassPeriod);
     LSSetString(&period->name, utf8.constData());
-    InsertPeriod(period, reference, false);
+    // With no period above it, the new period heads the list, where the dialog shows it.
+    if (reference)
+        InsertPeriod(period, reference, false);
+    else
+        InsertPeriod(period, root->firstPeriod, true);
     Period* next = NextPeriod(period);
     MakePeriodCurrent(next ? next : period);
     RefreshPeriodWindows();

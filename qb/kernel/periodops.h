@@ -9,10 +9,10 @@
 class QWidget;
 
 
-// Adds a period named by the typed text after reference; null when refused. Blanks around the text
-// are stripped; an empty text is refused silently. A name that another period has, or one the
-// model file could not carry, is refused with the rename's messages: on reload such a period would
-// take another period's data or be dropped.
+// Adds a period named by the typed text after reference (first in the list when reference is null);
+// null when refused. Blanks around the text are stripped; an empty text is refused silently. A
+// name that another period has, or one the model file could not carry, is refused with the rename's
+// messages: on reload such a period would take another period's data or be dropped.
 Period* AddPeriodFromDialog(const QString& name, Period* reference);
 // Renames period to the typed text; false (with a message) when the text is empty, too long or
 // already a period's name (the period's own included).

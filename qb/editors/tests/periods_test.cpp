@@ -257,6 +257,37 @@ private slots:
         });
     }
 
+    // Rows named where no named row stands above them: the model's list takes the periods in the
+    // order the rows show them, each new period's data a copy of the period it now stands before.
+    void periodsNamedInEmptyRowsKeepTheRowsOrder()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                PeriodListModel* m = d->periodModel();
+                Node* st = FindNodeByName(CurrentModelRoot()->topGraph, "ST", nullptr);
+                BucketOf<StockBkt>(st, 0)->supFix = 1;
+                QVERIFY(m->insertRows(0, 1));
+                QVERIFY(m->setData(m->index(0, 0), QStringLiteral("P0"), Qt::EditRole));
+                QCOMPARE(ModelPeriods(), QStringList({"P0", "P1", "P2", "P3"}));
+                QCOMPARE(Names(m), ModelPeriods());
+                QCOMPARE(BucketOf<StockBkt>(st, 0)->supFix, uint8_t(1));
+                QCOMPARE(BucketOf<StockBkt>(st, 1)->supFix, uint8_t(1));
+                QCOMPARE(BucketOf<StockBkt>(st, 2)->supFix, uint8_t(0));
+                // Two rows waiting below P1: the lower one named first.
+                QVERIFY(m->insertRows(2, 2));
+                QVERIFY(m->setData(m->index(3, 0), QStringLiteral("B"), Qt::EditRole));
+                QVERIFY(m->setData(m->index(2, 0), QStringLiteral("A"), Qt::EditRole));
+                QCOMPARE(ModelPeriods(), QStringList({"P0", "P1", "A", "B", "P2", "P3"}));
+                QCOMPARE(Names(m), ModelPeriods());
+                // Deleting through a row takes the period that row shows.
+                SelectRow(d->_periodListView, 3);
+                QVERIFY(m->removeRows(3, 1));
+                QCOMPARE(ModelPeriods(), QStringList({"P0", "P1", "A", "P2", "P3"}));
+                QCOMPARE(Names(m), ModelPeriods());
+            });
+        });
+    }
+
     void deleteRenameAndCustomLevels()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
