@@ -52,6 +52,15 @@ bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
     return false;
 }
 
+// The typed name stripped of white space, a double quote kept as the single quote a save writes in its
+// place: the uniqueness test then sees the name the model file carries, and a period "a\"b" beside
+// "a'b" cannot reload as a second "a'b" that the reader drops with its data.
+QString KeptName(const QString& typed) {
+    QString name = typed.trimmed();
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return name;
+}
+
 void RefreshPeriodWindows() {
     Call(PeriodHooks().refreshPeriodLists);
     Call(PeriodHooks().refreshEventPeriodRanges);
@@ -61,7 +70,7 @@ void RefreshPeriodWindows() {
 }  // namespace
 
 Period* AddPeriodFromDialog(const QString& name, Period* reference) {
-    const QString stripped = name.trimmed();
+    const QString stripped = KeptName(name);
     if (stripped.isEmpty()) return nullptr;
     const QByteArray utf8 = stripped.toUtf8();
     if (utf8.isNull() || utf8.at(0) == '\0') {
@@ -88,7 +97,7 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
 }
 
 bool RenamePeriodChecked(const QString& name, Period* period) {
-    const QString stripped = name.trimmed();
+    const QString stripped = KeptName(name);
     if (!period || stripped.isEmpty()) {
         Critical(TrQ("Invalid period name. Original name is restored."));
         return false;

@@ -139,9 +139,10 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
             return true;
         }
     }
-    // The name is kept trimmed, as a save writes it: a period "P1 " beside "P1" would be saved as a
-    // second "P1", and dropped with its data when the model is loaded again.
-    const std::string kept = symrec::Trimmed(name);
+    // The name is kept trimmed, a double quote as the single quote, as a save writes it: a period
+    // "P1 " beside "P1" would be saved as a second "P1", and dropped with its data when the model is
+    // loaded again.
+    const std::string kept = symrec::SingleQuotesOnly(symrec::Trimmed(name).c_str());
     if (Period* existing = FindPeriodByExactName(root, kept.c_str());
         existing != nullptr && !IsDefaultPeriodName(kept.c_str())) {
         SymLineMessage("Period is already defined.", false);
@@ -185,8 +186,8 @@ bool SymDeletePeriod(Root* root, char** args) {
 
 bool SymRenamePeriod(Root*, char** args) {
     Period* period = FindPeriodByName(args[0]);
-    // Kept trimmed, as "addperiod" keeps a name.
-    const std::string name = symrec::Trimmed(args[1]);
+    // Kept trimmed and with single quotes only, as "addperiod" keeps a name.
+    const std::string name = symrec::SingleQuotesOnly(symrec::Trimmed(args[1]).c_str());
     if (period == nullptr)
         SymCannotFind("Period", args[0]);
     else if (name.empty())

@@ -288,6 +288,37 @@ private slots:
         });
     }
 
+    // A double quote in a typed name is kept as the single quote the model file carries, so a name
+    // that would reload as another period's is refused and every period comes back with its data.
+    void aTypedDoubleQuoteIsKeptAsTheFileKeepsIt()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                PeriodListModel* m = d->periodModel();
+                Node* st = FindNodeByName(CurrentModelRoot()->topGraph, "ST", nullptr);
+                BucketOf<StockBkt>(st, 2)->supFix = 1;
+                QVERIFY(m->setData(m->index(1, 0), QStringLiteral(" Q\"1 "), Qt::EditRole));
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "Q'1", "P3"}));
+                QCOMPARE(Names(m), ModelPeriods());
+                edtest::g_boxes.clear();
+                QVERIFY(!m->setData(m->index(2, 0), QStringLiteral("Q'1"), Qt::EditRole));
+                QVERIFY(m->insertRows(3, 1));
+                QVERIFY(!m->setData(m->index(3, 0), QStringLiteral("Q\"1"), Qt::EditRole));
+                QVERIFY(m->removeRows(3, 1));
+                const QString unique = QStringLiteral("Period names must be unique. Please choose a unique name.");
+                QCOMPARE(edtest::g_boxes, QStringList({unique, unique}));
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "Q'1", "P3"}));
+            });
+        });
+        const QString saved = dir_.path() + QStringLiteral("/quoted.sym");
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QCOMPARE(ModelPeriods(), QStringList({"P1", "Q'1", "P3"}));
+        Node* st = FindNodeByName(CurrentModelRoot()->topGraph, "ST", nullptr);
+        QCOMPARE(BucketOf<StockBkt>(st, 1)->supFix, uint8_t(0));
+        QCOMPARE(BucketOf<StockBkt>(st, 2)->supFix, uint8_t(1));
+    }
+
     void deleteRenameAndCustomLevels()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {

@@ -126,6 +126,11 @@ TEST_F(Records, PeriodRefusals) {
         {"renameperiod Period_1 " + std::string(256, 'p') + "\nrenameperiod Period_1 " + std::string(255, 'q') + "\n",
          "line 1 - warning: Period name must be shorter than 255 characters.\n", {std::string(255, 'q')}},
         {"renameperiod Period_1 \"  \"\n", "line 1 - warning: Period name is empty.\n", {"Period_1"}},
+        // A double quote is kept as the single quote a save writes: "a\"b" beside "a'b" is refused.
+        {"addperiod <name> a'b\naddperiod <name> a\"b\n", "line 2 - warning: Period is already defined.\n", {"a'b"}},
+        {"addperiod <name> a'b\naddperiod <name> Jan\nrenameperiod Jan a\"b\n",
+         "line 3 - warning: New period name a\"b is a duplicate.\n", {"a'b", "Jan"}},
+        {"renameperiod Period_1 x\"y\"\n", "", {"x'y'"}},
         // The first line takes the default period over; the second makes another of that name.
         {"addperiod <name> Period_1 <targetOpen> 1\naddperiod <name> Period_1\n", "", {"Period_1", "Period_1"}},
     };
