@@ -185,6 +185,7 @@ void RegisterQueryCommands() {
         OpenMultiPeriodQueries(request);
     });
     PeriodHooks().pruneHiddenPeriodList = PruneHiddenPeriodList;
+    PeriodHooks().hiddenPeriodRenamed = RenameHiddenPeriod;
     PeriodGroupHooks().updateQueryPeriodTabs = UpdateQueryPeriodTabs;
 }
 
@@ -194,5 +195,6 @@ void UnregisterQueryCommands() {
                       &W::slotQuerySingleMenu, &W::slotQueryMultiMenu, &W::slotQueryMultiSelectedArcsNodes})
         SetWindowSlotBody(slot, {});
     PeriodHooks().pruneHiddenPeriodList = nullptr;
+    PeriodHooks().hiddenPeriodRenamed = nullptr;
     PeriodGroupHooks().updateQueryPeriodTabs = nullptr;
 }

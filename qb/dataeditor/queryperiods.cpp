@@ -398,6 +398,12 @@ QStringList& HiddenPeriodList() {
     return names;
 }
 
+void RenameHiddenPeriod(const char* oldName, const char* newName) {
+    const QString old = QString::fromUtf8(oldName != nullptr ? oldName : "");
+    for (QString& name : HiddenPeriodList())
+        if (name == old) name = QString::fromUtf8(newName != nullptr ? newName : "");
+}
+
 void PruneHiddenPeriodList() {
     QStringList& names = HiddenPeriodList();
     QStringList kept;

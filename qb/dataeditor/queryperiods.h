@@ -49,3 +49,5 @@ void linkTabSelect(void* query, int32_t index);
 // of periods that are gone and sets the ignore flag of every period named.
 QStringList& HiddenPeriodList();
 void PruneHiddenPeriodList();
+// A renamed period's entry in the hidden list takes its new name.
+void RenameHiddenPeriod(const char* oldName, const char* newName);

@@ -427,7 +427,9 @@ bool RenamePeriod(Period* period, const char* name) {
     // The views' entries hold the period itself, with the hidden mark each view stored: they stay.
     const std::string oldName = period->name ? period->name : "";
     LSSetString(&period->name, name);
-    if (PeriodHooks().periodRenamed) PeriodHooks().periodRenamed(oldName.c_str(), period->name ? period->name : "");
+    const char* newName = period->name ? period->name : "";
+    if (PeriodHooks().periodRenamed) PeriodHooks().periodRenamed(oldName.c_str(), newName);
+    if (PeriodHooks().hiddenPeriodRenamed) PeriodHooks().hiddenPeriodRenamed(oldName.c_str(), newName);
     return true;
 }
 

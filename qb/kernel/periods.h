@@ -38,6 +38,9 @@ struct PeriodServiceHooks {
     // A period took a new name: the records kept by period name outside the model (the scenarios'
     // event period ranges) follow it, or the next refresh would take the old name for a deleted one.
     void (*periodRenamed)(const char* oldName, const char* newName) = nullptr;
+    // The same for the data editor's list of hidden period names: kept under the old name, it would
+    // hide a later period of that name.
+    void (*hiddenPeriodRenamed)(const char* oldName, const char* newName) = nullptr;
 };
 PeriodServiceHooks& PeriodHooks();
 

@@ -26,6 +26,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
@@ -346,6 +347,29 @@ private slots:
         QCOMPARE(HiddenPeriodList(), QStringList{"W2"});
         QCOMPARE(int(w2->ignore), 1);
         QVERIFY(!FindPeriodByName("W1")->ignore);
+        w2->ignore = 0;
+        HiddenPeriodList().clear();
+    }
+
+    // A renamed hidden period stays hidden under its new name, and a later period that takes the old
+    // name is not hidden by it.
+    void aRenamedHiddenPeriodKeepsItsEntry()
+    {
+        QVERIFY(PeriodHooks().hiddenPeriodRenamed == RenameHiddenPeriod);
+        HiddenPeriodList() = QStringList{"W2"};
+        PruneHiddenPeriodList();
+        Period* w2 = FindPeriodByName("W2");
+        QVERIFY(w2 && w2->ignore);
+        QVERIFY(RenamePeriodChecked(QStringLiteral("Week2"), w2));
+        QCOMPARE(HiddenPeriodList(), QStringList{"Week2"});
+        Period* again = AddPeriodFromDialog(QStringLiteral("W2"), w2);
+        QVERIFY(again);
+        PruneHiddenPeriodList();
+        QCOMPARE(int(again->ignore), 0);
+        QCOMPARE(int(w2->ignore), 1);
+        DeletePeriodAndRefresh(again);
+        QVERIFY(RenamePeriodChecked(QStringLiteral("W2"), w2));
+        QCOMPARE(HiddenPeriodList(), QStringList{"W2"});
         w2->ignore = 0;
         HiddenPeriodList().clear();
     }
