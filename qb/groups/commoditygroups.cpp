@@ -36,6 +36,13 @@ CommodityComponent* ChildNamed(const CompositeCommodityGroup* group, const QStri
     return nullptr;
 }
 
+// Whether the component stands in the subtree of the start (the start itself included).
+bool InSubtree(CommodityComponent* start, const CommodityComponent* component) {
+    for (const CommodityComponent* c : Flatten(start))
+        if (c == component) return true;
+    return false;
+}
+
 }  // namespace
 
 bool CommodityEntryMatches(const QString& entryName, const QString& entryId, const QString& name, const QString& id) {
@@ -241,7 +248,9 @@ CompositeCommodityGroup* CommodityGroupManager::addGroupFromFile(const QString& 
         return group;
     }
     if (CompositeCommodityGroup* group = findGroup(name)) {
-        if (group->undefinedParent && group->parent != nullptr && group != parentGroup) {
+        // Never under its own subgroup: the two would hold each other, cut off from the root with
+        // everything in them.
+        if (group->undefinedParent && group->parent != nullptr && !InSubtree(group, parentGroup)) {
             CompositeCommodityGroup* former = group->parent;
             SetDocumentModified(true);
             if (parentGroup->add(group)) former->removeChildObject(group, false);

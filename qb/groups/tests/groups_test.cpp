@@ -94,6 +94,24 @@ TEST_F(Groups, AMemberBeforeItsGroupMovesWithTheGroupToItsParent) {
     EXPECT_EQ(Commodities()->findGroup("P"), Commodities()->findGroup("G")->parent);
 }
 
+// A file that files a group under its own subgroup leaves it where it stands: moved there, the two
+// would hold each other, cut off from the root with their members, and the save would lose them.
+TEST_F(Groups, AGroupIsNeverMovedUnderItsOwnSubgroup) {
+    Import("addcommoditytogroup Steel A\naddcommoditygroup B b A\naddcommoditygroup A a B\n");
+    CompositeCommodityGroup* a = Commodities()->findGroup("A");
+    CompositeCommodityGroup* b = Commodities()->findGroup("B");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(Commodities()->root(), a->parent);
+    EXPECT_EQ(a, b->parent);
+    EXPECT_TRUE(a->hasChild("Steel", QString()));
+    EXPECT_EQ("a", a->description);
+    Load(Saved());
+    ASSERT_NE(nullptr, Commodities()->findGroup("A"));
+    EXPECT_TRUE(Commodities()->findGroup("A")->hasChild("Steel", QString()));
+    EXPECT_EQ(Commodities()->findGroup("A"), Commodities()->findGroup("B")->parent);
+}
+
 TEST_F(Groups, ADefinitionAgainEmptiesOnlyTheGroupUnderThatParent) {
     Import("addcommoditygroup A \"\" \"Commodity Groups\"\naddcommoditygroup X x A\naddcommoditytogroup Steel X\n"
            "addcommoditygroup B b\naddcommoditytogroup X B\n");
