@@ -204,6 +204,9 @@ void ModelObjectTree::slotCopyCommodityItem() {
     MOTListViewItem* item = firstSelectedItem();
     if (item == nullptr || item->itemKind != KindCommodity || item->parent() == nullptr) return;
     CommodityGroupManager::instance()->copyCommodityToClipboard(item->text(0), IdOf(item), item->parent()->text(0));
+    // The copy takes the cut's place on the clipboard: the next paste copies, and the cut one stays
+    // where it is.
+    cutItem_ = nullptr;
     if (groupPasteAction_ != nullptr) groupPasteAction_->setEnabled(true);
 }
 
@@ -224,10 +227,18 @@ void ModelObjectTree::slotPasteCommodityGroup() {
         return;
     }
     CommodityGroupManager* groups = CommodityGroupManager::instance();
-    // A cut group moves as it is now: what was changed in it since the cut goes with it.
-    if (cutItem_ != nullptr && cutItem_->itemKind == KindCommodityGroup && clipboard->mode == 0 &&
-        !clipboard->holdsCommodity())
+    // A cut one moves as it is now: what was changed in a group since the cut goes with it. Held
+    // afresh as a cut, the move is a move also after a first paste that was refused, which left the
+    // clipboard copying.
+    if (cutItem_ != nullptr && cutItem_->itemKind == KindCommodityGroup && !clipboard->holdsCommodity())
         groups->copyGroupToClipboard(cutItem_->text(0));
+    else if (cutItem_ != nullptr && cutItem_->itemKind == KindCommodity && clipboard->holdsCommodity() &&
+             cutItem_->parent() != nullptr)
+        groups->cutCommodityToClipboard(cutItem_->text(0), IdOf(cutItem_), cutItem_->parent()->text(0));
+    if (clipboard->held == nullptr) {
+        critical(tr("Buffer empty for pasting action."));
+        return;
+    }
     // A group is not pasted into itself.
     if (target->text(0) == clipboard->held->name) return;
     // Nor into one of its own subgroups: the move would delete the source with the new copy in it.

@@ -169,6 +169,10 @@ private slots:
     void aMoveTakesOnlyTheCutOneFromItsGroup_data();
     void aMoveTakesOnlyTheCutOneFromItsGroup();
     void aCutGroupMovesAsItIsAtThePaste();
+    void aCopyAfterACutLeavesTheCutOneWhereItIs_data();
+    void aCopyAfterACutLeavesTheCutOneWhereItIs();
+    void aCutRefusedAtItsFirstPasteMovesAtTheNext_data();
+    void aCutRefusedAtItsFirstPasteMovesAtTheNext();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
@@ -342,6 +346,93 @@ void TreeReportActionsTest::aCutGroupMovesAsItIsAtThePaste()
         QCOMPARE(moved->description, QStringLiteral("Ore and coke"));
         QVERIFY(moved->hasChild("Steel", QString()));
         QVERIFY(!tree->cutItem());
+    });
+}
+
+// A copy replaces a cut on the clipboard: the paste that follows copies, and the one cut before
+// stays in its group with its one item.
+void TreeReportActionsTest::aCopyAfterACutLeavesTheCutOneWhereItIs_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("a cut commodity") << "Inputs" << "Coke";
+    QTest::newRow("a cut group") << "Commodity Groups" << "Inputs";
+}
+
+void TreeReportActionsTest::aCopyAfterACutLeavesTheCutOneWhereItIs()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, cut);
+    RepRunGui([group, cut](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* from = group == folder->text(0) ? folder : RepChild(folder, group);
+        QVERIFY(RepChoose(tree, RepChild(from, cut), "Cut"));
+        QVERIFY(RepChoose(tree, RepChild(RepChild(folder, "Products"), "Steel"), "Copy"));
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        QVERIFY(RepChoose(tree, inputs, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QCOMPARE(RepChild(folder, "Inputs"), inputs);
+        QCOMPARE(RepChildTexts(inputs), (QStringList{"Coke", "Iron Ore", "Steel"}));
+        QCOMPARE(RepChildTexts(RepChild(folder, "Products")), QStringList{"Steel"});
+        QVERIFY(Group("Inputs") && Group("Inputs")->hasChild("Coke", QString()));
+        QVERIFY(Group("Inputs")->hasChild("Steel", QString()));
+        QVERIFY(Group("Products")->hasChild("Steel", QString()));
+    });
+}
+
+// A cut whose first paste was refused (a child of its name in the way) is still a move: the next
+// paste elsewhere takes it from its group and shows it once in the new one.
+void TreeReportActionsTest::aCutRefusedAtItsFirstPasteMovesAtTheNext_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("a commodity") << "G" << "Coke";
+    QTest::newRow("a group") << "Commodity Groups" << "G";
+}
+
+void TreeReportActionsTest::aCutRefusedAtItsFirstPasteMovesAtTheNext()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, cut);
+    const QString path = dir_.filePath("refused-paste.sym");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // H holds a commodity named G and a Coke of its own, so neither G nor G's Coke goes into H.
+    file.write("addcommodity <name> \"G\"\naddcommodity <name> \"Coke\"\n"
+               "addcommoditygroup \"G\" \"\" \"Commodity Groups\"\naddcommoditygroup \"H\" \"\" \"Commodity Groups\"\n"
+               "addcommoditygroup \"K\" \"\" \"Commodity Groups\"\naddcommoditytogroup \"Coke\" \"G\"\n"
+               "addcommoditytogroup \"G\" \"H\"\naddcommoditytogroup \"Coke\" \"H\"\n");
+    file.close();
+    QVERIFY(RepLoad(path));
+    RepRunGui([from, cut](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* source = from == folder->text(0) ? folder : RepChild(folder, from);
+        MOTListViewItem* h = RepChild(folder, "H");
+        MOTListViewItem* k = RepChild(folder, "K");
+        QVERIFY(source && h && k);
+        QVERIFY(RepChoose(tree, RepChild(source, cut), "Cut"));
+        QVERIFY(RepChoose(tree, h, "Paste"));
+        QCOMPARE(RepChildTexts(h), (QStringList{"Coke", "G"}));
+        QVERIFY(RepChild(source, cut));
+        QVERIFY(tree->cutItem());
+
+        QVERIFY(RepChoose(tree, k, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QCOMPARE(RepChildTexts(k), QStringList{cut});
+        QCOMPARE(RepChildTexts(h), (QStringList{"Coke", "G"}));
+        QVERIFY(!tree->cutItem());
+        QVERIFY(Group("K")->hasChild(cut, QString()));
+        QVERIFY(!Group("K")->children.empty());
+        if (cut == "G") {
+            QCOMPARE(Group("G")->parent, Group("K"));
+            QVERIFY(Group("G")->hasChild("Coke", QString()));
+            QCOMPARE(RepChildTexts(RepChild(k, "G")), QStringList{"Coke"});
+            QVERIFY(!RepChild(folder, "G"));
+        } else {
+            QVERIFY(!Group("G")->hasChild("Coke", QString()));
+            QVERIFY(RepChildTexts(RepChild(folder, "G")).isEmpty());
+        }
+        QCOMPARE(Group("K")->children.size(), size_t(1));
     });
 }
 
