@@ -535,14 +535,32 @@ bool CommodityGroupManager::removeCommodityFromAllGroups(const QString& name, co
         removed = true;
         if (CommodityGroupHooks().removeCommodityItemsNamed) CommodityGroupHooks().removeCommodityItemsNamed(name, id);
     }
+    // Nor does the clipboard keep it: a later paste would file a commodity the model no longer has.
+    CommodityClipboard* clipboard = CommodityClipboard::instance();
+    if (CommodityComponent* held = clipboard->held) {
+        if (!held->isGroup()) {
+            if (Matches(held, name, id)) clipboard->clear();
+        } else {
+            for (CommodityComponent* c : Flatten(held))
+                if (!c->isGroup() && Matches(c, name, id) && c->parent != nullptr) c->parent->removeChildObject(c, true);
+        }
+    }
     return removed;
 }
 
 bool CommodityGroupManager::renameCommodityInGroups(const QString& oldName, const QString& newName, const QString& id) {
     SetDocumentModified(true);
-    // Every group renames its own entries.
-    for (CommodityComponent* c : Flatten(root_))
-        if (c->isGroup()) c->rename(oldName, newName, id);
+    // Every group renames its own entries, and so does the clipboard's copy, which a later paste
+    // files under the name it holds.
+    for (CommodityComponent* start : {static_cast<CommodityComponent*>(root_), CommodityClipboard::instance()->held}) {
+        if (start == nullptr) continue;
+        if (!start->isGroup()) {
+            if (Matches(start, oldName, id) && start->rename(oldName, newName, id)) start->name = newName;
+            continue;
+        }
+        for (CommodityComponent* c : Flatten(start))
+            if (c->isGroup()) c->rename(oldName, newName, id);
+    }
     if (CommodityGroupHooks().renameCommodityItems) CommodityGroupHooks().renameCommodityItems(oldName, newName, id);
     return true;
 }

@@ -173,6 +173,7 @@ private slots:
     void aCopyAfterACutLeavesTheCutOneWhereItIs();
     void aCutRefusedAtItsFirstPasteMovesAtTheNext_data();
     void aCutRefusedAtItsFirstPasteMovesAtTheNext();
+    void theClipboardFollowsACommodityRenamedOrDeleted();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
@@ -433,6 +434,46 @@ void TreeReportActionsTest::aCutRefusedAtItsFirstPasteMovesAtTheNext()
             QVERIFY(RepChildTexts(RepChild(folder, "G")).isEmpty());
         }
         QCOMPARE(Group("K")->children.size(), size_t(1));
+    });
+}
+
+// What the clipboard holds follows the model's commodities: a commodity renamed since the copy is
+// pasted under its new name, a deleted one is not pasted, and neither is a deleted member of a
+// held group.
+void TreeReportActionsTest::theClipboardFollowsACommodityRenamedOrDeleted()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        MOTListViewItem* products = RepChild(folder, "Products");
+        CommodityListData* list = CommodityListData::instance();
+
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Coke"), "Copy"));
+        CommodityRecord record;
+        record.name = QStringLiteral("Koks");
+        record.originalName = QStringLiteral("Coke");
+        QVERIFY(list->updateCommodity(record, false));
+        QVERIFY(RepChoose(tree, products, "Paste"));
+        QCOMPARE(RepChildTexts(products), (QStringList{"Koks", "Steel"}));
+        QVERIFY(Group("Products")->hasChild("Koks", QString()));
+        QVERIFY(!Group("Products")->hasChild("Coke", QString()));
+
+        QVERIFY(RepChoose(tree, RepChild(products, "Steel"), "Copy"));
+        QVERIFY(list->deleteCommodity(FindCommodity("Steel", nullptr)));
+        QVERIFY(RepChoose(tree, inputs, "Paste"));
+        QCOMPARE(g_boxes.texts, QStringList{"Buffer empty for pasting action."});
+        QCOMPARE(RepChildTexts(inputs), (QStringList{"Iron Ore", "Koks"}));
+        QVERIFY(!Group("Inputs")->hasChild("Steel", QString()));
+
+        // A cut group whose source is gone is pasted without the member deleted since.
+        QVERIFY(RepChoose(tree, inputs, "Cut"));
+        QVERIFY(RepChoose(tree, inputs, "Delete Group"));
+        QVERIFY(list->deleteCommodity(FindCommodity("Iron Ore", nullptr)));
+        QVERIFY(RepChoose(tree, products, "Paste"));
+        MOTListViewItem* pasted = RepChild(products, "Inputs");
+        QVERIFY(pasted);
+        QCOMPARE(RepChildTexts(pasted), QStringList{"Koks"});
+        QVERIFY(Group("Inputs") && !Group("Inputs")->hasChild("Iron Ore", QString()));
     });
 }
 
