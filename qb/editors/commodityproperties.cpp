@@ -86,7 +86,6 @@ void CommodityGroupPropertyDialogImpl::setGroupContents()
     _commoditiesLB->setText(tr("Group Contents: (%1)").arg(0));
     _commoditiesList->clear();
     storedName_ = QString();
-    treeItem_ = nullptr;
 }
 
 void CommodityGroupPropertyDialogImpl::setGroupName(const QString& name)
@@ -115,9 +114,8 @@ void CommodityGroupPropertyDialogImpl::showContents(const QStringList& members)
     _commoditiesLB->setText(tr("Group Contents: (%1)").arg(memberCount_));
 }
 
-void CommodityGroupPropertyDialogImpl::setParentGroup(QTreeWidgetItem* item, bool isRoot)
+void CommodityGroupPropertyDialogImpl::setParentGroup(QTreeWidgetItem*, bool isRoot)
 {
-    treeItem_ = item;
     _groupDescLE->setEnabled(!isRoot);
 }
 
@@ -126,7 +124,9 @@ void CommodityGroupPropertyDialogImpl::slotOKButtonPressed()
     const QString newName = _groupNameLE->text();
     CommodityGroupManager* manager = CommodityGroupManager::instance();
     if (newName != storedName_) {
-        if (!manager->renameGroup(storedName_, newName)) {
+        // The tree's item follows through the manager, found by the name: the window stays open
+        // beside the tree, which may have rebuilt its branch or lost the item meanwhile.
+        if (!manager->renameGroupAndItem(storedName_, newName)) {
             ShowMessageDialogQString(static_cast<QWidget*>(MainWindow()), kMessageCritical,
                                      tr("Group name must be unique."), nullptr, nullptr, nullptr, nullptr,
                                      kMessageDefaultOk, false);
@@ -134,10 +134,7 @@ void CommodityGroupPropertyDialogImpl::slotOKButtonPressed()
             hide();
             return;
         }
-        if (treeItem_) {
-            treeItem_->setText(0, newName);
-            storedName_ = newName;
-        }
+        storedName_ = newName;
     }
     manager->setGroupDescription(newName, _groupDescLE->text());
     hide();

@@ -41,7 +41,6 @@ private:
     explicit CommodityGroupPropertyDialogImpl(QWidget* parent);
 
     QString storedName_;
-    QTreeWidgetItem* treeItem_ = nullptr;
     int memberCount_ = 0;
     QLineEdit* _groupNameLE;
     QLineEdit* _groupDescLE;

@@ -295,12 +295,14 @@ private slots:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QCOMPARE(d->nameField()->text(), QStringLiteral("Metals"));
             QVERIFY(!d->isVisible());
-            // A new name renames the group and the tree item; the description goes with it.
+            // A new name renames the group; the description goes with it. The tree's item follows
+            // through the manager, by the group's name (the model tree's tests), never through the
+            // item handed over, which the tree may have deleted since.
             d->nameField()->setText(QStringLiteral("Ferrous"));
             d->descriptionField()->setText(QStringLiteral("Iron based"));
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(groups->findGroup(QStringLiteral("Ferrous")));
-            QCOMPARE(item.text(0), QStringLiteral("Ferrous"));
+            QCOMPARE(item.text(0), QStringLiteral("Metals"));
             QCOMPARE(groups->groupDescription(QStringLiteral("Ferrous")), QStringLiteral("Iron based"));
             QCOMPARE(Texts(), QStringList{QStringLiteral("Group name must be unique.")});
             // A description longer than its field shows from its start.

@@ -174,6 +174,7 @@ private slots:
     void aCutRefusedAtItsFirstPasteMovesAtTheNext_data();
     void aCutRefusedAtItsFirstPasteMovesAtTheNext();
     void theClipboardFollowsACommodityRenamedOrDeleted();
+    void groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
@@ -474,6 +475,30 @@ void TreeReportActionsTest::theClipboardFollowsACommodityRenamedOrDeleted()
         QVERIFY(pasted);
         QCOMPARE(RepChildTexts(pasted), QStringList{"Koks"});
         QVERIFY(Group("Inputs") && !Group("Inputs")->hasChild("Iron Ore", QString()));
+    });
+}
+
+// The group's properties window stays open beside the tree: its rename reaches the group's item
+// as the tree shows it then, also after the branch was built again, and sorts it by the new name.
+void TreeReportActionsTest::groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        QVERIFY(RepChoose(tree, RepChild(tree->commodityGroupsItem(), "Inputs"), "Properties"));
+        CommodityGroupPropertyDialogImpl* dialog = CommodityGroupPropertyDialogImpl::instance(nullptr, nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Inputs"));
+        QVERIFY(RepLoad(TAV_TESTDATA_DIR "/example-tree.sym"));
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        QVERIFY(RepChild(folder, "Inputs"));
+        dialog->nameField()->setText(QStringLiteral("Zinc and more"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QVERIFY(g_boxes.texts.isEmpty());
+        QVERIFY(Group("Zinc and more") && !Group("Inputs"));
+        MOTListViewItem* renamed = RepChild(folder, "Zinc and more");
+        QVERIFY(renamed);
+        QCOMPARE(renamed->text(1), QStringLiteral("Zinc and more"));
+        QVERIFY(!RepChild(folder, "Inputs"));
+        QCOMPARE(RepChildTexts(renamed), (QStringList{"Coke", "Iron Ore"}));
     });
 }
 
