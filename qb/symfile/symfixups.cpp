@@ -19,6 +19,7 @@
 #include "kernel/records.h"
 #include "kernel/risk.h"
 #include "kernel/walkers.h"
+#include "symfile/modelroots.h"
 #include "symfile/symfields.h"
 #include "symfile/symrecords_int.h"
 
@@ -128,15 +129,29 @@ void ApplyRiskToBuckets(LoadSave* owner, Bucket* first, const char* strategy, ui
     }
 }
 
+// Whether an object naming a strategy the model does not hold is priced as under "No Risk": in a
+// model, not in a report's pattern, whose strategy field is a mask to match and not a name.
+bool FallsBackToNoRisk(const Root* root) {
+    return !InReportMode() && !SharesModelLists(root) && FindRiskStrategy(NoRiskStrategyName) != nullptr;
+}
+
 }  // namespace
 
 int FixUpObject(void* context, void* object) {
     auto* root = static_cast<Root*>(context);
     auto* header = static_cast<LoadSave*>(object);
     const uint32_t periods = root->periodCount;
+    // An object naming a strategy the model does not hold is priced as under "No Risk", as the
+    // model-wide recompute prices it (a node then names "No Risk"): left at the -1 of the failed
+    // look-up, its costs would enter a risk adjusted solve as a gain.
     if (header->classId == ClassArc) {
         auto* arc = static_cast<Arc*>(object);
-        if (ResolveArcRiskStrategy(arc) == nullptr) return 0;
+        if (ResolveArcRiskStrategy(arc) == nullptr) {
+            if (!FallsBackToNoRisk(root)) return 0;
+            NegateCosts(header, arc->firstBucket, kPlainPairs, periods);
+            RecomputeRiskAdjustedCosts(header);
+            return 0;
+        }
         NegateCosts(header, arc->firstBucket, kPlainPairs, periods);
         // The arc's strategy did not change here: a hand-typed risk adjusted cost stays one.
         UpdateArcRiskAdjustedCosts(arc, false);
@@ -144,6 +159,7 @@ int FixUpObject(void* context, void* object) {
     }
     if (!IsNodeClass(header->classId)) return 0;
     auto* node = static_cast<Node*>(object);
+    if (ResolveNodeRiskStrategy(node) == nullptr && FallsBackToNoRisk(root)) RecomputeRiskAdjustedCosts(header);
     if (ResolveNodeRiskStrategy(node) == nullptr) return 0;
     if (HasPlainRevenue(header->classId))
         NegateCosts(header, node->firstBucket, kPlainPairs, periods);

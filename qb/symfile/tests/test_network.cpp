@@ -1242,6 +1242,43 @@ TEST_F(Network, ImportedRiskAssignmentsCarryTheRiskAdjustedCosts) {
     }
 }
 
+// A node or an arc naming a strategy the model does not hold is priced at the end of the load as
+// under "No Risk" (the node then names it), with its revenues, instead of keeping the -1 of the
+// failed look-up, which a risk adjusted solve took for a gain; one naming a strategy the file
+// defines after it takes that strategy's costs.
+TEST_F(Network, AStrategyTheModelDoesNotHoldPricesAsNoRisk) {
+    const std::string path = symtest::WriteModelText(dir_, "addcommodity <name> Wood\n"
+         "addnode <type> Supply <name> S1 <cost> 3 <riskStrategy> Missing\n"
+         "addnode <type> Supply <name> S2 <cost> 3 <riskStrategy> Later\n"
+         "addnode <type> Demand <name> D1\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> S2 <commodity> Wood <in> False\n"
+         "addattach <node> D1 <commodity> Wood <in> True\n"
+         "addarc <commodity> Wood <from> S1 <to> D1 <cost> 2 <riskStrategy> Missing\n"
+         "addarc <commodity> Wood <from> S2 <to> D1 <cost> 2 <riskStrategy> Later\n"
+         "addriskstrategy <riskStrategyName> Later <riskStrategyMultiple> 2 <riskStrategyAddition> 1\n");
+    LoadPath(root_, path);
+    LoadEpilog(nullptr, root_, path.c_str());
+    Node* s1 = FindNode("S1");
+    Node* s2 = FindNode("S2");
+    ASSERT_NE(s1, nullptr);
+    ASSERT_NE(s2, nullptr);
+    Arc* missing = FindArc(s1, FindNode("D1"), FindCommodityIn(root_, "Wood", nullptr));
+    Arc* later = FindArc(s2, FindNode("D1"), FindCommodityIn(root_, "Wood", nullptr));
+    ASSERT_NE(missing, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_STREQ(s1->riskStrategy, "No Risk");
+    EXPECT_STREQ(s2->riskStrategy, "Later");
+    ASSERT_GT(root_->periodCount, 0u);
+    for (uint32_t k = 0; k < root_->periodCount; ++k) {
+        EXPECT_DOUBLE_EQ(BucketAt<SupplyBkt>(s1->firstBucket, k)->riskCost, 3) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<SupplyBkt>(s1->firstBucket, k)->revenue, -3) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<ArcBkt>(missing->firstBucket, k)->riskCost, 2) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<ArcBkt>(missing->firstBucket, k)->revenue, -2) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<SupplyBkt>(s2->firstBucket, k)->riskCost, 7) << k;
+        EXPECT_DOUBLE_EQ(BucketAt<ArcBkt>(later->firstBucket, k)->riskCost, 5) << k;
+    }
+}
+
 // The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table, 12 Box to 1 Each;
 // the requested name is matched ignoring case; a unit the table does not hold, or an object without
 // a commodity, gives 1.

@@ -734,7 +734,7 @@ TEST_F(SaveTest, SettingsImportCreatesNoNodeOrArc) {
 }
 
 // Revenues are the negated costs and the risk adjusted cost follows the object's strategy; an object
-// whose strategy the model does not have keeps every value.
+// whose strategy the model does not have is priced as under "No Risk", which it then names.
 TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
     Load(root_, Write("in.sym",
                       "addperiod <name> Jan\n"
@@ -751,7 +751,7 @@ TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
         {"Careful", 10, 4, -10, -4, 17},
         {"Careful", 0, 0, 0, 0, 2},
         {"No Risk", 5, 4, -5, -4, 5},
-        {"Nope", 5, 4, 99, 98, 97},  // left alone
+        {"Nope", 5, 4, -5, -4, 5},
     };
     for (const auto& c : cases) {
         LSFreeString(node->riskStrategy);
@@ -766,6 +766,7 @@ TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
         EXPECT_EQ(bucket->revenueInCurrency, c.revenueInCurrency) << c.strategy << " " << c.cost;
         EXPECT_EQ(bucket->riskCost, c.riskCost) << c.strategy << " " << c.cost;
     }
+    EXPECT_STREQ(node->riskStrategy, "No Risk");
 }
 
 Currency* AddCurrency(Root* root, const char* name, const char* code, double rate) {
