@@ -90,7 +90,10 @@ MOTListViewItem* ModelObjectTree::findCommodityGroupItem(const QString& name, co
 void ModelObjectTree::addCommodityItem(const QString& groupName, const QString& groupParentName, const QString& name,
                                        const QString& id, bool expand) {
     MOTListViewItem* group = nullptr;
-    if (commodityGroupsItem_->text(0) == groupName && modelDataItem_->text(0) == groupParentName)
+    // The root's name is no other group's, and the manager names the root's parent by the root's
+    // own name: a commodity filed in the root has its item in the folder.
+    if (commodityGroupsItem_->text(0) == groupName &&
+        (modelDataItem_->text(0) == groupParentName || groupName == groupParentName))
         group = commodityGroupsItem_;
     for (int i = 0; group == nullptr && i < commodityGroupsItem_->childCount(); ++i)
         group = findCommodityGroupItem(groupName, groupParentName, commodityGroupsItem_->child(i), KindCommodityGroup);

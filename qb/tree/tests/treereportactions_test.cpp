@@ -174,6 +174,7 @@ private slots:
     void aCutRefusedAtItsFirstPasteMovesAtTheNext_data();
     void aCutRefusedAtItsFirstPasteMovesAtTheNext();
     void theClipboardFollowsACommodityRenamedOrDeleted();
+    void commoditiesPastedIntoTheFolderAreShownThere();
     void groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
@@ -475,6 +476,50 @@ void TreeReportActionsTest::theClipboardFollowsACommodityRenamedOrDeleted()
         QVERIFY(pasted);
         QCOMPARE(RepChildTexts(pasted), QStringList{"Koks"});
         QVERIFY(Group("Inputs") && !Group("Inputs")->hasChild("Iron Ore", QString()));
+    });
+}
+
+// The folder holds commodities as a group does: one the file files there, a copied one pasted
+// there, a cut one pasted there, each shows its item there, also after a save and a load.
+void TreeReportActionsTest::commoditiesPastedIntoTheFolderAreShownThere()
+{
+    const QString saved = dir_.filePath("folder.sym");
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("addcommodity <name> \"Coke\"\naddcommodity <name> \"Steel\"\naddcommodity <name> \"Iron Ore\"\n"
+               "addcommoditygroup \"Inputs\" \"\" \"Commodity Groups\"\n"
+               "addcommoditygroup \"Products\" \"\" \"Commodity Groups\"\n"
+               "addcommoditytogroup \"Iron Ore\" \"Inputs\"\naddcommoditytogroup \"Steel\" \"Products\"\n"
+               "addcommoditytogroup \"Coke\" \"Commodity Groups\"\n");
+    file.close();
+    QVERIFY(RepLoad(saved));
+    RepRunGui([saved](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        CompositeCommodityGroup* root = CommodityGroupManager::instance()->root();
+        QCOMPARE(RepChildTexts(folder), (QStringList{"Coke", "Inputs", "Products"}));
+        // A group's cut makes the folder a destination.
+        QVERIFY(RepChoose(tree, RepChild(folder, "Products"), "Cut"));
+        QVERIFY(RepChoose(tree, RepChild(RepChild(folder, "Inputs"), "Iron Ore"), "Copy"));
+        QVERIFY(RepChoose(tree, folder, "Paste"));
+        QVERIFY(RepChoose(tree, RepChild(RepChild(folder, "Products"), "Steel"), "Cut"));
+        QVERIFY(RepChoose(tree, folder, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        const QStringList shown{"Coke", "Inputs", "Iron Ore", "Products", "Steel"};
+        QCOMPARE(RepChildTexts(folder), shown);
+        for (const char* name : {"Coke", "Steel", "Iron Ore"})
+            QVERIFY2(root->hasChild(name, QString()), name);
+
+        const QByteArray name = saved.toUtf8();
+        QCOMPARE(Run(script::kSymSave, {"symsave", name.constData()}), 1);
+        QVERIFY(RepLoad(saved));
+        folder = tree->commodityGroupsItem();
+        QCOMPARE(RepChildTexts(folder), shown);
+        MOTListViewItem* coke = RepChild(folder, "Coke");
+        QVERIFY(coke);
+        QCOMPARE(coke->itemKind, int(KindCommodity));
+        QVERIFY(RepChoose(tree, coke, "Delete from Group"));
+        QVERIFY(!CommodityGroupManager::instance()->root()->hasChild("Coke", QString()));
+        QVERIFY(!RepChild(folder, "Coke"));
     });
 }
 
