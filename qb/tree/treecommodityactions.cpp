@@ -247,6 +247,8 @@ void ModelObjectTree::slotPasteCommodityGroup() {
         return;
     }
     const bool commodity = clipboard->holdsCommodity();
+    // A cut's first paste files a commodity without its item; later pastes, as copies, with it.
+    const bool cutForm = clipboard->mode == 0;
     const QString heldName = clipboard->held->name, heldId = clipboard->held->id;
     // A moved group's items are found by name while the copy is filled: the source's are out of
     // the tree meanwhile, and back in place when the paste is refused.
@@ -255,8 +257,8 @@ void ModelObjectTree::slotPasteCommodityGroup() {
     if (sourceParent != nullptr) sourceParent->takeChild(sourceIndex);
     const bool ok = groups->paste(target->text(0));
     if (sourceParent != nullptr) sourceParent->insertChild(sourceIndex, cutItem_);
+    if (ok && commodity && cutForm) addPastedCommodityItem(target, heldName, heldId, true);
     if (ok && cutItem_ != nullptr) {
-        if (commodity) addPastedCommodityItem(target, heldName, heldId, true);
         QTreeWidgetItem* parent = cutItem_->parent();
         // The moved one itself: its group may also hold a subgroup or a commodity of the same name.
         groups->takeCommodityFromGroup(cutItem_->text(0), parent != nullptr ? parent->text(0) : QString(),

@@ -175,6 +175,7 @@ private slots:
     void aCutRefusedAtItsFirstPasteMovesAtTheNext();
     void theClipboardFollowsACommodityRenamedOrDeleted();
     void commoditiesPastedIntoTheFolderAreShownThere();
+    void aCutCommodityTakenOutBeforeThePasteIsShownWhereItIsPasted();
     void groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
@@ -520,6 +521,25 @@ void TreeReportActionsTest::commoditiesPastedIntoTheFolderAreShownThere()
         QVERIFY(RepChoose(tree, coke, "Delete from Group"));
         QVERIFY(!CommodityGroupManager::instance()->root()->hasChild("Coke", QString()));
         QVERIFY(!RepChild(folder, "Coke"));
+    });
+}
+
+// A cut commodity taken out of its group before the paste is still on the clipboard: pasted, it is
+// filed and shown in the destination.
+void TreeReportActionsTest::aCutCommodityTakenOutBeforeThePasteIsShownWhereItIsPasted()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        MOTListViewItem* products = RepChild(folder, "Products");
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Coke"), "Cut"));
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Coke"), "Delete from Group"));
+        QVERIFY(!tree->cutItem());
+        QVERIFY(RepChoose(tree, products, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QCOMPARE(RepChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QCOMPARE(RepChildTexts(inputs), QStringList{"Iron Ore"});
+        QVERIFY(Group("Products")->hasChild("Coke", QString()));
     });
 }
 
