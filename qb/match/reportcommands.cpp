@@ -49,10 +49,17 @@ QString ReportPath(const char* typed, bool withExtension) {
 
 void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
 
+// The model tree's report branch lists the manager's reports again (nothing without the window).
+void ShowReportList(ModelQueryManager* m) {
+    m->clearModelTreeEntries();
+    m->fillModelTree();
+}
+
 int ExecLoadSmartGraph(int, char** argv) {
     ModelQueryManager* m = ModelQueryManager::instance();
     const QString path = ReportPath(argv[1], true);
     ModelQuery* q = m->addQueryToGroup(kReports, path, QFileInfo(path).completeBaseName(), true, true);
+    const bool listed = q != nullptr;
     if (q == nullptr) q = m->findQueryInGroup(path, kReports);
     if (q != nullptr && !q->open) {
         if (GraphModeManager::instance()->mode != kGraphModeReport) SetMode(kGraphModeReport);
@@ -61,6 +68,7 @@ int ExecLoadSmartGraph(int, char** argv) {
         m->activateModelRoot();
         SetMode(kGraphModeFlow);
     }
+    if (listed) ShowReportList(m);
     // The report stays listed (it opens once its file is there), but a batch learns it has no pattern.
     const QByteArray name = path.toLocal8Bit();
     if (FILE* probe = std::fopen(name.constData(), "r")) {
@@ -79,6 +87,7 @@ int ExecUnloadSmartGraph(int, char** argv) {
         ShowUserMessage("\"%s\" not currently loaded.\n", path.toUtf8().constData());
         return CommandFailure();
     }
+    ShowReportList(ModelQueryManager::instance());
     return 1;
 }
 

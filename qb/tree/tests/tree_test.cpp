@@ -108,6 +108,7 @@ private slots:
     void aCommandsOwnQueryLeavesTheTreeAlone();
     void aRepairedReportIsSavedWithTheModel();
     void kpiResultsReiconOnlyAScenario();
+    void reportsLoadedAndUnloadedByTheConsoleAreShown();
 
 private:
     QTemporaryDir dir_;
@@ -818,6 +819,32 @@ void TreeTest::periodGroupItems()
         MOTListViewItem* item = Child(tree->periodGroupsItem(), "Seasons");
         QCOMPARE(item->itemKind, int(KindPeriodGroup));
         QVERIFY(item->isEditable());
+    });
+}
+
+// A report the console loads ("loadsmartgraph") is listed under "Reports" at once, and one it
+// unloads leaves the tree, instead of the tree showing the former list until the next load.
+void TreeTest::reportsLoadedAndUnloadedByTheConsoleAreShown()
+{
+    const QString report = dir_.filePath("sup.smt");
+    QFile::remove(report);
+    QVERIFY(QFile::copy(TAV_TESTDATA_DIR "/reports/sup.smt", report));
+    RunGui([report](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(TAV_TESTDATA_DIR "/example-tree.sym");
+        const QStringList before = ChildTexts(tree->reportsItem());
+        QVERIFY(!before.contains("sup"));
+        const QByteArray name = report.toUtf8();
+        QCOMPARE(Run(script::kLoadSmartGraph, {"loadsmartgraph", name.constData()}), 1);
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+        MOTListViewItem* item = Child(tree->reportsItem(), "sup");
+        QVERIFY(item);
+        QCOMPARE(item->itemKind, int(KindReportQuery));
+        QVERIFY(tree->findReportItemByPath(QDir::toNativeSeparators(report), tree->reportsItem()));
+        QCOMPARE(ChildTexts(tree->reportsItem()).size(), before.size() + 1);
+
+        QCOMPARE(Run(script::kUnloadSmartGraph, {"unloadsmartgraph", name.constData()}), 1);
+        QVERIFY(!Child(tree->reportsItem(), "sup"));
+        QCOMPARE(ChildTexts(tree->reportsItem()), before);
     });
 }
 
