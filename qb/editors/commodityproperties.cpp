@@ -11,6 +11,7 @@
 #include <QtWidgets/QTreeWidgetItem>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "groups/commoditygroups.h"
@@ -136,7 +137,11 @@ void CommodityGroupPropertyDialogImpl::slotOKButtonPressed()
         }
         storedName_ = newName;
     }
-    manager->setGroupDescription(newName, _groupDescLE->text());
+    // The manager does not mark its description changes: a close would not offer to save this one.
+    const QString description = _groupDescLE->text();
+    if (manager->findGroup(newName) != nullptr && manager->groupDescription(newName) != description &&
+        manager->setGroupDescription(newName, description))
+        SetDocumentModified(true);
     hide();
 }
 

@@ -177,6 +177,7 @@ private slots:
     void commoditiesPastedIntoTheFolderAreShownThere();
     void aCutCommodityTakenOutBeforeThePasteIsShownWhereItIsPasted();
     void groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt();
+    void aDescriptionChangedInTheGroupPropertiesMarksTheModelModified();
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
@@ -564,6 +565,26 @@ void TreeReportActionsTest::groupPropertiesRenameTheGroupAfterTheTreeWasRebuilt(
         QCOMPARE(renamed->text(1), QStringLiteral("Zinc and more"));
         QVERIFY(!RepChild(folder, "Inputs"));
         QCOMPARE(RepChildTexts(renamed), (QStringList{"Coke", "Iron Ore"}));
+    });
+}
+
+// A description changed in the group's properties is a change of the model: a close offers to save
+// it. OK with nothing changed is none.
+void TreeReportActionsTest::aDescriptionChangedInTheGroupPropertiesMarksTheModelModified()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = RepChild(tree->commodityGroupsItem(), "Inputs");
+        CommodityGroupPropertyDialogImpl* dialog = CommodityGroupPropertyDialogImpl::instance(nullptr, nullptr);
+        SetModelModified(false);
+        QVERIFY(RepChoose(tree, inputs, "Properties"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QVERIFY(!IsModelModified());
+        QVERIFY(RepChoose(tree, inputs, "Properties"));
+        QCOMPARE(dialog->descriptionField()->text(), QStringLiteral("Raw materials"));
+        dialog->descriptionField()->setText(QStringLiteral("Ore and coke"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(CommodityGroupManager::instance()->groupDescription("Inputs"), QStringLiteral("Ore and coke"));
+        QVERIFY(IsModelModified());
     });
 }
 
