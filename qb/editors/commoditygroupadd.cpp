@@ -36,6 +36,18 @@ CommodityGroupItem* FindIn(QTreeWidgetItem* item, const QString& text)
     return nullptr;
 }
 
+// A group's item by its name: a commodity of that name in another group is not it.
+CommodityGroupItem* FindGroupIn(QTreeWidgetItem* item, const QString& name)
+{
+    auto* own = dynamic_cast<CommodityGroupItem*>(item);
+    if (own != nullptr && own->isGroup && item->text(0) == name)
+        return own;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (CommodityGroupItem* found = FindGroupIn(item->child(i), name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 CommodityGroupItem::CommodityGroupItem(QTreeWidget* tree, const QString& name, bool group)
@@ -124,6 +136,14 @@ CommodityGroupItem* AddCommodityToGroupDialogImpl::findItem(const QString& text)
     return nullptr;
 }
 
+CommodityGroupItem* AddCommodityToGroupDialogImpl::findGroupItem(const QString& name) const
+{
+    for (int i = 0; i < _selectGroupLV->topLevelItemCount(); ++i)
+        if (CommodityGroupItem* found = FindGroupIn(_selectGroupLV->topLevelItem(i), name))
+            return found;
+    return nullptr;
+}
+
 void AddCommodityToGroupDialogImpl::fillGroupTree()
 {
     CommodityGroupManager* manager = CommodityGroupManager::instance();
@@ -131,7 +151,7 @@ void AddCommodityToGroupDialogImpl::fillGroupTree()
         CommodityGroupItem* item = nullptr;
         if (c->parent == nullptr) {
             item = new CommodityGroupItem(_selectGroupLV, c->name, true);
-        } else if (CommodityGroupItem* parent = findItem(c->parent->name)) {
+        } else if (CommodityGroupItem* parent = findGroupItem(c->parent->name)) {
             item = new CommodityGroupItem(parent, c->name, c->isGroup());
         }
         if (item)

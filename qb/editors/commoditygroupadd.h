@@ -39,6 +39,8 @@ public slots:
 
 private:
     void fillGroupTree();
+    // The item of the group of that name (commodity items left out); null when none.
+    CommodityGroupItem* findGroupItem(const QString& name) const;
     CommodityGroupItem* selectedItem() const;
     void noGroupSelected();
 

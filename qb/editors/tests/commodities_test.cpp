@@ -270,6 +270,40 @@ private slots:
         });
     }
 
+    // A group named as a commodity of another group shows its members under itself, not under
+    // that commodity's item.
+    void addToGroupWindowNestsByTheGroupsOwnItem()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            CommodityGroupManager* groups = CommodityGroupManager::instance();
+            const QString root = groups->root()->name;
+            groups->addGroup(root, QStringLiteral("Metals"), QString());
+            groups->addCommodityToGroup(QStringLiteral("Metals"), QStringLiteral("Steel"), QString());
+            groups->addGroup(root, QStringLiteral("Steel"), QString());
+            groups->addCommodityToGroup(QStringLiteral("Steel"), QStringLiteral("Iron"), QString());
+            QWidget parent;
+            AddCommodityToGroupDialogImpl d({QStringLiteral("Zinc"), QString()}, &parent);
+            QTreeWidgetItem* top = d.tree()->topLevelItem(0);
+            QVERIFY(top);
+            CommodityGroupItem* metals = nullptr;
+            CommodityGroupItem* steelGroup = nullptr;
+            for (int i = 0; i < top->childCount(); ++i) {
+                auto* child = static_cast<CommodityGroupItem*>(top->child(i));
+                if (child->name == QLatin1String("Metals")) metals = child;
+                if (child->name == QLatin1String("Steel") && child->isGroup) steelGroup = child;
+            }
+            QVERIFY(metals && steelGroup);
+            QCOMPARE(metals->childCount(), 1);
+            QCOMPARE(metals->child(0)->childCount(), 0);
+            QCOMPARE(steelGroup->childCount(), 1);
+            QCOMPARE(steelGroup->child(0)->text(0), QStringLiteral("Iron"));
+            // Add To Group on the group files the picked commodity there.
+            d.tree()->setCurrentItem(steelGroup);
+            QTest::mouseClick(d.addToGroupButton(), Qt::LeftButton);
+            QVERIFY(groups->findGroup(QStringLiteral("Steel"))->hasChild(QStringLiteral("Zinc"), QString()));
+        });
+    }
+
     void groupPropertiesRenameAndDescribe()
     {
         guitest::RunGui([](QORBQtMainWindow*) {
