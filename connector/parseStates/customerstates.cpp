@@ -201,7 +201,10 @@ void CustomerState::WriteCustomerDemandNode(const std::string& itemCode, const C
     CmdLineAddQuotedValue(toSet, name);
     CmdLineAddQuotedValue(toSet, id);
     WriteLine(toSet);
-    customerBlocks.emplace(node.customerCode, BranchRecord{blockSet, "", node.longitude, node.latitude, ""});
+    // The block keeps the customer's name for its customer set: a name holding the concatenator
+    // cannot be cut back out of the block set name.
+    customerBlocks.emplace(node.customerCode,
+                           BranchRecord{blockSet, node.customerName, node.longitude, node.latitude, ""});
 }
 
 void CustomerState::WriteCustomerBlocks()
@@ -233,7 +236,7 @@ void CustomerState::WriteCustomerBlocks()
             first = false;
         }
         CmdLine toSet = CmdLineBegin("addnodetoset");
-        CmdLineAddQuotedValue(toSet, "BL" + c + NameField(block.code, 2, c));
+        CmdLineAddQuotedValue(toSet, "BL" + c + block.name);
         CmdLineAddQuotedValue(toSet, block.code);
         WriteLine(toSet);
     }

@@ -219,9 +219,9 @@ TEST_F(CustomerStatesTest, NameWithTheConcatenatorAndASecondListGoOnCounting)
             positions.push_back(line.substr(x, line.find(" <", line.find("<y>")) - x));
     }
     EXPECT_EQ(sets, (Strings{"addnodetoset \"BL^DM^Kes^trel^Demand\" \"DM^Kes^trel^Bolt^Demand\" \"DM^K1^P9^Demand\"",
-                             "addnodetoset \"BL^Kes\" \"BL^DM^Kes^trel^Demand\"",
+                             "addnodetoset \"BL^Kes^trel\" \"BL^DM^Kes^trel^Demand\"",
                              "addnodetoset \"BL^DM^Kes^trel^Demand\" \"DM^Kes^trel^Bolt^Demand\" \"DM^K1^P9^Demand\"",
-                             "addnodetoset \"BL^Kes\" \"BL^DM^Kes^trel^Demand\""}));
+                             "addnodetoset \"BL^Kes^trel\" \"BL^DM^Kes^trel^Demand\""}));
     EXPECT_EQ(positions, (Strings{"<x> \"350\" <y> \"40\"", "<x> \"360\" <y> \"50\"", "<x> \"370\" <y> \"60\"",
                                   "<x> \"380\" <y> \"70\""}));
 }
