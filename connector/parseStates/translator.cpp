@@ -702,6 +702,9 @@ void Translator::RefreshDemand(const std::string& inputDir, const std::string& o
     auto [input, output] = StepPaths("Demand", inputDir, outputDir, gzip);
     FindInputFile(input);
     ConvertFile(input, output, &Translator::CreateDemandState, gzip);
+    // Its lines put demand blocks into the distribution-centre sets: the block lines, which close
+    // those sets, must come after them.
+    BlockRegistry::Instance().SetBlockFilePath(output);
     freshOutput = false;
     Trace("Finished Refreshing Demand. Elapsed time " + ElapsedTime(start));
 }
@@ -772,6 +775,8 @@ void Translator::RefreshPurchase(const std::string& inputDir, const std::string&
     auto [input, output] = StepPaths("Purchase", inputDir, outputDir, gzip);
     FindInputFile(input);
     ConvertFile(input, output, &Translator::CreatePurchaseOrderState, gzip);
+    // Its broker nodes are members of the sets it names: the block lines must come after them.
+    BlockRegistry::Instance().SetBlockFilePath(output);
     freshOutput = false;
     Trace("Finished Refreshing Purchase. Elapsed time " + ElapsedTime(start));
 }
@@ -918,6 +923,9 @@ void Translator::RefreshCustomer(const std::string& inputDir, const std::string&
         ConvertFile(input, output, factory, gzip);
         freshOutput = false;
     }
+    // The substitution blocks join the distribution-centre sets: the block lines, which close
+    // those sets, must come after them.
+    BlockRegistry::Instance().SetBlockFilePath(output);
     Trace("Finished Refreshing Customer. Elapsed time " + ElapsedTime(start));
 }
 

@@ -108,7 +108,10 @@ public:
     void ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
     // The two passes of ConvertProcesses over the one file, writing to the stream.
     void ParseProcesses(const std::string& rInputFile, std::ostream& out);
-    // Demand runs the storage step first unless Storage ran in this command.
+    // Demand runs the storage step first unless Storage ran in this command; its file takes the
+    // block lines. Every step whose lines put nodes into block sets makes its file the block file,
+    // so the block lines follow the last of them and a load in the order of the steps finds every
+    // member of a set before the line that closes it.
     void RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Supply runs the storage step first unless Storage ran; its file takes the block lines.
     void RefreshSupply(const std::string& inputDir, const std::string& outputDir, bool gzip);
@@ -118,14 +121,16 @@ public:
     void RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
-    // Converts the Customer file once per customer pass, all into the step's one command file.
+    // Converts the Customer file once per customer pass, all into the step's one command file,
+    // which takes the block lines.
     void RefreshCustomer(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // With a currency forecast chosen: the period step first (the horizon), then the currency file.
     void RefreshCurrency(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Lane runs the storage and calendar steps first unless they ran; its file takes the block lines.
     void RefreshLane(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Purchase converts every time it is called, after the period step (the horizon it needs); the
-    // supply tables of the same command give its orders their supplier chains.
+    // supply tables of the same command give its orders their supplier chains. Its file takes the
+    // block lines.
     void RefreshPurchase(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshPurchaseOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Beginning inventory: the first period's inject of the storage nodes.

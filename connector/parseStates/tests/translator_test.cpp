@@ -679,6 +679,23 @@ TEST_F(PackageStepTest, SupplyRunsStorageFirstAndTakesTheBlockFile)
     EXPECT_EQ("Acme", translator.SupplierName("S1^A9"));
 }
 
+// A step whose lines put nodes into block sets after the supply step takes the block file from it:
+// the block lines close those sets, so they must follow its lines.
+TEST_F(PackageStepTest, StepsFillingBlockSetsAfterSupplyTakeTheBlockFile)
+{
+    using Step = void (tav::Translator::*)(const std::string&, const std::string&, bool);
+    const std::pair<Step, const char*> cases[] = {{&tav::Translator::RefreshDemand, "demand.imp"},
+                                                  {&tav::Translator::RefreshPurchase, "purchase.imp"},
+                                                  {&tav::Translator::RefreshCustomer, "customer.imp"}};
+    for (const auto& [step, file] : cases) {
+        ASSERT_EQ("ok", Load(kData + "/meta"));
+        translator.RefreshSupply(In(), out.Dir(), false);
+        ASSERT_EQ(Out("supply.imp"), BlockRegistry::Instance().BlockFilePath());
+        (translator.*step)(In(), out.Dir(), false);
+        EXPECT_EQ(Out(file), BlockRegistry::Instance().BlockFilePath()) << file;
+    }
+}
+
 TEST_F(PackageStepTest, CustomerConvertsTheFileOncePerPassIntoOneFile)
 {
     LogCapture log;
@@ -698,7 +715,10 @@ TEST_F(PackageStepTest, CustomerConvertsTheFileOncePerPassIntoOneFile)
     EXPECT_EQ(trace[7].rfind("Trace(1): Finished Refreshing Customer. Elapsed time ", 0), 0u);
     // A second call in the same command only says that it was called.
     EXPECT_EQ(trace[8], "Trace(1): Refreshing Customer");
-    EXPECT_EQ(FileLines(Out("customer.imp")), FileLines(kData + "/expected/customer.imp"));
+    // The golden file ends with the block file lines, which the refresh command appends later.
+    Strings expected = FileLines(kData + "/expected/customer.imp");
+    expected.resize(83);
+    EXPECT_EQ(FileLines(Out("customer.imp")), expected);
 }
 
 TEST_F(PackageStepTest, MachineTracesBeforeItsGuardAndTakesTheBlockFile)

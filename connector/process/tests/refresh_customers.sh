@@ -43,10 +43,18 @@ done
 [ "$(grep -n -m 1 'DC_SUB' "$o/customer.imp" | cut -d: -f1)" -gt "$(grep -n 'BL^Customers' "$o/customer.imp" | tail -n 1 | cut -d: -f1)" ] \
     || fail "substitution lines before the earlier passes' lines"
 
-# Supply is the last step that sets the block path: its file takes the block lines and goes last.
+# Loaded in the order the steps wrote them: the customer step ran last, so its file ends with the
+# block lines, and the substitution block it puts into the plant's block is placed with the blocks
+# that the block lines close (the branch blocks stay in the model's view).
+for f in storage supply demand; do
+  grep -q '^blockset "BL^North"$' "$o/$f.imp" && fail "block lines went to the $f file"
+done
 ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
-    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/demand.imp" "$o/customer.imp" \
-    "$o/currency.imp" "$o/supply.imp"
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/currency.imp" "$o/storage.imp" "$o/supply.imp" \
+    "$o/demand.imp" "$o/customer.imp"
+for block in 'BL^North' 'BL^Plant 1'; do
+  grep -qx "addtoview \"_viewLast_\" \"$block\"" "$work/saved.sym" || fail "branch block $block not in the view"
+done
 grep -q 'DM^Kestrel^Bolt 9mm^Demand' "$work/saved.sym" || fail "customer demand node not in the model"
 grep -q 'CO^DC_TR_C^North^Kestrel^Truck' "$work/saved.sym" || fail "transport controller not in the model"
 grep -q 'Euro' "$work/saved.sym" || fail "currency not in the model"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # TavConnector end to end over the demand, supply and transfer order packages: their files against
-# goldens (the supply file ends with the block file lines), tav_ui loading every written file and
-# solving the result, the storage step that Demand runs first, and a damaged demand package.
+# goldens (the demand file, written last, ends with the block file lines), tav_ui loading every
+# written file in the order the steps wrote them and solving the result, the storage step that
+# Demand runs first, and a damaged demand package.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -35,12 +36,18 @@ for step in Supply Transfer Demand; do
   grep -q "Trace(1): Finished translator.Refresh$step" "$work/main.log" || fail "flow $step did not run"
 done
 
-# The supply file goes last: it holds the block lines.
+# Loaded in the order the steps wrote them: the demand file, which the demand step wrote last, holds
+# the block lines, so every block closes after the lines that fill it (its demand block is placed
+# inside the distribution centre's block and the branch blocks stay in the model's view).
 o="$work/out"
+grep -q '^blockset "BL^North"$' "$o/supply.imp" && fail "block lines went to the supply file"
 ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
-    "$o/commodityGroup.imp" "$o/period.imp" "$o/forecast.imp" "$o/storage.imp" "$o/demand.imp" \
-    "$o/transfer.imp" "$o/supply.imp"
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/forecast.imp" "$o/storage.imp" "$o/supply.imp" \
+    "$o/transfer.imp" "$o/demand.imp"
 grep -q 'DM^North^Bolt 9mm^Demand' "$work/saved.sym" || fail "demand node not in the model"
+for block in 'BL^North' 'BL^Plant 1'; do
+  grep -qx "addtoview \"_viewLast_\" \"$block\"" "$work/saved.sym" || fail "branch block $block not in the view"
+done
 grep -q 'SU^SUP^Acme^Bolt 9mm' "$work/saved.sym" || fail "supply node not in the model"
 printf 'symloadfile %s\nsolve\n' "$work/ui_load.sym" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
 grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
@@ -51,7 +58,14 @@ for f in storage demand; do echo 'old line' > "$o/$f.imp"; done
 refresh alone "Demand"
 [ ! -e "$work/alone.err" ] || fail "{Demand} failed: $(cat "$work/alone.err")"
 grep -qx 'old line' "$o/storage.imp" "$o/demand.imp" && fail "{Demand} appended to an earlier command's file"
-diff "$data/expected/storage.imp" "$o/storage.imp" > "$work/diff" || fail "{Demand} storage file: $(cat "$work/diff")"
+# The storage golden's network lines are the storage file; its block lines end the demand file, which
+# the demand step wrote after it.
+storage_lines=84
+diff <(head -n $storage_lines "$data/expected/storage.imp") "$o/storage.imp" > "$work/diff" \
+    || fail "{Demand} storage file: $(cat "$work/diff")"
+block_lines=$(( $(wc -l < "$data/expected/storage.imp") - storage_lines ))
+diff <(tail -n +$((storage_lines + 1)) "$data/expected/storage.imp") <(tail -n $block_lines "$o/demand.imp") \
+    > "$work/diff" || fail "{Demand} block lines: $(cat "$work/diff")"
 storage=$(grep -n -x "Trace(1): Refreshing Storage" "$work/alone.log" | cut -d: -f1)
 demand=$(grep -n -x "Trace(1): Refreshing Demand" "$work/alone.log" | cut -d: -f1)
 [ -n "$storage" ] && [ -n "$demand" ] && [ "$storage" -lt "$demand" ] || fail "Storage did not run before Demand"
@@ -63,7 +77,8 @@ grep -q '^addnode <type> "Demand" .* <period> "2009-01-05" <min> "30.00"' "$o/de
 refresh both "Storage Demand"
 [ ! -e "$work/both.err" ] || fail "{Storage Demand} failed: $(cat "$work/both.err")"
 [ "$(grep -c "Convert from .*/storage.xml" "$work/both.log")" -eq 1 ] || fail "storage converted more than once"
-diff "$data/expected/storage.imp" "$o/storage.imp" > "$work/diff" || fail "{Storage Demand} storage file: $(cat "$work/diff")"
+diff <(head -n $storage_lines "$data/expected/storage.imp") "$o/storage.imp" > "$work/diff" \
+    || fail "{Storage Demand} storage file: $(cat "$work/diff")"
 
 # {Supplier} and {TransferOrders} write into "model.imp".
 refresh supplier "Supplier"

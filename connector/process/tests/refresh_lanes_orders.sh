@@ -1,7 +1,8 @@
 #!/bin/bash
 # TavConnector end to end over the lane, purchase order, beginning inventory and safety target
 # packages: their files against goldens (the lane file ends with the block file lines), tav_ui
-# loading every written file and solving the result, and the package steps writing "model.imp".
+# loading every written file and solving the result, the purchase file taking the block lines when
+# the purchase step ran last, and the package steps writing "model.imp".
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -45,6 +46,30 @@ grep -q 'CO^DC_TR_C^North^Plant 1^Truck' "$work/saved.sym" || fail "lane control
 grep -q 'SU^SUP^BROKER^Bolt 9mm' "$work/saved.sym" || fail "broker supply node not in the model"
 printf 'symloadfile %s\nsolve\n' "$work/ui_load.sym" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
 grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
+
+# {Supply Purchase} with no later step of block sets: the purchase step ran last, so its file takes
+# the block lines. Loaded in the order the steps wrote them, the broker nodes and the order
+# quantities are read before the block lines close their sets (block lines in the supply file would
+# name a block of broker nodes not yet read, and the load would stop there), and the solve equals
+# that of the same files without any block line: blocks group nodes and change no flow.
+rm -f "$o"/*
+refresh supply_purchase "Commodity Period Storage Supply Purchase"
+[ ! -e "$work/supply_purchase.err" ] || fail "{Supply Purchase} failed: $(cat "$work/supply_purchase.err")"
+grep -qx "Trace(1): Block file: $o/purchase.imp" "$work/supply_purchase.log" \
+    || fail "block file: $(grep 'Block file' "$work/supply_purchase.log")"
+grep -q '^blockset "BL^North"$' "$o/supply.imp" && fail "block lines went to the supply file"
+ui_load_check "$work/orders.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/itemUom.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/purchase.imp"
+grep -q '^addnode <type> "Supply" <name> "SU^SUP^BROKER^Bolt 9mm"' "$work/orders.sym" || fail "broker supply node not in the model"
+grep -q '^addnodetoset "BL^DC^North^TransportConstraint" "CO^DC_TR_C^BROKER^North"' "$work/orders.sym" \
+    || fail "broker controller not in its block"
+grep -q '^addnode <type> "Delay" <name> "DL^DC^Acme^North^Bolt 9mm" .*<period> "2009-01-12" .*<inject> 5 ' \
+    "$work/orders.sym" || fail "order quantity not in the model"
+total_cost() { printf 'symloadfile %s\nsolve\n' "$1" | "$UI" -log "$work/cost.log" 2>&1 | grep -o 'Total cost   = .*'; }
+grep -Ev '^(blockset|addnodetoset) |^addnode <type> "Block" ' "$work/ui_load.sym" > "$work/no_blocks.sym"
+with_blocks=$(total_cost "$work/ui_load.sym")
+[ -n "$with_blocks" ] || fail "no total cost"
+[ "$with_blocks" = "$(total_cost "$work/no_blocks.sym")" ] || fail "the block lines changed the solve: $with_blocks"
 
 # {BeginningInventory}: the periods in their own file, the inventory lines in "model.imp" (the
 # sample manager file gives Root no line of its own).

@@ -1,8 +1,8 @@
 #!/bin/bash
 # TavConnector end to end over the Machine and ItemUOM packages and the customer product
-# substitution: the machine file (with the block lines, as the machine step sets the block path
-# last), the item unit file with reversed factors and the customer file against goldens; tav_ui
-# loading and solving everything written; the Base package step into one "model.imp", also beside
+# substitution: the machine file, the item unit file with reversed factors and the customer file
+# (with the block lines, as the customer step ran last) against goldens; tav_ui loading, in the
+# order the steps wrote them, and solving everything written; the Base package step into one "model.imp", also beside
 # Storage; damaged and missing packages.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
@@ -39,13 +39,14 @@ for step in ItemUOM Machine Customer; do
   grep -q "Trace(1): Finished translator.Refresh$step" "$work/main.log" || fail "flow $step did not run"
 done
 [ "$(grep -c "Convert from .*/customer.xml" "$work/main.log")" -eq 3 ] || fail "customer file not converted three times"
-# Storage ran inside Supply; the machine step came later and took the block lines.
-for f in storage supply; do
+# Storage ran inside Supply; the machine step came later, the customer step last, and took the
+# block lines.
+for f in storage supply machine; do
   grep -q '^blockset "BL^North"$' "$o/$f.imp" && fail "block lines went to the $f file"
 done
 
 ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" "$o/itemUom.imp" \
-    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/customer.imp" "$o/machine.imp"
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/machine.imp" "$o/customer.imp"
 for name in 'MA^Plant 1^Mill^PREM' 'CR^North^Welder^STD' 'PR^DC_SUB^Plant 1^Alpha^Beta' 'BL^DC^Plant 1^Substitutions'; do
   grep -qF "$name" "$work/saved.sym" || fail "$name not in the model"
 done
