@@ -45,18 +45,28 @@ int32_t NewMessageBuffer() {
     return static_cast<int32_t>(handle);
 }
 
-void AppendMessage(int32_t handle, const char* text) {
+bool AppendMessage(int32_t handle, const char* text) {
     MessageSlot* slot = SlotOf(handle);
-    if (slot == nullptr || text == nullptr || slot->lines >= kMessageBufferMaxLines) return;
+    if (slot == nullptr || text == nullptr || slot->lines >= kMessageBufferMaxLines) return false;
     size_t length = std::strlen(text);
     int32_t lines = CountLines(text, length);
-    if (slot->lines + lines >= kMessageBufferMaxLines) {
+    const bool fits = slot->lines + lines < kMessageBufferMaxLines;
+    if (!fits) {
         text = kTooManyMessages;
         length = sizeof kTooManyMessages - 1;
         lines = 1;
     }
     slot->text->append(text, length);
     slot->lines += lines;
+    return fits;
+}
+
+void AppendMessageBeyondLimit(int32_t handle, const char* text) {
+    MessageSlot* slot = SlotOf(handle);
+    if (slot == nullptr || text == nullptr) return;
+    const size_t length = std::strlen(text);
+    slot->text->append(text, length);
+    slot->lines += CountLines(text, length);
 }
 
 const char* GetMessageText(int32_t handle) {

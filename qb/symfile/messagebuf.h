@@ -13,8 +13,11 @@ int32_t NewMessageBuffer();
 
 // Appends the text. A buffer holding 25 lines (newlines) takes nothing; a text that would bring it to
 // 25 lines or more is replaced by kTooManyMessages, which counts as one line. Unknown or freed handles
-// and a null text are ignored.
-void AppendMessage(int32_t handle, const char* text);
+// and a null text are ignored. True when the text itself was appended.
+bool AppendMessage(int32_t handle, const char* text);
+// Appends the text whatever the buffer holds, after kTooManyMessages too: for the one line that must
+// not be cut off (why a load stopped early).
+void AppendMessageBeyondLimit(int32_t handle, const char* text);
 
 // The buffer's text, owned by the buffer and valid until the next AppendMessage or FreeMessageBuffer on
 // it; "" for an unknown or freed handle.

@@ -168,7 +168,14 @@ int ExecSymLoadFile(int argc, char** argv) {
     // Start-up passes a word count of 1 with the name as the second word: the name is always argv[1].
     (void)argc;
     // A model the reader could not read to its end is not loaded: a batch must not go on with it.
-    return LoadModelFromFile(argv[1], "FExecute") == 1 ? 1 : Failure();
+    const int loaded = LoadModelFromFile(argv[1], "FExecute");
+    if (loaded == 1) return 1;
+    // Without a window the load messages only reach the log: the console says the model is short.
+    if (loaded == 0)
+        std::fprintf(ConsoleOut(),
+                     "The model \"%s\" was not read to its end; the load messages name the line that stopped it.\n",
+                     argv[1]);
+    return Failure();
 }
 
 int ExecSymSave(int argc, char** argv) {

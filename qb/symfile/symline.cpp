@@ -38,6 +38,10 @@ struct MessageState {
     bool boxWanted = false;
     bool issued = false;
     int64_t count = 0;
+    int64_t errors = 0;
+    // The last error line, and whether the message list took it (a full list takes nothing more).
+    std::string lastError;
+    bool lastErrorListed = false;
     std::string lastSummary;
 };
 MessageState g_msg;
@@ -525,10 +529,16 @@ void SymLineMessage(const char* message, bool isError) {
     LogPuts(text.c_str());
     // The map symbol tag of old files is dropped quietly: it only reaches the log.
     const bool quiet = message != nullptr && std::strcmp(message, "Tag \"<symbol>\" is not recognized.") == 0;
-    if (g_msg.collect && g_msg.buffer >= 0 && !quiet) AppendMessage(g_msg.buffer, text.c_str());
+    bool listed = false;
+    if (g_msg.collect && g_msg.buffer >= 0 && !quiet) listed = AppendMessage(g_msg.buffer, text.c_str());
     if (!quiet) g_msg.boxWanted = true;
     g_msg.issued = true;
     ++g_msg.count;
+    if (isError) {
+        ++g_msg.errors;
+        g_msg.lastError = text;
+        g_msg.lastErrorListed = listed;
+    }
 }
 
 void SymLineMessageF(bool isError, const char* format, ...) {
@@ -556,6 +566,8 @@ void SymBeginLoadMessages() {
     g_msg.collect = true;
     g_msg.boxWanted = false;
     g_msg.issued = false;
+    g_msg.lastError.clear();
+    g_msg.lastErrorListed = false;
 }
 
 void SymAppendLoadText(const char* text) {
@@ -563,6 +575,14 @@ void SymAppendLoadText(const char* text) {
 }
 
 int64_t SymLineMessageCount() { return g_msg.count; }
+
+int64_t SymLineErrorCount() { return g_msg.errors; }
+
+void SymListLastErrorBeyondLimit() {
+    if (!g_msg.collect || g_msg.buffer < 0 || g_msg.lastError.empty() || g_msg.lastErrorListed) return;
+    AppendMessageBeyondLimit(g_msg.buffer, g_msg.lastError.c_str());
+    g_msg.lastErrorListed = true;
+}
 
 bool SymLoadMessagesIssued() { return g_msg.issued; }
 

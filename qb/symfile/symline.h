@@ -105,6 +105,11 @@ void SymAppendLoadText(const char* text);
 // Line messages issued since the program started; the reader compares counts to see whether a
 // command left one.
 int64_t SymLineMessageCount();
+// Error lines issued since the program started.
+int64_t SymLineErrorCount();
+// When the last error line did not fit the load's full message list, it is added after the list's
+// "*** Too Many Messages ***" line: the line that says why reading stopped is never cut off.
+void SymListLastErrorBeyondLimit();
 // True when a line message was issued since SymBeginLoadMessages.
 bool SymLoadMessagesIssued();
 // Ends the collection: with show, the list's text (or "Unknown error on SymLoad." when it is empty) goes

@@ -146,7 +146,7 @@ bool Dispatch(Root* root, int wordCount, char** words) {
 
     // What the node lines keep between them holds only across the lines that fill buckets.
     if (!lookup.keepsFill) SymDropNodeFillState();
-    const int64_t messagesBefore = SymLineMessageCount();
+    const int64_t errorsBefore = SymLineErrorCount();
     const uint64_t deletionsBefore = LSDeletionCount();
     ++g_recordsDispatched;
     bool goOn = true;
@@ -168,8 +168,9 @@ bool Dispatch(Root* root, int wordCount, char** words) {
         SymClearLastObjectCaches();
         if (!g_modelReplaced && !SymNodeIndexKept()) RebuildNodeIndex(root);
     }
-    // A load never stops silently: a handler that stopped it without saying why gets a line message.
-    if (!goOn && SymLineMessageCount() == messagesBefore)
+    // A load never stops silently: a handler that stopped it without an error line (with no message,
+    // or with a warning, which reads as a line skipped) gets one that says the reading ends here.
+    if (!goOn && SymLineErrorCount() == errorsBefore)
         SymLineMessageF(true, "Reading stopped at command %s.", words[0]);
     return goOn;
 }
@@ -380,6 +381,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
 
     // End: runs whether the file was read to its end or a line stopped it.
     if (showProgress) FinishLoadProgress(manager, size);
+    // The line that stopped the reading is shown even after a list too long to show whole.
+    if (stopped) SymListLastErrorBeyondLimit();
     SymShowLoadMessages(SymLoadMessagesIssued());
     if (openedHere) manager->close();
     ClearNodeIndex();

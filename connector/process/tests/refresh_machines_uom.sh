@@ -88,6 +88,27 @@ refresh base_storage "Base Storage" "$data/packages" "-mgr currency.mgr"
 [ "$(grep -c '^addnode <type> "Storage" <name> "ST^DC^North^Bolt 9mm^Standard"' "$o/model.imp")" -eq 2 ] \
     || fail "storage lines not written once"
 
+# Machine before Storage: the machine step's blocks are closed by the storage file's block lines, and
+# the lines that make their set are in the machine file. In the order written, the files load whole
+# and the machines are saved; with the storage file first, the reading stops at the block's parent
+# line, and the load says so.
+rm -f "$o"/*
+refresh machine_first "Commodity Period Machine Storage" "$data/packages" "-mgr currency.mgr"
+[ ! -e "$work/machine_first.err" ] || fail "{Machine Storage} failed: $(cat "$work/machine_first.err")"
+grep -q '^blockset "BL^MF^"$' "$o/storage.imp" || fail "storage file without the machine block: $(grep blockset "$o/storage.imp")"
+ui_load_check "$work/machine_first.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/machine.imp" "$o/storage.imp"
+for name in 'MA^^Mill^STD' 'CR^^Welder^PREM' 'BL^MF^^Machines'; do
+  grep -qF "<name> \"$name\"" "$work/machine_first.sym" || fail "$name not in the model saved"
+done
+cat "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" "$o/commodityGroup.imp" "$o/period.imp" \
+    "$o/storage.imp" "$o/machine.imp" > "$work/storage_first.sym"
+printf 'symloadfile %s\n' "$work/storage_first.sym" | "$UI" -log "$work/storage_first.log" > "$work/storage_first.out" 2>&1
+grep -qE 'line [0-9]+ - warning: Cannot create block: structural set BL\^MF\^ not found\.' "$work/storage_first.log" \
+    && grep -qE 'line [0-9]+ - error: Reading stopped at command addnodetoset\.' "$work/storage_first.log" \
+    || fail "storage file first: the stop is not reported: $(grep -E 'line [0-9]+ - ' "$work/storage_first.log")"
+grep -q 'was not read to its end' "$work/storage_first.out" || fail "storage file first: $(cat "$work/storage_first.out")"
+
 # Damaged and missing packages fail the command with their messages.
 mkdir -p "$work/bad"
 cp "$data/packages/"*.xml "$data/packages/"*.mgr "$work/bad/"

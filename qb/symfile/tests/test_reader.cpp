@@ -52,6 +52,11 @@ bool StopWithError(Root*, int, char**) {
     SymLineMessage("Own reason.", true);
     return false;
 }
+// As a record that cannot find what its line names and ends the reading after a warning.
+bool StopWithWarning(Root*, int, char**) {
+    SymLineMessage("Cannot find Node, Ghost.", false);
+    return false;
+}
 bool ArgOne(Root*, char** args) {
     g_calls.push_back(std::string("one:") + (args[0] ? args[0] : "(null)") + "," + (args[1] ? args[1] : "(null)"));
     return true;
@@ -72,7 +77,8 @@ bool Assoc(Root*, int wordCount, char** words, uint32_t lead, uint32_t trail) {
 }
 
 const SymCommand kA[] = {{"rec", Record}, {"addcommodity", Record}, {"addperiod", Record}, {"lookup", Lookup},
-                         {"stop", StopSilently}, {"fail", StopWithError}, {"echo", SymEcho}};
+                         {"stop", StopSilently}, {"fail", StopWithError}, {"warnstop", StopWithWarning},
+                         {"echo", SymEcho}};
 const SymArgCommand kB[] = {{"deletenode", ArgOne, 1, 1}, {"renameuom", ArgTwo, 2, 0},
                             {"connectnodes", ArgConnect, 2, 2}};
 const SymAssocCommand kC[] = {{"deletenodewithassoc", Assoc, 0, 0}};
@@ -217,6 +223,49 @@ TEST_F(ReaderTest, HandlerStopsTheLoadAndAlwaysLeavesAMessage) {
     EXPECT_TRUE(Load("fail\nrec 2\n"));
     EXPECT_TRUE(g_calls.empty());
     EXPECT_NE(Summary().find("line 1 - error: Own reason.\n"), std::string::npos);
+    EXPECT_EQ(Summary().find("Reading stopped"), std::string::npos);
+}
+
+// A warning reads as a line skipped: a handler that stops after one still gets the line that says
+// the reading ends there, and that line is shown even when the list is too long to show whole.
+TEST_F(ReaderTest, StopAfterAWarningSaysTheReadingStopped) {
+    EXPECT_TRUE(Load("rec 1\nwarnstop\nrec 2\n"));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"rec|1"});
+    EXPECT_FALSE(SymLastLoadComplete());
+    EXPECT_NE(Summary().find("line 2 - warning: Cannot find Node, Ghost.\nline 2 - error: Reading stopped at command "
+                             "warnstop.\n"),
+              std::string::npos)
+        << Summary();
+
+    struct Case {
+        const char* stop;
+        const char* last;
+    };
+    const Case cases[] = {{"warnstop", "line 31 - error: Reading stopped at command warnstop.\n"},
+                          {"stop", "line 31 - error: Reading stopped at command stop.\n"},
+                          {"fail", "line 31 - error: Own reason.\n"},
+                          {"rec \"open", "line 31 - error: Missing matching \"\n"}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 30; ++i) text += "bad" + std::to_string(i) + "\n";
+        text += std::string(c.stop) + "\nrec after\n";
+        g_calls.clear();
+        EXPECT_TRUE(Load(text));
+        const std::string summary = Summary();
+        const std::string tail = std::string("*** Too Many Messages ***\n") + c.last;
+        ASSERT_GE(summary.size(), tail.size()) << c.stop;
+        EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail) << c.stop << "\n" << summary;
+        EXPECT_TRUE(g_calls.empty()) << c.stop;
+    }
+
+    // A file read to its end after a full list adds nothing past the marker, and the next load
+    // does not show the former load's stop.
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "bad" + std::to_string(i) + "\n";
+    EXPECT_TRUE(Load(text + "rec end\n"));
+    const std::string tail = "*** Too Many Messages ***\n";
+    ASSERT_GE(Summary().size(), tail.size());
+    EXPECT_EQ(Summary().substr(Summary().size() - tail.size()), tail) << Summary();
     EXPECT_EQ(Summary().find("Reading stopped"), std::string::npos);
 }
 

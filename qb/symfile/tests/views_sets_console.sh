@@ -206,4 +206,46 @@ for line in 'addCAMdata "A" "2" "1" "Jan" "1" "1"' 'addCAMdata "B" "2" "1" "Jan"
     grep -qF "$line" cam_out.sym || fail "missing: $line ($(grep CAM cam_out.sym))"
 done
 ! grep -q 'addCAMdata .*"P[12]"' cam_out.sym || fail "CAM data of a gone period: $(grep CAM cam_out.sym)"
+# ---- A block's parent line before the lines that make its set: the block cannot be made, its
+# parent line stops the reading, and the load says so; the lines after it (the machines) are not in
+# the model. The same lines with the set's members first load, save and reload whole.
+cat >parent_first.sym <<'M'
+addperiod <name> P1
+addnode <type> Supply <name> "ST^North"
+blockset "BL^MF^"
+addnode <type> Block <name> "BL^MF^"
+addnodetoset "BL^North" "BL^MF^"
+addnode <type> Machine <name> "MA^Mill"
+addnodetoset "BL^MF^^Machines" "MA^Mill"
+blockset "BL^MF^^Machines"
+addnodetoset "BL^MF^" "BL^MF^^Machines"
+M
+rm -f t.log
+printf 'symsave %s\n' "$work/parent_first_out.sym" | ui -model "$work/parent_first.sym" >out 2>&1
+for message in 'line 3 - warning: Cannot create block: structural set BL^MF^ not found.' \
+    'line 5 - warning: Cannot find Node, BL^MF^.' 'line 5 - error: Reading stopped at command addnodetoset.'; do
+    grep -qF "$message" t.log || fail "parent first: no message: $message ($(grep '^line' t.log))"
+done
+clean out | grep -qF "The model \"$work/parent_first.sym\" was not read to its end; the load messages name the line that stopped it." ||
+    fail "parent first: the console was not told: $(clean out)"
+grep -qF '"ST^North"' parent_first_out.sym || fail "parent first: the lines before the stop are gone"
+! grep -qF 'MA^Mill' parent_first_out.sym || fail "parent first: lines after the stop read"
+# Members first: nothing to say, and the machine is saved inside its blocks and read back.
+{ sed -n '1,2p;6,9p' parent_first.sym; sed -n '3,5p' parent_first.sym; } >members_first.sym
+rm -f t.log
+printf 'symsave %s\n' "$work/members_first_out.sym" | ui -model "$work/members_first.sym" >out 2>&1
+! grep -q '^line' t.log || fail "members first: $(grep '^line' t.log)"
+! clean out | grep -q 'not read to its end' || fail "members first: $(clean out)"
+printf 'symsave %s\n' "$work/members_first_2.sym" | ui -model "$work/members_first_out.sym" >/dev/null 2>&1
+for saved in members_first_out.sym members_first_2.sym; do
+    grep -qF 'addnodetoset "BL^MF^^Machines" "MA^Mill" "undefined"' "$saved" && grep -qF 'blockset "BL^MF^"' "$saved" &&
+        grep -qF 'addnodetoset "BL^North" "BL^MF^" "undefined"' "$saved" || fail "members first: $saved lost the machine"
+done
+diff <(stable_here members_first_out.sym) <(stable_here members_first_2.sym) >&2 || fail "members first: reload differs"
+# A stop after more warnings than the load's message list shows still names the line that stopped.
+{ for i in $(seq 1 30); do echo "bad$i"; done; cat parent_first.sym; } >many_first.sym
+rm -f t.log
+printf 'symsave %s\n' "$work/many_out.sym" | ui -model "$work/many_first.sym" >/dev/null 2>&1
+grep -A1 -F '*** Too Many Messages ***' t.log | grep -qF 'line 35 - error: Reading stopped at command addnodetoset.' ||
+    fail "many warnings: the stop is not shown: $(grep -A2 -F 'Too Many' t.log)"
 echo "views_sets_console: ok"
