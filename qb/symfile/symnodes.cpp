@@ -651,6 +651,16 @@ bool SymRenameNode(Root* root, char** args) {
         SymLineMessageF(false, "Cannot rename node %s to an empty name.", oldName.c_str());
         return true;
     }
+    if (ClassOf(node) == ClassBlock) {
+        // The block's set takes the new name: a name another set holds (a user or class set, another
+        // block's) would give the model two sets of one name, and the saved model's block lines
+        // would fill the other one on reload, which loses the block or pulls that set's nodes in.
+        const Set* holder = FindSetByName(root, newName.c_str(), AnySetKind);
+        if (holder != nullptr && holder != reinterpret_cast<Block*>(node)->blockSet) {
+            SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
+            return true;
+        }
+    }
     RemoveNodeIndex(node);
     LSSetString(&node->name, newName.c_str());
     InsertNodeIndex(node);

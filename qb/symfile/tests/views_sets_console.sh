@@ -248,4 +248,34 @@ rm -f t.log
 printf 'symsave %s\n' "$work/many_out.sym" | ui -model "$work/many_first.sym" >/dev/null 2>&1
 grep -A1 -F '*** Too Many Messages ***' t.log | grep -qF 'line 35 - error: Reading stopped at command addnodetoset.' ||
     fail "many warnings: the stop is not shown: $(grep -A2 -F 'Too Many' t.log)"
+# ---- "renamenode" of a block to a name another set holds (a user set, a structural set, another
+# block's, a class set) is refused: the saved block lines would fill that set on reload.
+for taken in U S B Supply; do
+  cat >rename_$taken.sym <<M
+addperiod <name> P1
+addnode <type> Machine <name> M1
+addnode <type> Machine <name> M2
+addnode <type> Machine <name> M3
+addnode <type> Machine <name> M4
+addnodetoset A M1
+blockset A
+addnodetouserset U M2 P1
+addnodetoset S M3
+addnodetoset B M4
+blockset B
+renamenode A "$taken"
+M
+  rm -f t.log
+  printf 'symsave %s\n' "$work/rename_${taken}_1.sym" | ui -model "$work/rename_$taken.sym" >/dev/null 2>&1
+  grep -qF "line 12 - warning: Cannot rename node because new name $taken already exists." t.log ||
+      fail "rename to $taken: $(grep '^line' t.log)"
+  [ "$(grep -c '^line' t.log)" -eq 1 ] || fail "rename to $taken: $(grep '^line' t.log)"
+  rm -f t.log
+  printf 'symsave %s\n' "$work/rename_${taken}_2.sym" | ui -model "$work/rename_${taken}_1.sym" >/dev/null 2>&1
+  ! grep -q '^line' t.log || fail "rename to $taken: reload: $(grep '^line' t.log)"
+  for line in 'addnodetoset "A" "M1" "undefined"' 'blockset "A"' 'addnodetouserset "U" "M2" "P1" "undefined"' \
+      'addnodetoset "S" "M3" "undefined"' 'addnodetoset "B" "M4" "undefined"' 'blockset "B"'; do
+    grep -qxF "$line" "rename_${taken}_2.sym" || fail "rename to $taken: reload lost: $line"
+  done
+done
 echo "views_sets_console: ok"
