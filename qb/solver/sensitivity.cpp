@@ -248,14 +248,14 @@ int ObjectLines(void* context, void* object) {
 
 }  // namespace
 
-void cvreport(Root* root, FILE* stream, int wordCount, char** words) {
+bool cvreport(Root* root, FILE* stream, int wordCount, char** words) {
     Selection selection;
-    if (!ParseWords(wordCount, words, selection)) return;
+    if (!ParseWords(wordCount, words, selection)) return false;
     if (selection.columns.empty() && selection.rows.empty()) {
         PrintUsage(false);
-        return;
+        return false;
     }
-    if (!root || !stream) return;
+    if (!root || !stream) return false;
     // The report reads the solved problem, so it must stay loaded after the solve.
     SetResetSolverAfterSolve(false);
     PerformAppropriateSolve();
@@ -268,4 +268,5 @@ void cvreport(Root* root, FILE* stream, int wordCount, char** words) {
     g_values = ReportValues{};
     SetResetSolverAfterSolve(true);
     ResetLPSolver(GetLPSolver(), 16, 16, 16);
+    return true;
 }

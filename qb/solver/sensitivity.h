@@ -16,5 +16,6 @@ int LPSolverRhsRanging(double* lower, double* upper, int begin, int end);
 // The report on `stream` for the words after the output name ("-varInfo"/"-consInfo" followed by
 // field names, any case). A wrong word prints the full usage, no field at all the field lists, to
 // the console output; then nothing is solved or written. Otherwise the model is solved (the LP
-// is kept loaded for the report and reset afterwards) and the lines are written.
-void cvreport(Root* root, FILE* stream, int wordCount, char** words);
+// is kept loaded for the report and reset afterwards) and the lines are written. False when no
+// report was made (the usage printed, or no model or stream).
+bool cvreport(Root* root, FILE* stream, int wordCount, char** words);

@@ -145,10 +145,12 @@ int ExecCplexDump(int argc, char** argv) {
 // ---- cvreport -----------------------------------------------------------------------------------
 
 int ExecCvReport(int argc, char** argv) {
+    // Words that make no report (the usage is printed instead) fail the command: a batch must not
+    // go on as if the report had been written.
     if (std::strcmp(argv[1], "-") == 0) {
-        cvreport(CurrentModelRoot(), stdout, argc - 2, argv + 2);
+        const bool reported = cvreport(CurrentModelRoot(), stdout, argc - 2, argv + 2);
         std::fflush(stdout);
-        return 1;
+        return reported ? 1 : CommandFailure();
     }
     // The report appears whole or not at all: a failed write leaves a former file as it was.
     const std::string path = ExpandPathCString(argv[1]);
@@ -157,7 +159,11 @@ int ExecCvReport(int argc, char** argv) {
         ShowUserMessage("Cannot open file \"%s\".\n", argv[1]);
         return WriteFailureResult();
     }
-    cvreport(CurrentModelRoot(), file.stream(), argc - 2, argv + 2);
+    if (!cvreport(CurrentModelRoot(), file.stream(), argc - 2, argv + 2)) {
+        // Nothing was written: a former report stays as it was.
+        file.discard();
+        return CommandFailure();
+    }
     if (!file.commit()) {
         ReportWriteFailure("cvreport", path, file.reason());
         return WriteFailureResult();

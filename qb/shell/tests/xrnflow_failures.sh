@@ -44,6 +44,8 @@ renameUom Default_UOM other|The Default_UOM unit of measure cannot be renamed
 addmenubutton a/b s.mac|Cannot add menu button with no UI.
 removemenubutton a/b|Cannot remove menu button with no UI.
 cplexdump p.sav|the ".sav" format is not available
+cvreport - -varInfo bogus|CVReport: usage:
+cvreport - -consInfo|where the varFields are any of:
 setsolveralgorithm fastest|Unknown solver algorithm "fastest" specified.
 addeventmatch <eventName> e|Too few parameters for addeventmatch
 addscenariosmart nosuch r.smt|Problems with addscenariosmart with scenario nosuch and report r.smt

@@ -132,10 +132,11 @@ protected:
     std::string Period() const { return root->firstPeriod->name; }
 
     // The report written to standard output.
-    std::string CvReportToStdout(std::vector<std::string> words) {
+    std::string CvReportToStdout(std::vector<std::string> words, int* result = nullptr) {
         words.insert(words.begin(), {"cvreport", "-"});
         testing::internal::CaptureStdout();
-        Run(kCvReport, words);
+        const int r = Run(kCvReport, words);
+        if (result) *result = r;
         return testing::internal::GetCapturedStdout();
     }
 
@@ -386,9 +387,11 @@ TEST_F(SolverCommands, CvReportWordsThatArePrintedAsUsage) {
         {{"-varInfo", "-consInfo"}, false},
     };
     for (const Case& c : cases) {
-        const std::string report = CvReportToStdout(c.words);
+        int result = 0;
+        const std::string report = CvReportToStdout(c.words, &result);
         const std::string usage = Output();
         EXPECT_EQ(report, "") << c.words[0];
+        EXPECT_EQ(result, 1) << c.words[0];
         EXPECT_EQ(usage.rfind("CVReport: usage:\ncvreport outFileName -varInfo", 0) == 0, c.full) << usage;
         EXPECT_EQ(usage.rfind(c.full ? "" : "\nwhere the varFields are any of:\n\n\tx\t:\tvalue of variable\n", 0), 0u)
             << usage;
@@ -397,6 +400,41 @@ TEST_F(SolverCommands, CvReportWordsThatArePrintedAsUsage) {
     }
     // Nothing was solved.
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(a1)->flow, 0.0);
+}
+
+// Words that make no report fail the command (ending a "-xrnflow" batch) and leave a former report
+// file as it was, to standard output and to a file alike.
+TEST_F(SolverCommands, CvReportWithWrongWordsFailsAndKeepsTheFormerReport) {
+    Build();
+    const std::string former = (dir / "var.rpt").string();
+    const std::vector<std::vector<std::string>> wrong = {{"bogus"}, {"-varInfo", "slack"}, {"-consInfo"}};
+    for (const bool batch : {false, true}) {
+        for (const std::vector<std::string>& words : wrong) {
+            for (const std::string& output : {std::string("-"), former}) {
+                { std::ofstream(former) << "the former report\n"; }
+                std::vector<std::string> command = {"cvreport", output};
+                command.insert(command.end(), words.begin(), words.end());
+                XrnFlowMode = batch;
+                testing::internal::CaptureStdout();
+                const int result = Run(kCvReport, command);
+                const std::string printed = testing::internal::GetCapturedStdout();
+                XrnFlowMode = false;
+                EXPECT_EQ(result, batch ? -1 : 1) << output << " " << words[0];
+                EXPECT_EQ(printed, "") << output << " " << words[0];
+                EXPECT_TRUE(Has(Output(), "where the varFields are any of:")) << words[0];
+                EXPECT_EQ(ReadFile(former), "the former report\n") << output << " " << words[0];
+            }
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"var.rpt"}));
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(a1)->flow, 0.0);
+    // Right words still report, with a success.
+    XrnFlowMode = true;
+    EXPECT_EQ(Run(kCvReport, {"cvreport", former, "-varInfo", "x"}), 1);
+    XrnFlowMode = false;
+    EXPECT_TRUE(Has(ReadFile(former), "\t40.000000\n"));
 }
 
 TEST_F(SolverCommands, CvReportToAFileAndAnUnwritableFile) {
