@@ -338,7 +338,10 @@ void RegisterScriptBodies() {
                              argv, true);
     });
     SetScriptCommandBody(kAddScenarioSolveRes, [](int argc, char** argv) {
-        return SymAddScenarioSolveRes(CurrentModelRoot(), argc, argv) ? 1 : 0;
+        if (SymAddScenarioSolveRes(CurrentModelRoot(), argc, argv)) return 1;
+        // The handler's warning reaches only the log: a batch that ends on it says why on the console.
+        Problem("Problems with addscenariosolveres with scenario %s \n", Word(argc, argv, 1));
+        return 0;
     });
     SetScriptCommandBody(kAddScenarioStartScript, [](int argc, char** argv) {
         return RunArgCommand(SymAddScenarioStartScript,

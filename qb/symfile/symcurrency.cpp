@@ -248,10 +248,10 @@ int RunDeleteCurrency(int /*argc*/, char** argv) {
 }
 
 int RunDeleteRiskStrategy(int /*argc*/, char** argv) {
+    // Without a model there is no strategy to delete: the messages below say so.
     Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    const bool known = FindRiskStrategy(argv[1]) != nullptr;
-    SymDeleteRiskStrategy(root, argv + 1);
+    const bool known = root != nullptr && FindRiskStrategy(argv[1]) != nullptr;
+    if (root != nullptr) SymDeleteRiskStrategy(root, argv + 1);
     if (std::strncmp(argv[1], NoRiskStrategyName, std::strlen(NoRiskStrategyName)) == 0) {
         std::fprintf(ConsoleOut(), "Not allowed to delete the \"%s\" strategy \n", argv[1]);
         return CommandFailure();

@@ -12,16 +12,20 @@ M="$TAV_TESTDATA_DIR/example.sym"
 
 # case: commands | the failure text on the console. Every case is run; the failures are told at the end.
 problems=
+# check_cases [-model FILE]: the cases on standard input, run on the model given (or on none).
+check_cases() {
 while IFS='|' read -r commands failure; do
-  ui_status "$commands\necho not-reached\n" -xrnflow -model "$M" >out 2>err
+  ui_status "$commands\necho not-reached\n" -xrnflow "$@" >out 2>err
   if [ "$rc" -ne 1 ] || grep -q 'not-reached' out err; then
     problems+="$commands: status $rc, the batch went on"$'\n'
   elif ! grep -q -- "$failure" out err; then
     problems+="$commands: no \"$failure\" on the console: $(cat out err)"$'\n'
   fi
-  ui_status "$commands\necho reached\n" -model "$M" >out 2>err
+  ui_status "$commands\necho reached\n" "$@" >out 2>err
   [ "$rc" -eq 0 ] && grep -q 'reached' err || problems+="$commands: without -xrnflow the console did not go on"$'\n'
-done <<'EOF_CASES'
+done
+}
+check_cases -model "$M" <<'EOF_CASES'
 < missing.txt|FStack: could not open file "missing.txt"
 record /nonexistent/dir/r.txt|Could not open "/nonexistent/dir/r.txt"
 nosuchcommand|command "nosuchcommand" not found
@@ -55,6 +59,13 @@ selectscenario nosuch|Failed to find scenario nosuch
 deleteprofile nosuch|Profile name "nosuch" does not exist.
 addprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt\naddprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt|Profile name "p" already exists.
 changeprofile <oldProfileName> nosuch <newProfileName> n|Profile name "nosuch" does not exist.
+addscenariosolveres nosuch 1 2 3 4 5 6 7 8 9 10 11 12 13|Problems with addscenariosolveres with scenario nosuch
+EOF_CASES
+# Without a model.
+check_cases <<'EOF_CASES'
+deleteriskstrategy nosuch|Cannot delete strategy that does not exist "nosuch"
+deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
+cvreport - -varInfo x|cvreport: no model is loaded; nothing is reported.
 EOF_CASES
 [ -z "$problems" ] || fail "$problems"
 
