@@ -9,6 +9,9 @@ export TAV_NO_PANIC_SAVE=1
 # Publish profiles live in the installation folder.
 export QORBHOME="$work"
 M="$TAV_TESTDATA_DIR/example.sym"
+# Model files the reader cannot read to their end.
+head -c 4096 /dev/zero >zeros.sym
+printf 'addperiod <name> "P1"\naddcommodity <name> "Steel"\n\0\0\0\0' >cut.sym
 
 # case: commands | the failure text on the console. Every case is run; the failures are told at the end.
 problems=
@@ -27,6 +30,9 @@ done
 }
 check_cases -model "$M" <<'EOF_CASES'
 < missing.txt|FStack: could not open file "missing.txt"
+symloadfile missing.sym|Could not open "missing.sym"
+symloadfile zeros.sym|The model "zeros.sym" was not read to its end; the load messages name the line that stopped it.
+symloadfile cut.sym|The model "cut.sym" was not read to its end; the load messages name the line that stopped it.
 record /nonexistent/dir/r.txt|Could not open "/nonexistent/dir/r.txt"
 nosuchcommand|command "nosuchcommand" not found
 symsave -gzip a b|called with too many args
