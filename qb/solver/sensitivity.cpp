@@ -255,7 +255,11 @@ bool cvreport(Root* root, FILE* stream, int wordCount, char** words) {
         PrintUsage(false);
         return false;
     }
-    if (!root || !stream) return false;
+    if (!root) {
+        std::fputs("cvreport: no model is loaded; nothing is reported.\n", ConsoleOut());
+        return false;
+    }
+    if (!stream) return false;
     // The report reads the solved problem, so it must stay loaded after the solve.
     SetResetSolverAfterSolve(false);
     PerformAppropriateSolve();

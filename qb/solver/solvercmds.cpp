@@ -145,10 +145,6 @@ int ExecCplexDump(int argc, char** argv) {
 // ---- cvreport -----------------------------------------------------------------------------------
 
 int ExecCvReport(int argc, char** argv) {
-    if (CurrentModelRoot() == nullptr) {
-        Out("cvreport: no model is loaded; nothing is reported.\n");
-        return CommandFailure();
-    }
     // Words that make no report (the usage is printed instead) fail the command: a batch must not
     // go on as if the report had been written.
     if (std::strcmp(argv[1], "-") == 0) {
