@@ -271,12 +271,15 @@ void Problem(const char* format, const char* first, const char* second = "") {
 using TagHandler = bool (*)(Root*, int, char**);
 
 // A tag-pair command: the handler on the current model (a console started without one gets a new,
-// empty model, as for the other records); one line written and logged on failure. A failure gives
-// the handler's result (0) or 1, as the command's own result says; -1 under "-xrnflow".
+// empty model, as for the other records); one line written and logged on failure (a refused line, or
+// one the handler warned about and ignored). A failure gives the handler's result (0) or 1, as the
+// command's own result says; -1 under "-xrnflow".
 int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
     PrepareTagWords(argc, argv);
+    // A handler that warns (a tag missing, a name not found) ignores the line: a failure as well.
+    const SymCommandMessages messages(Word(argc, argv, 0));
     const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
-    if (ok) return 1;
+    if (ok && !messages.issued()) return 1;
     Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
     return CommandFailure(handlersResult ? 0 : 1);
 }

@@ -220,7 +220,8 @@ int RunAddCurrency(int argc, char** argv) {
     // any whose code no currency has), not every node and arc of the model.
     char code[kSymValueBufferSize];
     const bool coded = GetTagValue(code, argc, argv, Tag_currencyCode) != nullptr;
-    const int result = ExecAddCurrency(nullptr, argc, argv);
+    const SymCommandMessages messages(argv[0]);
+    const int result = messages.result(ExecAddCurrency(nullptr, argc, argv));
     if (Root* root = CurrentModelRoot()) {
         if (coded) ConvertModelCurrencyOf(TrimSpaces(code), root->currencyModel ? 1 : 2);
         else ConvertAfterChange(root);
@@ -229,7 +230,8 @@ int RunAddCurrency(int argc, char** argv) {
 }
 
 int RunAddRiskStrategy(int argc, char** argv) {
-    const int result = ExecAddRiskStrategy(nullptr, argc, argv);
+    const SymCommandMessages messages(argv[0]);
+    const int result = messages.result(ExecAddRiskStrategy(nullptr, argc, argv));
     // A strategy's new multiple or addition reaches the risk adjusted costs of its nodes and arcs
     // (and a new strategy those that named it before it existed), as the risk table's apply does:
     // a solve would otherwise price them as before.
@@ -309,9 +311,13 @@ int RunRenameUom(int /*argc*/, char** argv) {
     return CommandFailure();
 }
 
-int RunAddUomToCommodity(int argc, char** argv) { return ExecAddUomToCommodity(nullptr, argc, argv); }
+int RunAddUomToCommodity(int argc, char** argv) {
+    const SymCommandMessages messages(argv[0]);
+    return messages.result(ExecAddUomToCommodity(nullptr, argc, argv));
+}
 int RunDeleteUomFromCommodity(int argc, char** argv) {
-    const int result = ExecDeleteUomFromCommodity(nullptr, argc, argv);
+    const SymCommandMessages messages(argv[0]);
+    const int result = messages.result(ExecDeleteUomFromCommodity(nullptr, argc, argv));
     // Nodes and arcs on the unit their commodity no longer has move to one it has, as the end of a
     // load moves them (the saved model would otherwise change at its next load).
     Root* root = CurrentModelRoot();

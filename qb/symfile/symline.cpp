@@ -13,6 +13,7 @@
 #include "kernel/ls.h"
 #include "kernel/records.h"
 #include "console/messages.h"
+#include "console/shell.h"
 #include "symfile/messagebuf.h"
 #include "kernel/tagtable.h"
 
@@ -43,6 +44,8 @@ struct MessageState {
     std::string lastError;
     bool lastErrorListed = false;
     std::string lastSummary;
+    const char* commandKeyword = nullptr;  // a script command's handler runs: messages go to the console
+    int64_t commandMessages = 0;           // messages told on the console so
 };
 MessageState g_msg;
 
@@ -532,6 +535,11 @@ void SymLineMessage(const char* message, bool isError) {
     bool listed = false;
     if (g_msg.collect && g_msg.buffer >= 0 && !quiet) listed = AppendMessage(g_msg.buffer, text.c_str());
     if (!quiet) g_msg.boxWanted = true;
+    if (g_msg.commandKeyword != nullptr && !quiet) {
+        std::fprintf(ConsoleOut(), "%s: %s%s\n", g_msg.commandKeyword, isError ? "error: " : "warning: ",
+                     message != nullptr ? message : "");
+        ++g_msg.commandMessages;
+    }
     g_msg.issued = true;
     ++g_msg.count;
     if (isError) {
@@ -539,6 +547,20 @@ void SymLineMessage(const char* message, bool isError) {
         g_msg.lastError = text;
         g_msg.lastErrorListed = listed;
     }
+}
+
+SymCommandMessages::SymCommandMessages(const char* keyword)
+    : previousKeyword_(g_msg.commandKeyword), startCount_(g_msg.commandMessages) {
+    g_msg.commandKeyword = keyword != nullptr ? keyword : "";
+}
+
+SymCommandMessages::~SymCommandMessages() { g_msg.commandKeyword = previousKeyword_; }
+
+bool SymCommandMessages::issued() const { return g_msg.commandMessages != startCount_; }
+
+int SymCommandMessages::result(int handlerResult) const {
+    if (handlerResult == 0) return 0;
+    return issued() ? CommandFailure(handlerResult) : handlerResult;
 }
 
 void SymLineMessageF(bool isError, const char* format, ...) {

@@ -120,6 +120,26 @@ void SymLogLoadMessages();
 // The number of lines the reader has handed to their records' handlers so far (any file): a handler
 // whose number follows its own last one knows that no other record ran in between.
 uint64_t SymRecordsDispatched();
+// A script command running a command-file handler on its words: while it lives, the line messages
+// the handler issues go to the console as well, under the command's keyword (the log keeps them in
+// the reader's words), so that a console user or a batch learns that the line was refused or only
+// partly applied.
+class SymCommandMessages {
+public:
+    explicit SymCommandMessages(const char* keyword);
+    ~SymCommandMessages();
+    SymCommandMessages(const SymCommandMessages&) = delete;
+    SymCommandMessages& operator=(const SymCommandMessages&) = delete;
+    // True when the handler issued a line message since the scope began.
+    bool issued() const;
+    // The command's result from the handler's (1 went on, 0 failed): a line message fails it too, so
+    // that a "-xrnflow" batch ends there.
+    int result(int handlerResult) const;
+
+private:
+    const char* previousKeyword_;
+    int64_t startCount_;
+};
 // The current line number (1 for the first line), kept by the reader.
 int32_t SymCurrentLine();
 void SymSetCurrentLine(int32_t line);

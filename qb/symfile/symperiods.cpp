@@ -299,5 +299,8 @@ int ExecAddCommodity(void*, int wordCount, char** words) {
 }
 
 void RegisterCommodityScriptCommands() {
-    SetScriptCommandBody(script::kAddCommodity, [](int argc, char** argv) { return ExecAddCommodity(nullptr, argc, argv); });
+    SetScriptCommandBody(script::kAddCommodity, [](int argc, char** argv) {
+        const SymCommandMessages messages(argv[0]);
+        return messages.result(ExecAddCommodity(nullptr, argc, argv));
+    });
 }

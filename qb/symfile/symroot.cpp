@@ -428,7 +428,8 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
 
 void RegisterRootScriptCommands() {
     SetScriptCommandBody(script::kAddRoot, [](int argc, char** argv) {
-        const int result = ExecAddRoot(nullptr, argc, argv) ? 1 : 0;
+        const SymCommandMessages messages(argv[0]);
+        const int result = messages.result(ExecAddRoot(nullptr, argc, argv) ? 1 : 0);
         // The costs follow the currency model the line may have switched, and the totals follow the costs.
         if (Root* root = CurrentModelRoot()) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
         RecomputeModelCosts();

@@ -66,6 +66,17 @@ deleteprofile nosuch|Profile name "nosuch" does not exist.
 addprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt\naddprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt|Profile name "p" already exists.
 changeprofile <oldProfileName> nosuch <newProfileName> n|Profile name "nosuch" does not exist.
 addscenariosolveres nosuch 1 2 3 4 5 6 7 8 9 10 11 12 13|Problems with addscenariosolveres with scenario nosuch
+addcommodity <family> x|addcommodity: warning: <name> must be specified.
+addcommodity <name> "Steel" <bogus> 3|addcommodity: warning: Tag <<bogus>> is not recognized.
+addroot <bogus> 1|addroot: warning: Tag <<bogus>> is not recognized.
+addcurrency <currencyCode> EUR|addcurrency: warning: <currencyName> must be specified.
+addriskstrategy <riskStrategyDescription> d|addriskstrategy: warning: <riskStrategyName> must be specified.
+addUomToCommodity <commodityName> nosuch <uom> Default_UOM <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <commodityName>, nosuch.
+addUomToCommodity <commodityName> Steel <uom> nosuch <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <uom>, nosuch.
+deleteUomFromCommodity <commodityName> Steel <uom> nosuch|deleteUomFromCommodity: warning: Cannot find <uom>, nosuch.
+addevent <eventType> Planned <description> d|addevent: warning: <eventName> must be specified.
+addscenario <description> x|Problems with addscenario with scenario x
+addeventtoscenario <scenarioName> s <description> x|addeventtoscenario: warning: <eventName> must be specified.
 EOF_CASES
 # Without a model.
 check_cases <<'EOF_CASES'
@@ -74,6 +85,12 @@ deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
 cvreport - -varInfo x|cvreport: no model is loaded; nothing is reported.
 EOF_CASES
 [ -z "$problems" ] || fail "$problems"
+
+# The same records given whole run to the end of a -xrnflow batch without a word.
+ui_status 'addcommodity <name> "Steel" <family> "F2"\naddroot <demandPlanName> "plan"\naddcurrency <currencyCode> EUR <currencyName> Euro <period> "Week 1" <conversionRate> 0.8\naddriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5\naddUom Box\naddUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1\ndeleteUomFromCommodity <commodityName> Steel <uom> Box\naddevent <eventName> e <eventType> Planned\naddscenario <scenarioName> s\naddeventtoscenario <eventName> e <scenarioName> s\necho reached\n' \
+  -xrnflow -model "$M" >out 2>err
+[ "$rc" -eq 0 ] && grep -q reached err || fail "whole records under -xrnflow: status $rc: $(cat err)"
+grep -E 'warning:|error:|Problems with' out err && fail "whole records under -xrnflow were told as failing"
 
 # The solver log cannot be opened where the program runs (not checked as root, who may write anywhere).
 if [ "$(id -u)" != 0 ]; then
