@@ -74,10 +74,16 @@ double Neg(double v) { return v == 0.0 ? 0.0 : -v; }
 int ExecProblemStats(int, char**) {
     Root* root = CurrentModelRoot();
     LPSolver* solver = GetLPSolver();
-    // The statistics describe the model's problem: ExecGenerate generates it when the placeholder
-    // is loaded.
+    // The statistics describe the model's problem, generated first when the placeholder is loaded.
+    // A model that gives no problem (none loaded, or nothing in it to solve) has no statistics: the
+    // placeholder's would be shown and stored in the model as its own.
+    if (solver != nullptr && !solver->matrixLoaded && root != nullptr) GenerateMatrix(root);
+    if (root == nullptr || solver == nullptr || !solver->matrixLoaded) {
+        CmdSay("problemstats: no problem is generated; there are no statistics.\n");
+        return CommandFailure();
+    }
     ExecGenerate(solver, false);
-    if (root) ParseProblemStats(root);
+    ParseProblemStats(root);
     return 1;
 }
 

@@ -36,10 +36,22 @@ grep -q 'Wrote file' c && fail "a refused dump claimed a write"
 [ -e p.sav ] || [ -e q.sav ] && fail "a .sav file was written"
 
 # Statistics of the start-up model's problem.
-printf 'problemstats\n' | ui >out 2>err
+printf 'problemstats\n' | ui -model "$TAV_TESTDATA_DIR/solver/sd.sym" >out 2>err
 cat out err | clean >c
 grep -Eq '^Variables : [0-9]+$' c || fail "problemstats: $(cat c)"
 grep -Eq '^Linear constraints : [0-9]+$' c || fail "problemstats: $(cat c)"
+# Without a model, or with one that gives no problem, there are no statistics: none are shown or
+# stored in the model, and a -xrnflow batch ends there.
+printf 'addperiod <name> "P1"\n' >empty.sym
+for model in "" "$work/empty.sym"; do
+  ui_status "problemstats\nsymsave $work/stats.sym\necho not-reached\n" -xrnflow ${model:+-model "$model"} >out 2>err
+  [ "$rc" -eq 1 ] && ! grep -q not-reached out err || fail "problemstats without a problem ($model): status $rc"
+  grep -qx 'problemstats: no problem is generated; there are no statistics.' <(clean err) || fail "no reason: $(cat err)"
+  grep -q '^Variables :' out err && fail "statistics shown without a problem: $(cat out err)"
+  printf "problemstats\nsymsave $work/stats.sym\n" | ui ${model:+-model "$model"} >out 2>err
+  grep -Eq '<numvariables> [1-9]|<numconstraints> [1-9]' stats.sym && fail "statistics stored: $(grep -o '<num[a-z]*> [^ ]*' stats.sym)"
+  rm -f stats.sym
+done
 
 # memtest stops at its ceiling and ends the process with 0; later commands never run.
 ui_status 'memtest\necho not-reached\n' >out 2>err
