@@ -450,6 +450,9 @@ bool MatchMGT::applyMgts(intptr_t data, scen::Scenario* scenario) {
             kept.append(q);
         }
         list = kept;
+        // A run over the model or a set that finds no report with a pattern still writes its
+        // solution file anew, empty, as a publish does: a former file would pass for this run's.
+        if (list.isEmpty() && scenario == nullptr) return writeEmptySolutionFile();
     }
     return applyMgtList(list, false, true);
 }
@@ -471,6 +474,11 @@ bool MatchMGT::applyFilePublishMgt(const QString& smartFileName) {
     if (!list.isEmpty()) return applyMgtList(list, false, false);
     // Nothing gathered: the solution file is still written anew, empty, so that a publish never
     // takes up what an earlier report left in it.
+    return writeEmptySolutionFile();
+}
+
+bool MatchMGT::writeEmptySolutionFile() {
+    ModelQueryManager* m = ModelQueryManager::instance();
     const QString outputName = m->getQueryOutputFileName();
     OutputFile file(outputName.toLocal8Bit().toStdString());
     outputError_.clear();

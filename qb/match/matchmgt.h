@@ -107,6 +107,9 @@ public:
     bool cancelled() const { return cancel_; }
 
 private:
+    // Writes the solution file anew, empty (a run that found no report to apply); false with
+    // outputError_ set when it cannot be written.
+    bool writeEmptySolutionFile();
     MatchMGT() = default;
     friend struct MatchSearch;
 

@@ -145,6 +145,16 @@ ui_status 'loadsmartgraph empty.smt\nloadsmartgraph sup.smt\nexportsmartgraph em
 [ "$rc" -eq 0 ] && grep -q reached o e || fail "-xrnflow: an export matching nothing ended the batch ($rc): $(cat o e)"
 for f in out/xe.csv out/xs.csv; do [ -e "$f" ] && [ ! -s "$f" ] || fail "export matching nothing: $(ls -l out)"; done
 [ -s out/xs.xml ] || fail "XML export matching nothing: $(ls -l out)"
+# A run whose reports have no pattern writes its solution file anew, empty: a former file never
+# passes for its output. Where it cannot write, it fails with the reason.
+echo 'the former solution' >out/np.smart
+ui_status 'loadsmartgraph empty.smt\napplysmartgraphs out/np.smart\napplysmartgraphs out/np.smart East\necho reached\n' \
+    -xrnflow -model model.sym >o 2>e
+[ "$rc" -eq 0 ] && grep -q reached o e || fail "-xrnflow: a run without a pattern ended the batch ($rc): $(cat o e)"
+[ -e out/np.smart ] && [ ! -s out/np.smart ] || fail "a run without a pattern left: $(cat out/np.smart)"
+ui_status 'loadsmartgraph empty.smt\napplysmartgraphs none/np.smart\necho not-reached\n' -xrnflow -model model.sym >o 2>e
+[ "$rc" -eq 1 ] && ! grep -q not-reached o e || fail "a run without a pattern into a missing folder went on ($rc)"
+grep -q '"none/np.smart".*No such file or directory\|none/np.smart.*No such file or directory' o e || fail "no reason: $(cat o e)"
 
 # Numbers carry the model's decimal places: a small value keeps its digits, a precision of 2 gives 2.
 sed 's/^\(addnode <type> "Supply" <name> "S3".*<max>\) 50/\1 0.0000001/' model.sym >small.sym
