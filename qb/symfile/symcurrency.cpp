@@ -282,6 +282,12 @@ int RunAddUom(int /*argc*/, char** argv) {
 }
 
 int RunDeleteUom(int /*argc*/, char** argv) {
+    // A unit the model does not hold is refused as a currency or a strategy that does not exist is
+    // (the handler passes over it without a word).
+    if (std::strcmp(argv[1], kDefaultUom) != 0 && !HasUnit(argv[1])) {
+        std::fprintf(ConsoleOut(), "Cannot delete unit of measure that does not exist \"%s\"\n", argv[1]);
+        return CommandFailure();
+    }
     const bool done = SymDeleteUom(CurrentOrNewModelRoot(), argv + 1) && !HasUnit(argv[1]);
     if (!done) {
         if (std::strcmp(argv[1], kDefaultUom) == 0) {

@@ -50,6 +50,7 @@ deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
 deleteriskstrategy nosuch|Cannot delete strategy that does not exist "nosuch"
 addUom Default_UOM|The Default_UOM unit of measure already exists
 deleteUom Default_UOM|The Default_UOM unit of measure cannot be deleted
+deleteUom nosuch|Cannot delete unit of measure that does not exist "nosuch"
 renameUom Default_UOM other|The Default_UOM unit of measure cannot be renamed
 addmenubutton a/b s.mac|Cannot add menu button with no UI.
 removemenubutton a/b|Cannot remove menu button with no UI.
