@@ -96,6 +96,11 @@ bool EndsWith(const std::string& s, const char* tail) {
 
 int ExecCplexDump(int argc, char** argv) {
     const std::string name = ExpandPathCString(argv[1]);
+    // An empty name is no file: the extension alone would make a hidden ".lp" of it.
+    if (name.empty()) {
+        CmdSay("cplexdump: could not write \"\": %s\n", SystemReason(ENOENT).c_str());
+        return WriteFailureResult();
+    }
     const DumpTarget target = ChooseDumpTarget(name, argc >= 3 ? argv[2] : nullptr);
     if (target.path.size() > kMaxDumpNameLength) {
         CmdSay("cplexdump: file name \"%s\" is too long (at most %zu characters).\n", target.path.c_str(),

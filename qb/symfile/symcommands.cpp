@@ -219,6 +219,13 @@ int ExecSymSave(int argc, char** argv) {
         std::fprintf(stderr, "Error: Could not save model with %s option.\n", argv[1]);
         return Failure();
     }
+    // An empty name is no file: the extension alone would make a hidden ".sym" of it.
+    if (args > 0 && ExpandPathCString(argv[args]).empty()) {
+        const std::string reason = SystemReason(ENOENT);
+        ShowUserMessage("Could not save as \"%s\": %s\n", argv[args], reason.c_str());
+        SetFileKind(formerKind);
+        return Failure();
+    }
     // The model path follows the target before the file is opened, as a save under a new name does.
     SetModelPath(target);
     const std::string path = GetModelPath().toStdString();

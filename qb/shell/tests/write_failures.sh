@@ -156,8 +156,13 @@ $TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes /nonexistent/l.txt|No such f
 $TAV_TESTDATA_DIR/script/profile.sym|modelprofile y /nonexistent/p.txt|modelprofile: could not write
 |> /nonexistent/r.txt|redirectout(>): could not open "/nonexistent/r.txt": No such file or directory
 $TAV_TESTDATA_DIR/solver/sd.sym|symsave /nonexistent/m.sym|Could not save as "/nonexistent/m.sym": No such file or directory
+$TAV_TESTDATA_DIR/solver/sd.sym|symsave ""|Could not save as "": No such file or directory
+$TAV_TESTDATA_DIR/solver/sd.sym|symsave -gzip ""|Could not save as "": No such file or directory
+$TAV_TESTDATA_DIR/solver/sd.sym|cplexdump ""|cplexdump: could not write "": No such file or directory
 EOF
 [ ! -e nothing.lp ] || fail "cplexdump wrote a file without a problem"
+# An empty name makes no hidden file of the extension alone.
+for f in .sym .sym.gz .lp; do [ ! -e "$f" ] || fail "an empty name wrote $f"; done
 # Without -xrnflow the console goes on after the message.
 ui_status "exportalerts /nonexistent/x.csv\necho reached\n" -model "$work/solved.sym" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "without -xrnflow the console stops: $rc $(cat err)"
