@@ -1,5 +1,6 @@
 // ButtonList: mode-dependent actions, recent files, user menu buttons and the last visited folder.
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/entrytips.h"
 #include "shell/gui/windowcommands.h"
 #include "console/messages.h"
 #include "symfile/filekind.h"
@@ -71,9 +72,10 @@ void ButtonList::setMode(int mode)
 {
     if (currentMode_)
         for (QAction* action : actionsByMode_.value(*currentMode_))
-            action->setEnabled(true);
+            SetEntryEnabled(action, true, QString());
+    const QString why = NotInButtonModeTip(mode);
     for (QAction* action : actionsByMode_.value(mode))
-        action->setEnabled(false);
+        SetEntryEnabled(action, false, why);
     currentMode_ = mode;
 }
 

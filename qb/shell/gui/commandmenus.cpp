@@ -8,6 +8,7 @@
 #include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/entrytips.h"
 #include "shell/gui/slotbodies.h"
 #include "shell/gui/transformpair.h"
 
@@ -496,5 +497,5 @@ void QORBQtMainWindow::slotShowEditTransformMenu()
 {
     ModelProfileManager* profiles = ModelProfileManager::instance();
     for (auto it = transformMenus.cbegin(); it != transformMenus.cend(); ++it)
-        it.value()->setEnabled(profiles->nodeCount(it.key()) > 0);
+        SetEntryEnabled(it.value(), profiles->nodeCount(it.key()) > 0, tr("The model has no nodes of this type"));
 }

@@ -25,6 +25,7 @@
 #include "kernel/walkers.h"
 #include "scenario/notificationmanager.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/entrytips.h"
 #include "shell/gui/fitzoom.h"
 #include "symfile/filekind.h"
 #include "symfile/symprolog.h"
@@ -107,46 +108,46 @@ void QORBQtMainWindow::setStatusText(const QString& text)
 
 void QORBQtMainWindow::setSolveButtonEnabled(bool enabled)
 {
-    if (solveNowAction)
-        solveNowAction->setEnabled(enabled);
+    SetEntryEnabled(solveNowAction, enabled, NotInGraphModeTip(GraphModeManager::instance()->mode));
 }
 
 void QORBQtMainWindow::setPublishButtonEnabled(bool enabled)
 {
-    if (publishAction)
-        publishAction->setEnabled(enabled);
+    SetEntryEnabled(publishAction, enabled, NotInGraphModeTip(GraphModeManager::instance()->mode));
 }
 
 void QORBQtMainWindow::setZoomButtonsEnabled(bool enabled)
 {
     qDebug("QORBQtMainWindow::setZoomButtonsEnabled( %s )", enabled ? "true" : "false");
+    const QString why = NotInGraphModeTip(GraphModeManager::instance()->mode);
     for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction, zoom100Action})
-        if (a)
-            a->setEnabled(enabled);
+        SetEntryEnabled(a, enabled, why);
 }
 
 void QORBQtMainWindow::setAdjacentNodeButtonsEnabled(bool enabled)
 {
     for (QAction* a : {adjacentAllNodesToAction, adjacentAllNodesFromAction})
-        if (a)
-            a->setEnabled(enabled);
+        SetEntryEnabled(a, enabled, NoSelectionTip());
 }
 
 void QORBQtMainWindow::setAlignButtonsEnabled(bool enabled)
 {
     for (QAction* a : {alignColumnAction, alignRowAction, alignColumnSortedAction, alignRowSortedAction})
-        if (a)
-            a->setEnabled(enabled);
+        SetEntryEnabled(a, enabled, NoSelectionTip());
 }
 
 void QORBQtMainWindow::setSelectionActionsEnabled(bool enabled)
 {
-    if (exportAction)
-        exportAction->setEnabled(enabled && GraphModeManager::instance()->mode != kGraphModeReport);
+    setExportEnabled(GraphModeManager::instance()->mode, enabled);
     setAlignButtonsEnabled(enabled);
     setAdjacentNodeButtonsEnabled(enabled);
-    if (replaceAction)
-        replaceAction->setEnabled(enabled);
+    SetEntryEnabled(replaceAction, enabled, NoSelectionTip());
+}
+
+void QORBQtMainWindow::setExportEnabled(int mode, bool selected)
+{
+    const bool report = mode == kGraphModeReport;
+    SetEntryEnabled(exportAction, selected && !report, report ? NotInGraphModeTip(mode) : NoSelectionTip());
 }
 
 void QORBQtMainWindow::setPeriodTabBarHidden(bool hidden)
@@ -340,12 +341,10 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     SetBusyCursor();
     Root* root = CurrentModelRoot();
     const bool selected = root && FindSelectedSet(root, MaskSet) != nullptr;
-    if (exportAction)
-        exportAction->setEnabled(mode != kGraphModeReport && selected);
+    setExportEnabled(mode, selected);
     setAlignButtonsEnabled(selected);
     setAdjacentNodeButtonsEnabled(selected);
-    if (replaceAction)
-        replaceAction->setEnabled(selected);
+    SetEntryEnabled(replaceAction, selected, NoSelectionTip());
     // Map mode too: a toggle left checked by the flow display would show a map tool that is not on.
     if (mode == kGraphModeFlow || mode == kGraphModeMap) {
         ZoomSignalBlock block(this);
@@ -364,7 +363,7 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     for (QToolBar* bar : {flowToolBar, mapToolBar, kpiToolBar})
         bar->setVisible(bar == shown);
     flowViewAction->setVisible(mode != kGraphModeFlow);
-    showMapLegendAction->setEnabled(mode == kGraphModeMap);
+    SetEntryEnabled(showMapLegendAction, mode == kGraphModeMap, NotInGraphModeTip(mode));
     switch (mode) {
     case kGraphModeReport:
         showFlowView();
@@ -497,7 +496,7 @@ void QORBQtMainWindow::slotSetMapMode()
             map->suspendRefresh(false);
     }
     RedrawMapView();
-    showMapLegendAction->setEnabled(true);
+    SetEntryEnabled(showMapLegendAction, true, QString());
     qDebug("QORBQtMainWindow::slotSetMapMode end...");
 }
 
@@ -505,7 +504,7 @@ void QORBQtMainWindow::setMapLegendShown(QDialog* legend)
 {
     mapLegendDialog_ = legend;
     mapLegendShown_ = true;
-    showMapLegendAction->setEnabled(false);
+    SetEntryEnabled(showMapLegendAction, false, tr("The map legend is shown"));
 }
 
 void QORBQtMainWindow::slotMapLegendDialogClosed()
@@ -516,7 +515,7 @@ void QORBQtMainWindow::slotMapLegendDialogClosed()
         legend->deleteLater();
     }
     mapLegendShown_ = false;
-    showMapLegendAction->setEnabled(true);
+    SetEntryEnabled(showMapLegendAction, true, QString());
 }
 
 void QORBQtMainWindow::updateMapLegendDialog()
@@ -552,8 +551,10 @@ void QORBQtMainWindow::slotMenuMacro()
 void QORBQtMainWindow::enableMenuByModel(QMenu* menu)
 {
     const bool empty = ModelProfileManager::instance()->isModelEmpty();
+    const QString why = EmptyModelTip();
     for (QAction* action : menu->actions())
-        action->setEnabled(!empty);
+        if (!action->isSeparator())
+            SetEntryEnabled(action, !empty, why);
     if (empty)
         return;
     const int mode = GraphModeManager::instance()->mode;
@@ -581,26 +582,30 @@ void QORBQtMainWindow::slotShowViewMenu()
 {
     const bool report = GraphModeManager::instance()->mode == kGraphModeReport;
     ModelProfileManager* profiles = ModelProfileManager::instance();
-    unblockMenu->setEnabled(!report && profiles->nodeCount(ClassBlock) > 0);
-    reblockMenu->setEnabled(!report && !profiles->isModelEmpty());
+    const QString reportWhy = NotInGraphModeTip(kGraphModeReport);
+    SetEntryEnabled(unblockMenu, !report && profiles->nodeCount(ClassBlock) > 0, report ? reportWhy : NoBlocksTip());
+    SetEntryEnabled(reblockMenu, !report && !profiles->isModelEmpty(), report ? reportWhy : EmptyModelTip());
 }
 
 void QORBQtMainWindow::slotShowToolMenu()
 {
     const int mode = GraphModeManager::instance()->mode;
-    if (!ModelProfileManager::instance()->isModelEmpty() && mode != kGraphModeMap) {
+    const bool empty = ModelProfileManager::instance()->isModelEmpty();
+    if (!empty && mode != kGraphModeMap) {
         const bool report = mode == kGraphModeReport;
-        unitsOfMeasureAction->setEnabled(!report);
-        newBlockAction->setEnabled(!report);
-        alignMenu->setEnabled(true);
-        validateMenu->setEnabled(!report);
+        const QString why = NotInGraphModeTip(mode);
+        SetEntryEnabled(unitsOfMeasureAction, !report, why);
+        SetEntryEnabled(newBlockAction, !report, why);
+        SetEntryEnabled(alignMenu, true, QString());
+        SetEntryEnabled(validateMenu, !report, why);
     } else {
         // Only a report takes Units of Measure away; it is not left off after one.
         if (mode != kGraphModeReport)
-            unitsOfMeasureAction->setEnabled(true);
-        newBlockAction->setEnabled(false);
-        alignMenu->setEnabled(false);
-        validateMenu->setEnabled(false);
+            SetEntryEnabled(unitsOfMeasureAction, true, QString());
+        const QString why = empty ? EmptyModelTip() : NotInGraphModeTip(mode);
+        SetEntryEnabled(newBlockAction, false, why);
+        SetEntryEnabled(alignMenu, false, why);
+        SetEntryEnabled(validateMenu, false, why);
     }
 }
 

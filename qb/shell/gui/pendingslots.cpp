@@ -5,6 +5,7 @@
 #include "shell/gui/slotbodies.h"
 
 #include "console/log.h"
+#include "shell/gui/entrytips.h"
 #include "shell/gui/mainwindow.h"
 
 #include <QtCore/QPointer>
@@ -116,8 +117,10 @@ QString NotYetTip(WindowSlot slot)
 class EntryGuard : public QActionGroup {
 public:
     EntryGuard(QAction* action, WindowSlot slot)
-        : QActionGroup(action), action_(action), slot_(slot), tip_(action->statusTip())
+        : QActionGroup(action), action_(action), slot_(slot)
     {
+        const QString tip = action->statusTip();
+        KeepEntryOwnStatusTip(action, tip.isEmpty() ? WaitingSlotPurpose(slot) : tip);
         setObjectName(QStringLiteral("slot body guard"));
         setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
         addAction(action);
@@ -129,14 +132,17 @@ public:
     void apply()
     {
         const bool ready = HasWindowSlotBody(slot_);
-        action_->setStatusTip(ready ? (tip_.isEmpty() ? WaitingSlotPurpose(slot_) : tip_) : NotYetTip(slot_));
         setEnabled(ready);
+        // Once ready, the entry shows why the rest of the window keeps it disabled, if it does.
+        if (ready)
+            RefreshEntryStatusTip(action_);
+        else
+            action_->setStatusTip(NotYetTip(slot_));
     }
 
 private:
     QAction* action_;
     WindowSlot slot_;
-    QString tip_;
 };
 
 std::vector<QPointer<EntryGuard>>& Guards()

@@ -2,7 +2,8 @@
 // context menu, no entry is enabled without something behind it (in every mode, with and without a
 // selection, after every menu's aboutToShow refresh), entries of slots whose window lives in a
 // library above the shell are disabled with a status tip until a body is registered and follow a
-// body registered or taken back, and File > Import opens its dialog.
+// body registered or taken back, every disabled entry says why in its status tip (the mode, the
+// selection, the model) and gives way to its own tip once enabled, and File > Import opens its dialog.
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
@@ -14,6 +15,7 @@
 #include "kernel/naming.h"
 #include "kernel/records.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/entrytips.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
@@ -32,6 +34,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -135,6 +138,58 @@ int PixelsApartFromBackground(const QImage& image, const QRect& rect)
     return apart;
 }
 
+// Every entry of the menu bar, its submenus (their menu actions too) and the toolbars.
+QList<QAction*> MenuBarEntries(QORBQtMainWindow* window)
+{
+    QList<QAction*> entries;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || entries.contains(a))
+                continue;
+            entries << a;
+            if (a->menu())
+                walk(a->menu()->actions());
+        }
+    };
+    walk(window->menuBar()->actions());
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        walk(bar->actions());
+    return entries;
+}
+
+// The entry at a path of menu titles and entry texts from the menu bar ("Edit|Select|All"), "&" ignored.
+QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
+{
+    QWidget* in = window->menuBar();
+    QAction* found = nullptr;
+    for (const QString& part : path.split(QLatin1Char('|'))) {
+        if (!in)
+            return nullptr;
+        found = ButtonList::findActionByText(in, part);
+        if (!found)
+            return nullptr;
+        in = found->menu();
+    }
+    return found;
+}
+
+// The disabled entries that do not say why: no status tip, or only the one they show when enabled.
+// (A hidden entry counts as disabled in Qt; it is not shown, so it has nothing to say.)
+QStringList SilentDisabledEntries(QORBQtMainWindow* window)
+{
+    QStringList silent;
+    for (QAction* a : MenuBarEntries(window))
+        if (a->isVisible() && !a->isEnabled() && (a->statusTip().isEmpty() || a->statusTip() == EntryOwnStatusTip(a)))
+            silent << QStringLiteral("\"%1\" (tip \"%2\")").arg(a->text(), a->statusTip());
+    return silent;
+}
+
+void TakeBackStandInSlotBodies()
+{
+    for (WindowSlot slot : WaitingSlots())
+        SetWindowSlotBody(slot, nullptr);
+}
+
 FileDialogAnswer g_choice;
 QList<FileDialogRequest> g_requests;
 FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
@@ -165,6 +220,9 @@ private slots:
     void waitingEntriesFollowTheirBody();
     void bodiesOnlyForWaitingSlots();
     void importOpensItsDialog();
+    void everyDisabledEntrySaysWhy_data();
+    void everyDisabledEntrySaysWhy();
+    void reasonsGiveWayToTheEntrysOwnTip();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -380,6 +438,126 @@ void GuiMenuTest::importOpensItsDialog()
         SetReportModeButtons(true);
         QVERIFY(!import->isEnabled());
         SetReportModeButtons(false);
+    });
+}
+
+void GuiMenuTest::everyDisabledEntrySaysWhy_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<bool>("bodies");
+    QTest::newRow("flow") << int(kGraphModeFlow) << false << false << true;
+    QTest::newRow("flow, selection") << int(kGraphModeFlow) << false << true << true;
+    QTest::newRow("flow, no bodies") << int(kGraphModeFlow) << false << false << false;
+    QTest::newRow("map") << int(kGraphModeMap) << false << false << true;
+    QTest::newRow("map, selection") << int(kGraphModeMap) << false << true << true;
+    QTest::newRow("kpi") << int(kGraphModeKpi) << false << true << true;
+    QTest::newRow("report") << int(kGraphModeReport) << false << true << true;
+    QTest::newRow("flow, empty model") << int(kGraphModeFlow) << true << false << true;
+    QTest::newRow("kpi, empty model") << int(kGraphModeKpi) << true << false << true;
+    QTest::newRow("map, empty model") << int(kGraphModeMap) << true << false << false;
+}
+
+void GuiMenuTest::everyDisabledEntrySaysWhy()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, empty);
+    QFETCH(bool, selection);
+    QFETCH(bool, bodies);
+    if (bodies)
+        guitest::RegisterStandInSlotBodies();
+    RunGui([&](QORBQtMainWindow* w) {
+        QStringList silent = SilentDisabledEntries(w);
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+        if (empty)
+            w->slotClear();
+        QCOMPARE(CurrentModelRoot()->topGraph->firstNode == nullptr, empty);
+        if (mode == kGraphModeFlow)
+            w->slotSetFlowMode();
+        else if (mode == kGraphModeMap)
+            w->slotSetMapMode();
+        else if (mode == kGraphModeKpi)
+            w->slotSetKpiMode();
+        else
+            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(selection);
+        silent = SilentDisabledEntries(w);
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+        // Opened as the user opens them: the refreshes too leave no disabled entry silent.
+        ShowEveryMenu(w);
+        silent = SilentDisabledEntries(w);
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+        NoDeadEntries(w);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    TakeBackStandInSlotBodies();
+    if (empty)
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiMenuTest::reasonsGiveWayToTheEntrysOwnTip()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        auto* display = static_cast<GDisplayWidget*>(w->displayWidget);
+        // Selection: the align and adjacent entries wait for one, then tell what they do.
+        w->slotSetFlowMode();
+        emit display->NodeArcSelected(false);
+        for (QAction* a : {w->alignColumnAction, w->adjacentAllNodesToAction}) {
+            QVERIFY(!a->isEnabled());
+            QCOMPARE(a->statusTip(), QStringLiteral("Select nodes or arcs first"));
+        }
+        emit display->NodeArcSelected(true);
+        QCOMPARE(w->alignColumnAction->statusTip(), QStringLiteral("Align nodes in column"));
+        QCOMPARE(w->adjacentAllNodesToAction->statusTip(), QStringLiteral("Select adjacent nodes"));
+        QVERIFY(w->alignColumnAction->isEnabled());
+        // Modes: the zoom tools, Solve and Publish.
+        w->slotSetKpiMode();
+        QVERIFY(!w->zoomInAction->isEnabled());
+        QCOMPARE(w->zoomInAction->statusTip(), QStringLiteral("Not available in KPI mode"));
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QVERIFY(!w->solveNowAction->isEnabled());
+        QCOMPARE(w->solveNowAction->statusTip(), QStringLiteral("Not available in Report mode"));
+        QCOMPARE(w->queryMenu->menuAction()->statusTip(), QStringLiteral("Not available in Report mode"));
+        QCOMPARE(w->exportAction->statusTip(), QStringLiteral("Not available in Report mode"));
+        w->slotSetFlowMode();
+        QVERIFY(w->zoomInAction->isEnabled() && w->solveNowAction->isEnabled());
+        QCOMPARE(w->zoomInAction->statusTip(), QStringLiteral("Zoom in"));
+        QCOMPARE(w->solveNowAction->statusTip(), QStringLiteral("Solve"));
+        QVERIFY(w->queryMenu->menuAction()->isEnabled());
+        QCOMPARE(w->queryMenu->menuAction()->statusTip(), QString());
+
+        // An entry waiting for its body says so; given one while the mode disables it, it tells the mode.
+        QAction* nodes = EntryAt(w, QStringLiteral("Tools|Nodes..."));
+        QVERIFY(nodes);
+        w->slotSetKpiMode();
+        QVERIFY(nodes->statusTip().endsWith(QStringLiteral("(not available yet)")));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, [](QORBQtMainWindow*, QAction*) {}));
+        QVERIFY(!nodes->isEnabled());
+        QCOMPARE(nodes->statusTip(), QStringLiteral("Not available in KPI mode"));
+        w->slotSetFlowMode();
+        QVERIFY(nodes->isEnabled());
+        QCOMPARE(nodes->statusTip(), QStringLiteral("Add nodes"));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, nullptr));
+        QVERIFY(!nodes->isEnabled());
+        QVERIFY(nodes->statusTip().endsWith(QStringLiteral("(not available yet)")));
+
+        // The model: an empty one disables the Edit entries and New Block, each saying so.
+        w->slotClear();
+        emit w->editMenu->aboutToShow();
+        emit w->toolsMenu->aboutToShow();
+        emit w->viewMenu->aboutToShow();
+        for (QAction* a : {w->selectMenu->menuAction(), w->newBlockAction, w->reblockMenu->menuAction()}) {
+            QVERIFY(!a->isEnabled());
+            QCOMPARE(a->statusTip(), QStringLiteral("The model has no nodes"));
+        }
+        QCOMPARE(w->unblockMenu->menuAction()->statusTip(), QStringLiteral("The model has no blocks"));
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        w->slotSetFlowMode();
+        emit w->editMenu->aboutToShow();
+        emit w->toolsMenu->aboutToShow();
+        QVERIFY(w->selectMenu->menuAction()->isEnabled() && w->newBlockAction->isEnabled());
+        QCOMPARE(w->newBlockAction->statusTip(), QString());
     });
 }
 
