@@ -557,9 +557,16 @@ void QORBQtMainWindow::enableMenuByModel(QMenu* menu)
             SetEntryEnabled(action, !empty, why);
     if (empty)
         return;
-    const int mode = GraphModeManager::instance()->mode;
+    reapplyButtonMode();
+}
+
+void QORBQtMainWindow::reapplyButtonMode()
+{
+    // What the refreshes enable, the registry takes away again (KPI mode too): an entry the current
+    // mode disables stays disabled however often its menu is opened. Flow mode disables nothing of
+    // these menus; its Export is the selection's to switch there.
     ButtonList* list = ButtonList::instance(false);
-    if (list && list->currentMode() && (mode == kGraphModeReport || mode == kGraphModeMap))
+    if (list && list->currentMode() && GraphModeManager::instance()->mode != kGraphModeFlow)
         list->setMode(*list->currentMode());
 }
 
@@ -607,6 +614,8 @@ void QORBQtMainWindow::slotShowToolMenu()
         SetEntryEnabled(alignMenu, false, why);
         SetEntryEnabled(validateMenu, false, why);
     }
+    // The registry has the last word, in Report mode too (Align), as after the Edit menu's refresh.
+    reapplyButtonMode();
 }
 
 void QORBQtMainWindow::closeEvent(QCloseEvent* event)

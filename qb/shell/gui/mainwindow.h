@@ -396,6 +396,8 @@ private:
     QAction* makeAction(const QPixmap* icon, const QString& text, void (QORBQtMainWindow::*plain)() = nullptr,
                         void (QORBQtMainWindow::*toggled)(bool) = nullptr);
     void enableMenuByModel(QMenu* menu);
+    // Disables again the entries the button mode in force disables.
+    void reapplyButtonMode();
     // Export needs a selection and is never for a report.
     void setExportEnabled(int graphMode, bool selected);
     void zoomToggled(int mode, bool on);

@@ -359,10 +359,11 @@ void GuiContextTest::buttonModesDisableEntries()
             for (QAction* a : menu->actions())
                 QVERIFY2(a->isEnabled() || a->isSeparator(), qPrintable(a->text()));
         }
-        // The Tools menu's own rule in Report mode: Align stays, Units of Measure and New Block go.
+        // The Tools menu's own rule in Report mode: Units of Measure and New Block go; Align stays off,
+        // as the registry has it.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         emit tools->aboutToShow();
-        QVERIFY(w->alignMenu->isEnabled());
+        QVERIFY(!w->alignMenu->menuAction()->isEnabled());
         QVERIFY(!w->unitsOfMeasureAction->isEnabled());
         QVERIFY(!w->newBlockAction->isEnabled());
         QVERIFY(!w->validateMenu->isEnabled());

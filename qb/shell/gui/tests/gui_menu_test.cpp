@@ -32,6 +32,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
 #include <functional>
@@ -223,6 +224,9 @@ private slots:
     void everyDisabledEntrySaysWhy_data();
     void everyDisabledEntrySaysWhy();
     void reasonsGiveWayToTheEntrysOwnTip();
+    void refreshesKeepTheModesEntriesOff_data();
+    void refreshesKeepTheModesEntriesOff();
+    void hoveringADisabledEntryTellsWhy();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -559,6 +563,109 @@ void GuiMenuTest::reasonsGiveWayToTheEntrysOwnTip()
         QVERIFY(w->selectMenu->menuAction()->isEnabled() && w->newBlockAction->isEnabled());
         QCOMPARE(w->newBlockAction->statusTip(), QString());
     });
+}
+
+void GuiMenuTest::refreshesKeepTheModesEntriesOff_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QStringList>("off");
+    QTest::addColumn<QStringList>("on");
+    const QStringList mapAndKpi{
+        "Edit|Unselect", "Edit|Mark", "Edit|Connect Marked To Selected", "Edit|Find", "Edit|Replace",
+        "Edit|Transform Nodes", "Edit|Select|Capacity|Nodes Over", "Edit|Select|Capacity|Nodes at Capacity",
+        "Edit|Select|Capacity|Nodes Under Minimum or Safety", "Edit|Select|Select Nodes and Arcs in all Periods",
+        "Tools|Nodes...", "Tools|Node Attach Points...", "Tools|New Block", "Tools|Align",
+        "Tools|Validate Node Connections", "Tools|Node Association Table...", "Query|Node Browser...",
+        "Query|Manage Associations", "View|Scale"};
+    QTest::newRow("kpi") << int(kGraphModeKpi) << "Not available in KPI mode"
+                         << (QStringList(mapAndKpi) << "View|Kpi View")
+                         << QStringList{"Edit|Select", "Edit|Delete", "Query|Single-Period Properties",
+                                        "Tools|Commodities...", "Solve|Solve Now...", "File|Export..."};
+    QTest::newRow("map") << int(kGraphModeMap) << "Not available in Map mode"
+                         << (QStringList(mapAndKpi) << "View|Map View" << "File|Import..." << "File|Export...")
+                         << QStringList{"Edit|Select", "Tools|Commodities...", "Solve|Solve Now..."};
+    // Report mode: Align too, whichever menu was opened last.
+    QTest::newRow("report") << int(kGraphModeReport) << "Not available in Report mode"
+                            << QStringList{"Edit|Find", "Edit|Replace", "Edit|Transform Nodes", "Query", "Solve",
+                                           "File|Import...", "File|Export...", "File|Publish...", "Tools|New Block",
+                                           "Tools|Align", "Tools|Periods...", "Tools|Currency Table...", "Tools|Risk Registry...",
+                                           "Tools|Sets...", "Tools|Node Association Table...", "View|User Defined..."}
+                            << QStringList{"Tools|Commodities...", "Tools|Nodes...", "Edit|Unselect", "Edit|Mark"};
+    // Flow mode: nothing of these menus is the mode's, and Export follows the selection.
+    QTest::newRow("flow") << int(kGraphModeFlow) << "Not available in Flow mode" << QStringList()
+                          << QStringList{"File|Export...", "Edit|Find", "Tools|New Block", "Tools|Align",
+                                         "Query|Node Browser..."};
+}
+
+void GuiMenuTest::refreshesKeepTheModesEntriesOff()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, tip);
+    QFETCH(QStringList, off);
+    QFETCH(QStringList, on);
+    guitest::RegisterStandInSlotBodies();
+    RunGui([&](QORBQtMainWindow* w) {
+        if (mode == kGraphModeFlow)
+            w->slotSetFlowMode();
+        else if (mode == kGraphModeMap)
+            w->slotSetMapMode();
+        else if (mode == kGraphModeKpi)
+            w->slotSetKpiMode();
+        else
+            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
+        // Opened twice, the way a user goes through the menus: no refresh brings an entry back.
+        for (int round = 0; round < 2; ++round) {
+            ShowEveryMenu(w);
+            for (const QString& path : off) {
+                QAction* entry = EntryAt(w, path);
+                QVERIFY2(entry, qPrintable(path));
+                QVERIFY2(!entry->isEnabled(), qPrintable(path));
+                QCOMPARE(entry->statusTip(), tip);
+            }
+            for (const QString& path : on) {
+                QAction* entry = EntryAt(w, path);
+                QVERIFY2(entry && entry->isEnabled(), qPrintable(path));
+            }
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    TakeBackStandInSlotBodies();
+}
+
+void GuiMenuTest::hoveringADisabledEntryTellsWhy()
+{
+    guitest::RegisterStandInSlotBodies();
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotSetKpiMode();
+        // As the user meets it: the menu opened, the mouse on the entry, the reason in the status bar.
+        auto hover = [w](QMenu* menu, const QString& text) {
+            QAction* entry = ButtonList::findActionByText(menu, text);
+            if (!entry)
+                return QStringLiteral("no entry ") + text;
+            // Opened from the menu bar: its status tips go to the window through the bar.
+            w->menuBar()->setActiveAction(menu->menuAction());
+            if (!QTest::qWaitForWindowExposed(menu))
+                return QStringLiteral("menu not shown");
+            // A menu takes the mouse only once it has moved from where the menu opened.
+            const QPoint target = menu->actionGeometry(entry).center();
+            for (int step = 8; step >= 0; --step)
+                QTest::mouseMove(menu, target + QPoint(step * 3, 0));
+            const QString shown = w->statusBar()->currentMessage();
+            menu->hide();
+            w->menuBar()->setActiveAction(nullptr);
+            return shown;
+        };
+        QCOMPARE(hover(w->editMenu, QStringLiteral("Unselect")), QStringLiteral("Not available in KPI mode"));
+        QCOMPARE(hover(w->toolsMenu, QStringLiteral("New Block")), QStringLiteral("Not available in KPI mode"));
+        QCOMPARE(hover(w->toolsMenu, QStringLiteral("Nodes...")), QStringLiteral("Not available in KPI mode"));
+        // An enabled entry shows its own tip there, and so does a disabled one once its mode is left.
+        QCOMPARE(hover(w->toolsMenu, QStringLiteral("Commodities...")), QStringLiteral("Edit the commodities"));
+        w->slotSetFlowMode();
+        QCOMPARE(hover(w->toolsMenu, QStringLiteral("Nodes...")), QStringLiteral("Add nodes"));
+    });
+    TakeBackStandInSlotBodies();
 }
 
 void GuiMenuTest::recentNodeTypesWaitForTheNodeDialog()
