@@ -364,6 +364,8 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
         bar->setVisible(bar == shown);
     flowViewAction->setVisible(mode != kGraphModeFlow);
     SetEntryEnabled(showMapLegendAction, mode == kGraphModeMap, NotInGraphModeTip(mode));
+    // The layout is the flow display's; a report shows the Flow toolbar but is not laid out.
+    SetEntryEnabled(layoutModelAction, mode == kGraphModeFlow, NotInGraphModeTip(mode));
     switch (mode) {
     case kGraphModeReport:
         showFlowView();

@@ -3,7 +3,9 @@
 // selection, after every menu's aboutToShow refresh), entries of slots whose window lives in a
 // library above the shell are disabled with a status tip until a body is registered and follow a
 // body registered or taken back, every disabled entry says why in its status tip (the mode, the
-// selection, the model) and gives way to its own tip once enabled, and File > Import opens its dialog.
+// selection, the model) and gives way to its own tip once enabled, the menus' refreshes leave the
+// mode's entries disabled, an entry that changes something one can see in Flow mode does so too
+// wherever else it is enabled, and File > Import opens its dialog.
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
@@ -14,6 +16,8 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
+#include "kernel/walkers.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/entrytips.h"
 #include "shell/gui/guistart.h"
@@ -29,6 +33,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -200,8 +205,10 @@ FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
 }
 
 QStringList g_texts;
+int g_dialogs = 0;
 void Answer(QDialog* dialog)
 {
+    ++g_dialogs;
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
         g_texts << box->textLabel()->text();
     dialog->show();
@@ -227,6 +234,7 @@ private slots:
     void refreshesKeepTheModesEntriesOff_data();
     void refreshesKeepTheModesEntriesOff();
     void hoveringADisabledEntryTellsWhy();
+    void enabledEntriesAnswer();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -524,10 +532,15 @@ void GuiMenuTest::reasonsGiveWayToTheEntrysOwnTip()
         QCOMPARE(w->solveNowAction->statusTip(), QStringLiteral("Not available in Report mode"));
         QCOMPARE(w->queryMenu->menuAction()->statusTip(), QStringLiteral("Not available in Report mode"));
         QCOMPARE(w->exportAction->statusTip(), QStringLiteral("Not available in Report mode"));
+        // Layout Model stands on the Flow toolbar a report shows, but lays out the flow display only.
+        QVERIFY(w->flowToolBar->isVisible() && w->flowToolBar->actions().contains(w->layoutModelAction));
+        QVERIFY(!w->layoutModelAction->isEnabled());
+        QCOMPARE(w->layoutModelAction->statusTip(), QStringLiteral("Not available in Report mode"));
         w->slotSetFlowMode();
-        QVERIFY(w->zoomInAction->isEnabled() && w->solveNowAction->isEnabled());
+        QVERIFY(w->zoomInAction->isEnabled() && w->solveNowAction->isEnabled() && w->layoutModelAction->isEnabled());
         QCOMPARE(w->zoomInAction->statusTip(), QStringLiteral("Zoom in"));
         QCOMPARE(w->solveNowAction->statusTip(), QStringLiteral("Solve"));
+        QCOMPARE(w->layoutModelAction->statusTip(), QStringLiteral("Layout model"));
         QVERIFY(w->queryMenu->menuAction()->isEnabled());
         QCOMPARE(w->queryMenu->menuAction()->statusTip(), QString());
 
@@ -666,6 +679,193 @@ void GuiMenuTest::hoveringADisabledEntryTellsWhy()
         QCOMPARE(hover(w->toolsMenu, QStringLiteral("Nodes...")), QStringLiteral("Add nodes"));
     });
     TakeBackStandInSlotBodies();
+}
+
+namespace {
+
+int CollectBucketFlagsCB(void* context, void* object)
+{
+    auto* flags = static_cast<QList<uint32_t>*>(context);
+    flags->append(static_cast<Bucket*>(object)->base.flags);
+    return 0;
+}
+
+int CollectNodePlaceCB(void* context, void* object)
+{
+    auto* places = static_cast<QList<int>*>(context);
+    places->append(static_cast<Node*>(object)->x);
+    places->append(static_cast<Node*>(object)->y);
+    return 0;
+}
+
+// What the user can see change after an entry: a window or message, the status bar, the title, the
+// mode, the display's view, the model (flags, places, the modified mark), a check mark.
+struct EntryEffects {
+    int dialogs = 0;
+    int fileDialogs = 0;
+    int bodies = 0;
+    QString status;
+    QString title;
+    int mode = 0;
+    QList<QWidget*> windows;
+    QList<uint32_t> flags;
+    QList<int> places;
+    bool modified = false;
+    double scale = 0;
+    int originX = 0;
+    QList<bool> checks;
+    QImage page;  // the central page as drawn (the map's view lives there only)
+    bool operator==(const EntryEffects&) const = default;
+};
+
+int g_windowBodies = 0;
+
+EntryEffects LookAtWindow(QORBQtMainWindow* w)
+{
+    EntryEffects seen;
+    seen.dialogs = g_dialogs;
+    seen.fileDialogs = g_requests.size();
+    seen.bodies = g_windowBodies;
+    seen.status = w->statusBar()->currentMessage();
+    seen.title = w->windowTitle();
+    seen.mode = GraphModeManager::instance()->mode;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !qobject_cast<QMenu*>(top))
+            seen.windows << top;
+    if (Root* root = CurrentModelRoot()) {
+        ForEachBucketWithFlags(root->topGraph, 0, CollectBucketFlagsCB, &seen.flags);
+        ForEachNode(root->topGraph, CollectNodePlaceCB, &seen.places);
+    }
+    seen.modified = IsModelModified() || IsDocumentModified();
+    if (GDisplayWidget* display = DisplayWidget()) {
+        seen.scale = display->scale();
+        seen.originX = display->originX();
+    }
+    for (QAction* a : w->findChildren<QAction*>())
+        if (a->isCheckable())
+            seen.checks << a->isChecked();
+    if (QWidget* page = w->centralStack()->currentWidget())
+        seen.page = page->grab().toImage();
+    return seen;
+}
+
+} // namespace
+
+void GuiMenuTest::enabledEntriesAnswer()
+{
+    // The windows of the libraries above the shell: a body that stands for its window opening.
+    for (WindowSlot slot : WaitingSlots())
+        SetWindowSlotBody(slot, [](QORBQtMainWindow*, QAction*) { ++g_windowBodies; });
+    // A copy of the example: Save writes it.
+    const QString model = dir_.path() + "/answer.sym";
+    QFile::remove(model);
+    QVERIFY(QFile::copy(TAV_TESTDATA_DIR "/example.sym", model));
+    const QByteArray modelPath = model.toUtf8();
+    g_choice = FileDialogAnswer{};
+    RunGui([&](QORBQtMainWindow* w) {
+        // Every entry with what leads to it: the menus from the menu bar, or the toolbar it stands on.
+        struct Chain {
+            QToolBar* bar = nullptr;
+            QList<QAction*> steps;
+        };
+        QList<Chain> chains;
+        std::function<void(QMenu*, QList<QAction*>)> walk = [&](QMenu* menu, QList<QAction*> steps) {
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                if (a->menu())
+                    walk(a->menu(), steps + QList<QAction*>{a});
+                else
+                    chains << Chain{nullptr, steps + QList<QAction*>{a}};
+            }
+        };
+        for (QAction* top : w->menuBar()->actions())
+            if (top->menu())
+                walk(top->menu(), {top});
+        for (QToolBar* bar : w->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator())
+                    chains << Chain{bar, {a}};
+
+        // The entries enabled in a mode that change nothing one can see when triggered there, each
+        // on the example with two nodes selected.
+        auto silentIn = [&](int mode) {
+            QStringList silent;
+            int answered = 0;
+            for (const Chain& chain : chains) {
+                QAction* entry = chain.steps.last();
+                // Exit ends the program; the recent files load another model.
+                if (entry == w->exitAction || ButtonList::instance(false)->recentFileActions().contains(entry))
+                    continue;
+                if (Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}) != 1)
+                    return QStringList{QStringLiteral("the example did not load")};
+                if (mode == kGraphModeFlow)
+                    w->slotSetFlowMode();
+                else if (mode == kGraphModeMap)
+                    w->slotSetMapMode();
+                else if (mode == kGraphModeKpi)
+                    w->slotSetKpiMode();
+                else
+                    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+                Root* root = CurrentModelRoot();
+                UnselectAll(root);
+                for (const char* name : {"Blast Furnace", "Depot"})
+                    if (Node* node = FindNodeByName(root->topGraph, name, nullptr))
+                        SelectObject(&node->base);
+                emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
+                // Reached as the user reaches it: its toolbar shown, or each menu on the way enabled
+                // and opened (its refresh run).
+                bool reachable = !chain.bar || chain.bar->isVisible();
+                for (QAction* step : chain.steps) {
+                    if (!reachable || !step->isEnabled() || !step->isVisible()) {
+                        reachable = false;
+                        break;
+                    }
+                    if (step->menu())
+                        emit step->menu()->aboutToShow();
+                }
+                if (!reachable)
+                    continue;
+                w->statusBar()->clearMessage();
+                SetModelModified(false);
+                SetDocumentModified(false);
+                const EntryEffects before = LookAtWindow(w);
+                entry->trigger();
+                QCoreApplication::processEvents();
+                ++answered;
+                if (LookAtWindow(w) == before) {
+                    QStringList path;
+                    for (QAction* step : chain.steps)
+                        path << QString(step->text()).remove(QLatin1Char('&'));
+                    silent << (chain.bar ? QStringLiteral("toolbar|") : QString()) + path.join(QLatin1Char('|'));
+                }
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top != w && top->isVisible() && !before.windows.contains(top))
+                        top->close();
+            }
+            if (answered == 0)
+                silent << QStringLiteral("no entry reached");
+            return silent;
+        };
+        // What changes nothing in Flow mode changes nothing on this model (nothing marked, nothing
+        // fixed, no block, no window open, ...). Elsewhere an entry that works in Flow mode and
+        // does nothing has been left enabled for a mode it does not act in.
+        const QStringList flow = silentIn(kGraphModeFlow);
+        QVERIFY2(!flow.contains(QStringLiteral("no entry reached")), "no entry reached");
+        for (int mode : {kGraphModeMap, kGraphModeKpi, kGraphModeReport}) {
+            QStringList silent = silentIn(mode);
+            for (const QString& path : flow)
+                silent.removeAll(path);
+            // The map opens fitted to all its nodes, which is what Zoom To 100% asks of it there.
+            if (mode == kGraphModeMap)
+                silent.removeAll(QStringLiteral("toolbar|Zoom To 100%"));
+            QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("graph mode %1: ").arg(mode) +
+                                                  silent.join(QStringLiteral(", "))));
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    TakeBackStandInSlotBodies();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
 void GuiMenuTest::recentNodeTypesWaitForTheNodeDialog()
