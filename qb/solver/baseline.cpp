@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/expr.h"
+#include "console/graphmode.h"
 #include "kernel/bounds.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
@@ -181,26 +182,41 @@ bool GetBaselineFields(Bucket* bucket, const FieldDesc** valueField, const Field
     return value && baseline;
 }
 
+namespace {
+// Whether a baseline walk changed a stored value: the model's file holds both, so a change is one
+// a close must offer to save.
+bool g_baselineChanged = false;
+
+void StoreChanged(double& target, double value) {
+    if (target != value) g_baselineChanged = true;
+    target = value;
+}
+}  // namespace
+
 int SetObjBaseline(void*, void* object) {
     return BaselineWalk(object, [](Bucket* b, const FieldDesc* v, const FieldDesc* base, double computed) {
-        DoubleField(b, base) = v->type == FieldType::FuncDouble ? computed : DoubleField(b, v);
+        StoreChanged(DoubleField(b, base), v->type == FieldType::FuncDouble ? computed : DoubleField(b, v));
     });
 }
 
 int RestoreObjBaseline(void*, void* object) {
     return BaselineWalk(object, [](Bucket* b, const FieldDesc* v, const FieldDesc* base, double) {
         // A computed value cannot be stored: it is only evaluated.
-        if (v->type != FieldType::FuncDouble) DoubleField(b, v) = DoubleField(b, base);
+        if (v->type != FieldType::FuncDouble) StoreChanged(DoubleField(b, v), DoubleField(b, base));
     });
 }
 
 // The open queries show "Baseline" and the values: they follow at once, whoever asked.
 void SetModelBaseline(Root* root) {
+    g_baselineChanged = false;
     ForEachNodeAndArc(root->topGraph, SetObjBaseline, root);
+    if (g_baselineChanged) SetDocumentModified(true);
     UpdateAllOpenQueries();
 }
 void RestoreModelBaseline(Root* root) {
+    g_baselineChanged = false;
     ForEachNodeAndArc(root->topGraph, RestoreObjBaseline, root);
+    if (g_baselineChanged) SetDocumentModified(true);
     UpdateAllOpenQueries();
 }
 

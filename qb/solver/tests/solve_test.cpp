@@ -1015,15 +1015,25 @@ TEST_F(Solve, BaselineSetChangeDeltaRestore) {
     ab->flow = 10;
     db->satisfied = 3;
     db->storage = 9;
+    SetDocumentModified(false);
     SetModelBaseline(root);
     EXPECT_DOUBLE_EQ(ab->baseline, 10.0);
     // Demand compares "Satisfied", the first value field, not "Storage:".
     EXPECT_DOUBLE_EQ(db->baseline, 3.0);
+    // The file holds the baseline: a close must offer to save what changed, and only that.
+    EXPECT_TRUE(IsDocumentModified());
+    SetDocumentModified(false);
+    SetModelBaseline(root);
+    EXPECT_FALSE(IsDocumentModified());
     ab->flow = 25;
     EXPECT_DOUBLE_EQ(*static_cast<const double*>(GetBucketDelta(ab, nullptr)), 15.0);
     RestoreModelBaseline(root);
     EXPECT_DOUBLE_EQ(ab->flow, 10.0);
     EXPECT_DOUBLE_EQ(*static_cast<const double*>(GetBucketDelta(ab, nullptr)), 0.0);
+    EXPECT_TRUE(IsDocumentModified());
+    SetDocumentModified(false);
+    RestoreModelBaseline(root);
+    EXPECT_FALSE(IsDocumentModified());
 }
 
 TEST_F(Solve, ExceptionSetsByBoundViolation) {

@@ -18,6 +18,7 @@
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "gui_test_support.h"
+#include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -127,6 +128,7 @@ private slots:
     void transformEntriesAndNodeTypeEntries();
     void changedByLastSolveMarksItsPeriodsOnly();
     void importedAndChangedFromBaseline();
+    void baselineEntriesMarkTheModelModified();
 
 private:
     QTemporaryDir dir_;
@@ -415,6 +417,49 @@ void GuiSelectTest::importedAndChangedFromBaseline()
         QCOMPARE(SelectedNames(), QStringList{QStringLiteral("Ore Mine")});
         QVERIFY(!Sel(mineWeek3));
         SetDocumentModified(false);
+    });
+}
+
+// Solve > Baseline > Set and Restore change what the model's file holds ("Baseline", or the values
+// put back): a close must offer to save them. Entries that change nothing leave the mark alone.
+void GuiSelectTest::baselineEntriesMarkTheModelModified()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        auto entry = [w](const QString& text) -> QAction* {
+            QAction* solve = ButtonList::findActionByText(w->menuBar(), QStringLiteral("Solve"));
+            QAction* baseline = solve && solve->menu() ? ButtonList::findActionByText(solve->menu(), QStringLiteral("Baseline")) : nullptr;
+            return baseline && baseline->menu() ? ButtonList::findActionByText(baseline->menu(), text) : nullptr;
+        };
+        QAction* set = entry(QStringLiteral("Set"));
+        QAction* restore = entry(QStringLiteral("Restore"));
+        QVERIFY(set && restore);
+        Node* mine = PickNodeNamed("Ore Mine");
+        QVERIFY(mine);
+        const FieldDesc* value = nullptr;
+        const FieldDesc* baseline = nullptr;
+        double computed = 0.0;
+        QVERIFY(GetBaselineFields(mine->currentBucket, &value, &baseline, &computed));
+        QVERIFY(value->type != FieldType::FuncDouble);
+        double& shown = *reinterpret_cast<double*>(reinterpret_cast<char*>(mine->currentBucket) + value->position);
+        double& kept = *reinterpret_cast<double*>(reinterpret_cast<char*>(mine->currentBucket) + baseline->position);
+
+        shown = kept + 7.0;
+        SetDocumentModified(false);
+        set->trigger();
+        QCOMPARE(kept, shown);
+        QVERIFY(IsDocumentModified());
+        SetDocumentModified(false);
+        set->trigger();
+        QVERIFY(!IsDocumentModified());
+
+        const double before = kept;
+        shown = before + 3.0;
+        restore->trigger();
+        QCOMPARE(shown, before);
+        QVERIFY(IsDocumentModified());
+        SetDocumentModified(false);
+        restore->trigger();
+        QVERIFY(!IsDocumentModified());
     });
 }
 
