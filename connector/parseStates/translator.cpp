@@ -633,6 +633,12 @@ void Translator::RefreshMachine(const std::string& inputDir, const std::string& 
     // Traced before the guard: a call that finds the package refreshed logs only this line.
     const std::int64_t start = StartTime();
     Trace("Refreshing Machine");
+    // The resources' names and blocks carry their branch's name, which the Storage package gives,
+    // and a resource without buckets has one per period of the horizon: the package order puts
+    // Machine before Storage, and a named Manufacturing package runs before Period and Storage.
+    RefreshPeriod(inputDir, outputDir, gzip);
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
     if (!combinedOutput)
         freshOutput = true;
     if (!EnterPackage("Machine"))

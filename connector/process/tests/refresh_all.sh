@@ -46,12 +46,13 @@ for xml in $(sed -n 's/.*<vopr-imp-map .* xml="\([^"]*\)".*/\1/p' "$data/meta/Ta
   [ "$xml" = root ] || [ -f "$data/packages/$xml.xml" ] || fail "no package file $xml.xml in the sample extract"
 done
 
-# {Manufacturing}: Root's lines, then the commodity manufacturing, machine and process lines (the
-# storage step, which has not run, converts just before the processes).
+# {Manufacturing}: Root's lines, then the commodity manufacturing lines; the machine step converts
+# the periods and the storage nodes, whose branch names its resources carry, before its own lines;
+# then the process lines.
 refresh manufacturing "-packages {Manufacturing}" "-mgr currency.mgr"
 [ "$(ls "$o")" = "model.imp" ] || fail "{Manufacturing} wrote other files: $(ls "$o")"
-in_order '^addroot ' '^addcommodity <name> "Mill-Time"' '^addnode <type> "Machine"' '^addnode <type> "Storage"' \
-    '^addnode <type> "Process" <name> "PR^Plant 1^Assembly"'
+in_order '^addroot ' '^addcommodity <name> "Mill-Time"' '^addperiod ' '^addnode <type> "Storage"' \
+    '^addnode <type> "Machine" <name> "MA^Plant 1^Mill^STD"' '^addnode <type> "Process" <name> "PR^Plant 1^Assembly"'
 grep -q "Trace(1): Finished translator.RefreshManufacturing" "$work/manufacturing.log" || fail "{Manufacturing} did not finish"
 
 # All packages: one model.imp, ending with the block lines.

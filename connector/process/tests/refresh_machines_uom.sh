@@ -88,26 +88,32 @@ refresh base_storage "Base Storage" "$data/packages" "-mgr currency.mgr"
 [ "$(grep -c '^addnode <type> "Storage" <name> "ST^DC^North^Bolt 9mm^Standard"' "$o/model.imp")" -eq 2 ] \
     || fail "storage lines not written once"
 
-# Machine before Storage: the machine step's blocks are closed by the storage file's block lines, and
-# the lines that make their set are in the machine file. In the order written, the files load whole
-# and the machines are saved; with the storage file first, the reading stops at the block's parent
-# line, and the load says so.
+# Machine before Storage (the package order runs it first) and a named Manufacturing package (which
+# runs before Period and Storage): the machine step refreshes Period and Storage itself, so its
+# resources and blocks carry their branch's name, a crew without buckets gets its periods, and the
+# files load whole in the order the steps wrote them.
 rm -f "$o"/*
 refresh machine_first "Commodity Period Machine Storage" "$data/packages" "-mgr currency.mgr"
 [ ! -e "$work/machine_first.err" ] || fail "{Machine Storage} failed: $(cat "$work/machine_first.err")"
-grep -q '^blockset "BL^MF^"$' "$o/storage.imp" || fail "storage file without the machine block: $(grep blockset "$o/storage.imp")"
+grep -q '^blockset "BL^MF^Plant 1^Machines"$' "$o/machine.imp" || fail "machine file without its block lines"
+grep -q '\^\^' "$o/storage.imp" "$o/machine.imp" && fail "a name with an empty branch: $(grep -h '\^\^' "$o"/*.imp | head -3)"
 ui_load_check "$work/machine_first.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
-    "$o/commodityGroup.imp" "$o/period.imp" "$o/machine.imp" "$o/storage.imp"
-for name in 'MA^^Mill^STD' 'CR^^Welder^PREM' 'BL^MF^^Machines'; do
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/machine.imp"
+for name in 'MA^Plant 1^Mill^STD' 'CR^North^Welder^PREM' 'BL^MF^Plant 1^Machines' 'BL^MF^North^Crews'; do
   grep -qF "<name> \"$name\"" "$work/machine_first.sym" || fail "$name not in the model saved"
 done
-cat "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" "$o/commodityGroup.imp" "$o/period.imp" \
-    "$o/storage.imp" "$o/machine.imp" > "$work/storage_first.sym"
-printf 'symloadfile %s\n' "$work/storage_first.sym" | "$UI" -log "$work/storage_first.log" > "$work/storage_first.out" 2>&1
-grep -qE 'line [0-9]+ - warning: Cannot create block: structural set BL\^MF\^ not found\.' "$work/storage_first.log" \
-    && grep -qE 'line [0-9]+ - error: Reading stopped at command addnodetoset\.' "$work/storage_first.log" \
-    || fail "storage file first: the stop is not reported: $(grep -E 'line [0-9]+ - ' "$work/storage_first.log")"
-grep -q 'was not read to its end' "$work/storage_first.out" || fail "storage file first: $(cat "$work/storage_first.out")"
+rm -f "$o"/*
+refresh manufacturing "Commodity Period Manufacturing" "$data/packages" "-mgr currency.mgr"
+[ ! -e "$work/manufacturing.err" ] || fail "{Manufacturing} failed: $(cat "$work/manufacturing.err")"
+grep -q '\^\^' "$o/model.imp" && fail "{Manufacturing}: a name with an empty branch: $(grep '\^\^' "$o/model.imp" | head -3)"
+grep -q '^addnode <type> "Crew" <name> "CR^North^Welder^STD"' "$o/model.imp" || fail "{Manufacturing}: the crew has no lines"
+cat "$o/model.imp" > "$work/manufacturing_in.sym"
+printf 'symloadfile %s\nsymsave %s\n' "$work/manufacturing_in.sym" "$work/manufacturing.sym" \
+    | "$UI" -log "$work/manufacturing.log" > "$work/manufacturing.out" 2>&1
+grep -q 'not read to its end' "$work/manufacturing.out" && fail "{Manufacturing}: $(cat "$work/manufacturing.out")"
+for name in 'MA^Plant 1^Mill^STD' 'CR^North^Welder^STD' 'BL^MF^North^Crews'; do
+  grep -qF "<name> \"$name\"" "$work/manufacturing.sym" || fail "{Manufacturing}: $name not in the model saved"
+done
 
 # Damaged and missing packages fail the command with their messages.
 mkdir -p "$work/bad"
