@@ -612,6 +612,11 @@ void Translator::RefreshStorage(const std::string& inputDir, const std::string& 
 
 void Translator::RefreshProcess(const std::string& inputDir, const std::string& outputDir, bool gzip)
 {
+    // The operations draw their time from the machines: without the Machine package a named
+    // Process package would leave out every resource's arcs. The machine step refreshes Period
+    // before Storage, so the periods come first in the files as well.
+    if (!refreshedPackages.count("Machine"))
+        RefreshMachine(inputDir, outputDir, gzip);
     if (!refreshedPackages.count("Storage"))
         RefreshStorage(inputDir, outputDir, gzip);
     if (!combinedOutput)
@@ -645,6 +650,8 @@ void Translator::RefreshMachine(const std::string& inputDir, const std::string& 
         return;
     auto [input, output] = StepPaths("Machine", inputDir, outputDir, gzip);
     FindInputFile(input);
+    // A crew is named after its resource, and its units come from the same package.
+    RefreshCommodityManufacturing(inputDir, outputDir, gzip);
     ConvertFile(input, output, &Translator::CreateNodeMachineState, gzip);
     BlockRegistry::Instance().SetBlockFilePath(output);
     freshOutput = false;
@@ -742,6 +749,9 @@ void Translator::RefreshTransfer(const std::string& inputDir, const std::string&
     // Converted every time it is called; the entry only tells later steps that it ran.
     EnterPackage("Transfer");
     RefreshPeriod(inputDir, outputDir, gzip);
+    // The controllers are named after their branches and item.
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
     auto [input, output] = StepPaths("Transfer", inputDir, outputDir, gzip);
     FindInputFile(input);
     ConvertFile(input, output, &Translator::CreateTransferOrderState, gzip);
@@ -778,6 +788,10 @@ void Translator::RefreshPurchase(const std::string& inputDir, const std::string&
     // Converted every time it is called; the entry only tells later steps that it ran.
     EnterPackage("Purchase");
     RefreshPeriod(inputDir, outputDir, gzip);
+    // The orders are matched to the suppliers and items of the Supply package, which also
+    // refreshes Storage for the branch names: without it every order is dropped.
+    if (!refreshedPackages.count("Supply"))
+        RefreshSupply(inputDir, outputDir, gzip);
     auto [input, output] = StepPaths("Purchase", inputDir, outputDir, gzip);
     FindInputFile(input);
     ConvertFile(input, output, &Translator::CreatePurchaseOrderState, gzip);
@@ -801,6 +815,11 @@ void Translator::RefreshPurchaseOrders(const std::string& inputDir, const std::s
 
 void Translator::RefreshStorageInject(const std::string& inputDir, const std::string& outputDir, bool gzip)
 {
+    // The injects fall into the horizon's first period and are named after the storage nodes'
+    // branches and items.
+    RefreshPeriod(inputDir, outputDir, gzip);
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
     if (!combinedOutput)
         freshOutput = true;
     if (!EnterPackage("StorageInject"))
@@ -830,6 +849,10 @@ void Translator::RefreshBeginningInventory(const std::string& inputDir, const st
 
 void Translator::RefreshStorageSafety(const std::string& inputDir, const std::string& outputDir, bool gzip)
 {
+    // A target is bounded by the levels of its storage node: without the Storage package every
+    // target is dropped as unmatched.
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
     if (!combinedOutput)
         freshOutput = true;
     if (!EnterPackage("StorageSafety"))
@@ -914,6 +937,10 @@ void Translator::RefreshCustomer(const std::string& inputDir, const std::string&
 {
     const std::int64_t start = StartTime();
     Trace("Refreshing Customer");
+    // The sourcing and substitution lines join the storage nodes and branches of the Storage
+    // package: without it they are all dropped.
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
     if (!combinedOutput)
         freshOutput = true;
     if (!EnterPackage("Customer"))

@@ -665,7 +665,9 @@ TEST_F(PackageStepTest, TransferConvertsEveryCallThePeriodStepOnce)
     for (const std::string& line : log.Lines())
         if (line.rfind("Trace(1): Convert from ", 0) == 0)
             converted.push_back(line.substr(line.rfind('/') + 1));
-    EXPECT_EQ(converted, (Strings{"period.xml", "transfer.xml", "transfer.xml"}));
+    // The controllers are named after branches and items: Storage (with Commodity) runs once, after
+    // the periods.
+    EXPECT_EQ(converted, (Strings{"period.xml", "commodity.xml", "storage.xml", "transfer.xml", "transfer.xml"}));
     EXPECT_EQ(FileLines(Out("transfer.imp")), FileLines(Out("model.imp")));
     EXPECT_EQ(1u, FileLines(Out("transfer.imp")).size());
 }

@@ -85,7 +85,7 @@ refresh supplier "Supplier"
 grep -q '^addnode <type> "Supply" <name> "SU^SUP^Acme^Bolt 9mm"' "$o/model.imp" || fail "{Supplier}: no supply lines"
 refresh orders "TransferOrders"
 grep -qx 'addperiod <name> "2009-01-05"' "$o/model.imp" || fail "{TransferOrders}: no period lines"
-tail -n 1 "$o/model.imp" | grep -q '^addnode <type> "ControllerSingle"' || fail "{TransferOrders}: $(cat "$o/model.imp")"
+grep -q '^addnode <type> "ControllerSingle" <name> "CS^DC_TR_C^North^' "$o/model.imp" || fail "{TransferOrders}: $(cat "$o/model.imp")"
 
 # A damaged demand package fails the command with its message; the files of the earlier refresh
 # stay as they were.

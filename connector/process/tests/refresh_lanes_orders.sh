@@ -71,26 +71,29 @@ with_blocks=$(total_cost "$work/ui_load.sym")
 [ -n "$with_blocks" ] || fail "no total cost"
 [ "$with_blocks" = "$(total_cost "$work/no_blocks.sym")" ] || fail "the block lines changed the solve: $with_blocks"
 
-# {BeginningInventory}: the periods in their own file, the inventory lines in "model.imp" (the
-# sample manager file gives Root no line of its own).
+# {BeginningInventory}: the periods in their own file, the storage network the injects are named
+# after and then the inventory lines in "model.imp" (the sample manager file gives Root no line of
+# its own).
 rm -f "$o"/*
 refresh inventory "Root BeginningInventory"
 [ ! -e "$work/inventory.err" ] || fail "{BeginningInventory} failed: $(cat "$work/inventory.err")"
 grep -qx 'addperiod <name> "2009-01-05"' "$o/period.imp" || fail "{BeginningInventory}: no period file"
 grep -q 'addperiod' "$o/model.imp" && fail "{BeginningInventory}: periods in model.imp"
-head -n 1 "$o/model.imp" | grep -q '^addnode <type> "Storage" .*<integrationId> "ST^DC^B1^A9^Standard" .*<inject> "12.50"' \
-    || fail "{BeginningInventory}: $(cat "$o/model.imp")"
+head -n 1 "$o/model.imp" | grep -qx 'addUom "Hours"' || fail "{BeginningInventory}: $(head -n 3 "$o/model.imp")"
+grep -q '^addnode <type> "Storage" <name> "ST^DC^North^Bolt 9mm^Standard" <integrationId> "ST^DC^B1^A9^Standard" .*<inject> "12.50"' \
+    "$o/model.imp" || fail "{BeginningInventory}: $(cat "$o/model.imp")"
 
-# {PurchaseOrders}: the periods and the orders in one "model.imp", in that order (the package step
-# runs before the supply flow, so no supplier is known: no order is booked, and the suppliers' set
-# would be empty, so its block is not written).
+# {PurchaseOrders}: the periods, then the supply network the orders are matched to (the package step
+# runs before the supply flow and converts Supply itself), then the orders, in one "model.imp".
 rm -f "$o"/*
 refresh orders "Root PurchaseOrders"
 [ ! -e "$work/orders.err" ] || fail "{PurchaseOrders} failed: $(cat "$work/orders.err")"
 head -n 1 "$o/model.imp" | grep -qx 'addperiod <name> "2009-01-05"' || fail "{PurchaseOrders}: periods not first"
-tail -n 1 "$o/model.imp" | grep -q '^addroot <periodSize>' || fail "{PurchaseOrders}: $(cat "$o/model.imp")"
-grep -q 'BL^Suppliers' "$o/model.imp" && fail "{PurchaseOrders}: empty suppliers' block"
-[ ! -e "$o/period.imp" ] || fail "{PurchaseOrders}: a period file of its own"
+supply_at=$(grep -n -m 1 '^addnode <type> "Supply" <name> "SU^SUP^Acme^Bolt 9mm"' "$o/model.imp" | cut -d: -f1)
+order_at=$(grep -n -m 1 '^addnode <type> "Delay" <name> "DL^DC^Acme^North^Bolt 9mm" .*<inject> "5.00"' "$o/model.imp" | cut -d: -f1)
+[ -n "$supply_at" ] && [ -n "$order_at" ] && [ "$supply_at" -lt "$order_at" ] \
+    || fail "{PurchaseOrders}: no supply or order lines, or out of order: $(cat "$o/model.imp")"
+[ "$(ls "$o")" = "model.imp" ] || fail "{PurchaseOrders} wrote other files: $(ls "$o")"
 
 # {Distribution} and {InventorySafetyTargets} write into "model.imp" too; Distribution runs before
 # the storage flow and converts Storage itself.

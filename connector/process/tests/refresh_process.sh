@@ -29,8 +29,8 @@ script main "refresh {Commodity Period Process} {$data/packages} {$work/out}"
 grep -q "^error:" "$work/main.stdout" && fail "refresh failed: $(cat "$work/main.stdout")"
 [ ! -s "$work/main.stderr" ] || fail "standard error: $(cat "$work/main.stderr")"
 
-# Storage runs as the prerequisite inside the process step; commodity manufacturing ran with
-# {Commodity} already, so the process step's call returns at its guard.
+# Machine, and Storage inside it, run as the prerequisites inside the process step; commodity
+# manufacturing ran with {Commodity} already, so the process step's call returns at its guard.
 log=$work/main.log
 line_of() { grep -n -x -m 1 "Trace(1): $1" "$log" | cut -d: -f1; }
 [ "$(grep -c -x "Trace(1): Refreshing CommodityManufacturing" "$log")" -eq 1 ] || fail "commodity manufacturing twice"
@@ -53,8 +53,10 @@ grep -q '^blockset "BL^North"' "$work/out/storage.imp" && fail "block lines went
 
 ui_load_check "$work/saved.sym" "$work/out/model.imp" "$work/out/commodity.imp" \
     "$work/out/commodityManufacturing.imp" "$work/out/commodityGroup.imp" "$work/out/period.imp" \
-    "$work/out/storage.imp" "$work/out/process.imp"
+    "$work/out/storage.imp" "$work/out/machine.imp" "$work/out/process.imp"
 grep -q 'PR^Plant 1^Assembly' "$work/saved.sym" || fail "process node not in the model"
+grep -q '^addnode <type> "Process" <name> "PR^Plant 1^Assembly^Line"' "$work/saved.sym" \
+    || fail "the operation's resource not in the model"
 
 # A package rooted at <foo> fails the step after the storage lines were written: the failed
 # refresh leaves no file at all, not even the storage lines it had written.
