@@ -555,6 +555,10 @@ void Translator::RefreshCommodityManufacturing(const std::string& inputDir, cons
     Trace("Refreshing CommodityManufacturing");
     auto [input, output] = StepPaths("CommodityManufacturing", inputDir, outputDir, gzip);
     FindInputFile(input);
+    // The resources' time units are declared by the Commodity package, which must come first in
+    // the file: the Manufacturing package runs before the Commodity flow.
+    if (!refreshedPackages.count("Commodity"))
+        RefreshCommodity(inputDir, outputDir, gzip);
     ConvertFile(input, output, &Translator::CreateCommodityManufacturingState, gzip);
     Trace("Finished Refreshing CommodityManufacturing. Elapsed time " + ElapsedTime(start));
 }

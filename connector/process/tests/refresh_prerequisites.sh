@@ -1,7 +1,7 @@
 #!/bin/bash
 # TavConnector end to end over the packages a user may name without the packages their lines are
-# built from: each step refreshes the Storage, Period, Supply, Machine and CommodityManufacturing
-# packages it needs when they have not run, also when a named package step runs before their flows.
+# built from: each step refreshes the Storage, Period, Supply, Machine, CommodityManufacturing and
+# Commodity packages it needs when they have not run, also when a named package step runs before their flows.
 # Every case checks a line that is named after the other packages' data, that no name has an empty
 # part, and that tav_ui loads the written files whole in the order the steps wrote them.
 set -u
@@ -44,6 +44,7 @@ cases=(
   "targets|InventorySafetyTargets Storage|model.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <safety> \"15.00\"|period model"
   "orders|PurchaseOrders Supply|model.imp|<name> \"DL^DC^Acme^North^Bolt 9mm\" <integrationId> \"DL^DC^S1^B1^A9\" <Category> \"Supply\" <period> \"2009-01-12\" <inject> \"5.00\"|model"
   "transfers|TransferOrders Storage|model.imp|<name> \"CS^DC_TR_C^North^|model"
+  "manufacturing|Manufacturing Commodity|model.imp|addUomToCommodity <commodityName> \"Mill-Time\" <commodityId> \"M1-Time\" <uom> \"Minutes\"|model"
 )
 failures=()
 for entry in "${cases[@]}"; do
