@@ -10,15 +10,15 @@ data="$TAV_TESTDATA_DIR/connector/translator"
 private_home
 export TAV_NO_PANIC_SAVE=1
 
-# refresh NAME PACKAGES: one tav::model refresh into $work/NAME in a process of its own; its Tcl
+# refresh NAME PACKAGES [IN]: one tav::model refresh into $work/NAME in a process of its own; its Tcl
 # error (if any) is left in $work/NAME.err.
 refresh() {
-  local name=$1 packages=$2
+  local name=$1 packages=$2 in=${3:-$data/packages}
   mkdir -p "$work/$name"
   cat > "$work/$name.tcl" <<TCL
 namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
 load {} Tav
-if {[catch {tav::model refresh -packages {$packages} {$data/packages} {$work/$name} -mgr currency.mgr} message]} {
+if {[catch {tav::model refresh -packages {$packages} {$in} {$work/$name} -mgr currency.mgr} message]} {
     set f [open {$work/$name.err} w]; puts \$f \$message; close \$f
 }
 TCL
@@ -77,4 +77,17 @@ refresh once "Storage Supply Customer Transfer StorageSafety"
 refresh once_supply "Supply PurchaseOrders"
 [ ! -e "$work/once_supply.err" ] || fail "{Supply PurchaseOrders} failed: $(cat "$work/once_supply.err")"
 [ "$(grep -c "Convert from .*/supply.xml" "$work/once_supply.log")" -eq 1 ] || fail "supply converted more than once"
+
+# A prerequisite whose file is missing fails the command with its message, and no file is left.
+mkdir -p "$work/bad"
+cp "$data/packages/"* "$work/bad/"
+for entry in "supply|PurchaseOrders" "storage|Customer" "machine|Process" "storage|StorageSafety"; do
+  IFS='|' read -r missing packages <<< "$entry"
+  rm -f "$work/bad/"*.xml && cp "$data/packages/"*.xml "$work/bad/" && rm "$work/bad/$missing.xml"
+  name=missing_$missing$packages
+  refresh "$name" "$packages" "$work/bad"
+  grep -qxF "tav::model: File $work/bad/$missing.xml or $work/bad/$missing.xml.gz not found." "$work/$name.err" \
+      || fail "{$packages} without $missing.xml: $(cat "$work/$name.err" 2>&1)"
+  [ -z "$(ls -A "$work/$name")" ] || fail "{$packages} without $missing.xml left files: $(ls -A "$work/$name")"
+done
 echo "ok"
