@@ -604,6 +604,10 @@ void Translator::RefreshStorage(const std::string& inputDir, const std::string& 
     auto [input, output] = StepPaths("Storage", inputDir, outputDir, gzip);
     FindInputFile(input);
     RefreshCommodity(inputDir, outputDir, gzip);
+    // The storage lines, and those of every step built on them, name the horizon's periods, which
+    // tav_ui must read first: a package that refreshes Period after Storage in the same command
+    // would otherwise leave its own lines unread.
+    RefreshPeriod(inputDir, outputDir, gzip);
     ConvertFile(input, output, &Translator::CreateNodeStorageState, gzip);
     BlockRegistry& registry = BlockRegistry::Instance();
     registry.SetBlockFilePath(output);

@@ -73,7 +73,7 @@ one_package late_count Period
 
 # A node name of more than 255 bytes would end tav_ui's load of the model at that line.
 long=$(printf 'N%.0s' $(seq 1 250))
-cp "$data/packages/commodity.xml" "$work/in/commodity.xml"
+cp "$data/packages/commodity.xml" "$data/packages/period.xml" "$work/in/"
 sed "s|<branchName>North</branchName>|<branchName>$long</branchName>|" "$data/packages/storage.xml" > "$work/in/storage.xml"
 one_package long_name "Commodity Storage"
 [[ "$message" == "tav::model: Node name longer than 255 characters: \""*"$long"*'"' ]] || fail "long name: $(cat "$work/stdout")"

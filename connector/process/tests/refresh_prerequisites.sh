@@ -1,7 +1,7 @@
 #!/bin/bash
 # TavConnector end to end over the packages a user may name without the packages their lines are
 # built from: each step refreshes the Storage, Period, Supply, Machine, CommodityManufacturing and
-# Commodity packages it needs when they have not run, also when a named package step runs before their flows.
+# Commodity packages it needs (Storage refreshes Period, whose lines tav_ui must read first) when they have not run, also when a named package step runs before their flows.
 # Every case checks a line that is named after the other packages' data, that no name has an empty
 # part, and that tav_ui loads the written files whole in the order the steps wrote them.
 set -u
@@ -25,25 +25,23 @@ TCL
   (cd "$work" && "$bin/TavConnector" "$work/$name.tcl" -log "$work/$name.log") > "$work/$name.stdout" 2>&1
 }
 
-# The periods for the cases whose packages write none: a user loads those of an earlier refresh.
-refresh periods "Period"
-[ ! -e "$work/periods.err" ] || fail "{Period} failed: $(cat "$work/periods.err")"
-periods=$work/periods/period.imp
-
-# name | packages | file holding the line | the line's fixed text | files in load order ("P" is the
-# period file of the earlier refresh)
+# name | packages | file holding the line | the line's fixed text | files in the order written
 cases=(
   "machine|Machine|machine.imp|<name> \"CR^North^Welder^STD\" <integrationId> \"CR^B1^W1^STD\"|model period commodity storage commodityManufacturing machine"
   "process|Process|process.imp|addnode <type> \"Process\" <name> \"PR^Plant 1^Assembly^Line\"|model period commodity storage commodityManufacturing machine process"
   "inject|StorageInject|inventory.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <inject> \"12.50\"|model period commodity storage inventory"
-  "safety|StorageSafety|safety.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <safety> \"15.00\"|model P commodity storage safety"
-  "customer|Customer|customer.imp|addnode <type> \"Process\" <name> \"PR^DC_SUB^Plant 1^Alpha^Beta\"|model P commodity storage customer"
+  "safety|StorageSafety|safety.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <safety> \"15.00\"|model commodity period storage safety"
+  "customer|Customer|customer.imp|addnode <type> \"Process\" <name> \"PR^DC_SUB^Plant 1^Alpha^Beta\"|model commodity period storage customer"
   "purchase|Purchase|purchase.imp|<name> \"DL^DC^Acme^North^Bolt 9mm\" <integrationId> \"DL^DC^S1^B1^A9\" <Category> \"Supply\" <period> \"2009-01-12\" <inject> \"5.00\"|model period commodity storage supply purchase"
   "transfer|Transfer|transfer.imp|<name> \"CS^DC_TR_C^North^|model period commodity storage transfer"
   "beginning|BeginningInventory Storage|model.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <inject> \"12.50\"|period model"
   "targets|InventorySafetyTargets Storage|model.imp|<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" <Category> \"Inventory\" <period> \"2009-01-05\" <safety> \"15.00\"|period model"
   "orders|PurchaseOrders Supply|model.imp|<name> \"DL^DC^Acme^North^Bolt 9mm\" <integrationId> \"DL^DC^S1^B1^A9\" <Category> \"Supply\" <period> \"2009-01-12\" <inject> \"5.00\"|model"
   "transfers|TransferOrders Storage|model.imp|<name> \"CS^DC_TR_C^North^|model"
+  "supply|Supply|supply.imp|addnode <type> \"Supply\" <name> \"SU^SUP^Acme^Bolt 9mm\"|model commodity period storage supply"
+  "base|Base|model.imp|addnode <type> \"Storage\" <name> \"ST^DC^North^Bolt 9mm^Standard\"|model"
+  "supplier|Supplier PurchaseOrders|model.imp|<name> \"DL^DC^Acme^North^Bolt 9mm\" <integrationId> \"DL^DC^S1^B1^A9\" <Category> \"Supply\" <period> \"2009-01-12\" <inject> \"5.00\"|model"
+  "distribution|Distribution TransferOrders|model.imp|<name> \"CS^DC_TR_C^North^|model"
   "manufacturing|Manufacturing Commodity|model.imp|addUomToCommodity <commodityName> \"Mill-Time\" <commodityId> \"M1-Time\" <uom> \"Minutes\"|model"
 )
 failures=()
@@ -60,9 +58,9 @@ for entry in "${cases[@]}"; do
   empty=$(cat "$o"/*.imp | grep -v '"CS^DC_TR_C^B1^B2^' | grep -E '<name> "[^"]*(\^\^|\^")' | head -n 2)
   [ -z "$empty" ] || failures+=("{$packages}: a name with an empty part: $empty")
   paths=()
-  for f in $files; do
-    if [ "$f" = P ]; then paths+=("$periods"); else paths+=("$o/$f.imp"); fi
-  done
+  for f in $files; do paths+=("$o/$f.imp"); done
+  # tav_ui appends to its log: each case reads only its own load.
+  rm -f "$work/ui_load.log"
   (ui_load_check "$o.sym" "${paths[@]}") > "$work/$name.load" 2>&1 \
       || failures+=("{$packages}: the files did not load whole: $(head -n 3 "$work/$name.load")")
 done
