@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/arcs.h"
 #include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
+#include "kernel/conversion.h"
+#include "kernel/currency.h"
 #include "kernel/create.h"
 #include "kernel/delete.h"
 #include "kernel/naming.h"
@@ -87,6 +90,31 @@ Node* FindEnd(const EndText& end, Node* lastEnd, const char* tagText) {
     if (node == nullptr) SymCannotFind(tagText, end.name.c_str());
     else if (node != lastEnd) PrefetchNodeRecord(node);
     return node;
+}
+
+// An imported line's currency and amounts reach the twins at once, as a node line's do (an import
+// need not recompute the costs, and a save before the next solve would keep the pairs out of step:
+// a currency model then read back the stale twin and lost the amount given). The given bucket, or
+// every bucket for none, in the conversion mode of the amounts read so far; then the risk adjusted
+// costs.
+void ConvertImportedArc(Arc* arc, const Bucket* only) {
+    if (arc->currency != nullptr && IsCurrencyDefined(arc->currency)) {
+        std::vector<double> factors;
+        uint32_t mode = 2;
+        CurrencyFactors(arc->currency, &factors, &mode);
+        uint32_t k = 0;
+        for (Bucket* b = arc->firstBucket; b != nullptr && k < factors.size(); b = NextBucket(b), ++k)
+            if (only == nullptr || b == only)
+                UpdateCurrencyCostsOfBucket(&arc->base.base.base, k, b, factors[k], mode);
+    }
+    UpdateArcRiskAdjustedCosts(arc, false);
+}
+
+// Whether the line gives one of the arc buckets' money amounts (their twins follow them).
+bool LineGivesAmounts(int wordCount, char** words) {
+    for (uint32_t tag : {Tag_cost, Tag_costincurrency, Tag_revenue, Tag_revenueincurrency})
+        if (!SymLineLacksTag(wordCount, words, tag)) return true;
+    return false;
 }
 
 bool FillBucket(Bucket* bucket, int wordCount, char** words) {
@@ -206,8 +234,12 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     // An imported line that gives the arc another risk strategy (a settings file's assignment) takes
     // its risk adjusted costs along, as a node's line does: an import need not recompute the costs.
     const std::string strategyBefore = arc->riskStrategy != nullptr ? arc->riskStrategy : "";
+    const std::string currencyBefore = arc->currency != nullptr ? arc->currency : "";
     ReadArcTexts(arc, wordCount, words);
     const bool strategyChanged = strategyBefore != (arc->riskStrategy != nullptr ? arc->riskStrategy : "");
+    // A new currency converts every bucket before the line's amounts are read, as on a node's line.
+    if (IsImportingFile() && currencyBefore != (arc->currency != nullptr ? arc->currency : ""))
+        ConvertImportedArc(arc, nullptr);
 
     char value[kSymValueBufferSize];
     Period* period = nullptr;
@@ -242,6 +274,7 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
         return false;
     }
     if (strategyChanged && IsImportingFile()) UpdateArcRiskAdjustedCosts(arc);
+    if (IsImportingFile() && LineGivesAmounts(wordCount, words)) ConvertImportedArc(arc, only);
     const char* skip[] = {"<stat>"};
     CheckUnrecognizedTags(ClassArc, wordCount, words, skip, 1);
     last.fromNode = from;

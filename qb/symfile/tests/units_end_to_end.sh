@@ -167,6 +167,45 @@ EOF
   [ "$(amounts given_again.sym S1)" = "$want" ] || fail "$model, $given, reloaded: $(amounts given_again.sym S1)"
 done
 
+# An imported arc line's amounts and currency reach the twins at once, as a node line's do: the
+# import leaves the costs to the next solve, and a save before it kept the pair apart (a currency
+# model read the stale twin back and lost the cost given). The arc is in pounds at two a euro in Jan
+# and four in Feb (dollars at three and five) and holds 1 and 2 euros, or 1 and 2 pounds.
+arc_amounts() { grep '^addarc ' "$1" | sed 's/.* <period> "\([^"]*\)".* <cost> \([^ ]*\) <costincurrency> \([^ ]*\) <riskCost> \([^ ]*\).*/\1 \2 \3 \4/' | paste -sd' '; }
+# currency model|the import line's tags|Jan and Feb: period cost cost-in-currency risk adjusted cost
+for row in 'False|<period> Feb <cost> 7|Jan 1 2 1 Feb 7 28 7' 'False|<period> Feb <costincurrency> 6|Jan 1 2 1 Feb 1.5 6 1.5' \
+           'False|<currency> "USD"|Jan 1 3 1 Feb 2 10 2' 'True|<period> Feb <cost> 7|Jan 0.5 1 0.5 Feb 7 28 7' \
+           'True|<period> Feb <costincurrency> 6|Jan 0.5 1 0.5 Feb 1.5 6 1.5' \
+           'True|<currency> "USD"|Jan 0.3333333333 1 0.3333333333 Feb 0.4 2 0.4' \
+           'True|<currency> "USD" <period> Jan <cost> 6|Jan 6 18 6 Feb 0.4 2 0.4'; do
+  IFS='|' read -r model given want <<<"$row"
+  kind=cost
+  [ "$model" = True ] && kind=costincurrency
+  cat >arcm.sym <<EOF
+addroot <baseCurrency> "EUR" <currencymodel> $model
+addperiod <name> Jan
+addperiod <name> Feb
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Feb" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversionRate> 2
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Feb" <conversionRate> 4
+addcurrency <currencyName> "Dollar" <currencyCode> "USD" <period> "Jan" <conversionRate> 3
+addcurrency <currencyName> "Dollar" <currencyCode> "USD" <period> "Feb" <conversionRate> 5
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <max> 100
+addnode <type> Demand <name> D1 <min> 5 <max> 5
+addattach <node> "S1" <commodity> "Steel" <in> False
+addattach <node> "D1" <commodity> "Steel" <in> True
+addarc <from> S1 <to> D1 <commodity> Steel <currency> "GBP" <period> Jan <$kind> 1
+addarc <from> S1 <to> D1 <commodity> Steel <period> Feb <$kind> 2
+EOF
+  echo "addarc <from> S1 <to> D1 <commodity> Steel $given" >arc.imp
+  printf '%s\n' "import $work/arc.imp" 'symsave arc_out.sym' | ui -model "$work/arcm.sym" >out 2>err
+  [ "$(arc_amounts arc_out.sym)" = "$want" ] || fail "$model, $given: $(arc_amounts arc_out.sym), not $want"
+  printf '%s\n' 'symsave arc_again.sym' | ui -model "$work/arc_out.sym" >out 2>err
+  [ "$(arc_amounts arc_again.sym)" = "$want" ] || fail "$model, $given, reloaded: $(arc_amounts arc_again.sym)"
+done
+
 # A unit taken from a commodity at the console moves the nodes and arcs on it to the commodity's
 # planning unit at once, as the next load would.
 { cat <<'EOF'
