@@ -48,12 +48,17 @@ namespace {
 
 
 
-// Block step 2: a pair converted with the rate of the currency's first period. A zero rate is made
-// 1.0 first, except when the amount of Shutdown Benefit changed: its amount in currency then keeps
-// its value and the run's output says why.
-void FirstPeriodPair(Check& c, Currency* currency, double& amount, double& inCurrency, bool keepOnZeroRate) {
+// Block step 2: a pair of the block's own converted with the rate of the model's last period, the
+// rate every conversion of the whole block (a load, a currency or rate change) leaves these amounts
+// at; with the first period's a typed amount's twin moved at the next of them, and a save and load
+// gave back another amount than the one typed. A zero rate is made 1.0 first, except when the amount
+// of Shutdown Benefit changed: its amount in currency then keeps its value and the run's output says
+// why.
+void LastPeriodPair(Check& c, Currency* currency, double& amount, double& inCurrency, bool keepOnZeroRate) {
     if (!c.is(&amount) && !c.is(&inCurrency)) return;
-    double* rate = CurrencyRateAt(currency, 0);
+    const Root* root = CurrentModelRoot();
+    const uint32_t periods = root != nullptr ? root->periodCount : 0;
+    double* rate = periods > 0 ? CurrencyRateAt(currency, periods - 1) : nullptr;
     if (!rate) {  // no currency (or one without buckets): the two become equal
         if (c.is(&inCurrency)) amount = inCurrency;
         else inCurrency = amount;
@@ -112,8 +117,8 @@ uint8_t ValidateChange_Block(LoadSave* object, FieldRef* ref) {
     if (!c.changed) return 1;
     if (c.is(&block->mapNodeColor) && !CheckColorExpression(block->mapNodeColor)) c.corrected();
     Currency* currency = FindCurrencyByCode(block->base.currency);
-    FirstPeriodPair(c, currency, block->shutdownBenefit, block->shutdownBenefitInCurrency, true);
-    FirstPeriodPair(c, currency, block->startupCost, block->startupCostInCurrency, false);
+    LastPeriodPair(c, currency, block->shutdownBenefit, block->shutdownBenefitInCurrency, true);
+    LastPeriodPair(c, currency, block->startupCost, block->startupCostInCurrency, false);
     if (c.is(&block->rationalize)) ApplyRationalize(block);
     return c.result;
 }

@@ -185,6 +185,93 @@ private slots:
         g_beeps = 0;
     }
 
+    // Amounts typed into the grid, in the base currency or in the object's currency as the model's
+    // setting says, bring their twins along at the rates the conversions use, so a save and a load
+    // (which converts every object again) give back what was typed. S and the block B are in pounds
+    // at two a euro in P1 and four in P2; the block's own amounts go by the last period's rate, as
+    // every conversion of the whole block leaves them. It loads models of its own first and the
+    // shared one again at its end.
+    void typedAmountsAndTheirTwinsAgreeThroughASaveAndLoad()
+    {
+        const auto load = [](const QString& file) {
+            QByteArray name = file.toLocal8Bit();
+            char keyword[] = "symloadfile";
+            char* argv[] = {keyword, name.data(), nullptr};
+            return FExecute(script::kSymLoadFile, 2, argv);
+        };
+        // The tests after this one work on the shared model, whatever this one found.
+        const auto shared = qScopeGuard([&] {
+            load(dir + QStringLiteral("/model.sym"));
+            root = CurrentModelRoot();
+            SetPrecision(2);
+        });
+        // The model's setting, the object, the amount typed and its twin, and their values.
+        const struct {
+            const char* model;
+            const char* node;
+            const char* typed;
+            const char* twin;
+            double value, twinValue;
+        } cases[] = {
+            {"False", "S", "Cost", "Cost in Currency", 10, 20},
+            {"True", "S", "Cost in Currency", "Cost", 10, 5},
+            {"False", "B", "Startup Cost", "Startup Cost in Currency", 10, 40},
+            {"True", "B", "Startup Cost in Currency", "Startup Cost", 40, 10},
+            {"False", "B", "Shutdown Benefit", "Shutdown Benefit in Currency", 3, 12},
+            {"True", "B", "Shutdown Benefit in Currency", "Shutdown Benefit", 12, 3},
+        };
+        for (const auto& c : cases) {
+            const QString what = QStringLiteral("%1 %2 %3").arg(c.model, c.node, c.typed);
+            const QString file = dir + QStringLiteral("/currency.sym");
+            std::ofstream(file.toStdString())
+                << "addroot <baseCurrency> \"EUR\" <currencymodel> " << c.model << "\n"
+                << "addperiod <name> P1\naddperiod <name> P2\n"
+                   "addcurrency <currencyName> Euro <currencyCode> EUR <period> P1 <conversionRate> 1\n"
+                   "addcurrency <currencyName> Euro <currencyCode> EUR <period> P2 <conversionRate> 1\n"
+                   "addcurrency <currencyName> Pound <currencyCode> GBP <period> P1 <conversionRate> 2\n"
+                   "addcurrency <currencyName> Pound <currencyCode> GBP <period> P2 <conversionRate> 4\n"
+                   "addcommodity <name> Steel\n"
+                   "addnode <type> \"Supply\" <name> S <currency> GBP <max> 40\n"
+                   "addnode <type> \"Storage\" <name> T\n"
+                   "addnodetoset \"B\" \"T\" \"undefined\"\nblockset \"B\"\n"
+                   "addnode <type> \"Block\" <name> B <currency> GBP\n";
+            QCOMPARE(load(file), 1);
+            root = CurrentModelRoot();
+            Node* n = NodeNamed(c.node);
+            QVERIFY2(n && n->currentBucket, qPrintable(what));
+            auto* bucket = reinterpret_cast<LoadSave*>(n->currentBucket);
+            {
+                Shown s;
+                ShowQuery(s, bucket);
+                const int row = RowOf(s.grid, c.typed);
+                QVERIFY2(row >= 0, qPrintable(what));
+                TypeInto(s.grid, row, 0, QString::number(c.value));
+            }
+            // The values as the grid shows them, from the object or its current bucket.
+            const auto value = [&](const char* label) {
+                for (LoadSave* o : {reinterpret_cast<LoadSave*>(n), reinterpret_cast<LoadSave*>(n->currentBucket)}) {
+                    const int32_t at = FindFieldByLabel(o->classId, label);
+                    if (at >= 0)
+                        return *reinterpret_cast<double*>(reinterpret_cast<char*>(o) + ClassFieldTable(o->classId).rows[at].position);
+                }
+                return -1.0;
+            };
+            QCOMPARE(value(c.typed), c.value);
+            QVERIFY2(qFuzzyCompare(value(c.twin), c.twinValue), qPrintable(what + QStringLiteral(": ") + QString::number(value(c.twin))));
+            const QString saved = dir + QStringLiteral("/currency_saved.sym");
+            QByteArray savedName = saved.toLocal8Bit();
+            char keyword[] = "symsave";
+            char* argv[] = {keyword, savedName.data(), nullptr};
+            QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+            QCOMPARE(load(saved), 1);
+            root = CurrentModelRoot();
+            n = NodeNamed(c.node);
+            QVERIFY2(n && n->currentBucket, qPrintable(what));
+            QVERIFY2(qFuzzyCompare(value(c.typed), c.value), qPrintable(what + QStringLiteral(" reloaded: ") + QString::number(value(c.typed))));
+            QVERIFY2(qFuzzyCompare(value(c.twin), c.twinValue), qPrintable(what + QStringLiteral(" reloaded: ") + QString::number(value(c.twin))));
+        }
+    }
+
     void typedValuesAreStoredThroughTheFieldChecks_data()
     {
         QTest::addColumn<QString>("node");

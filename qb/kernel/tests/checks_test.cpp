@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks_fixture.h"
+#include "kernel/currency.h"
 #include "kernel/risk.h"
 #include "kernel/sets.h"
 
@@ -244,16 +245,27 @@ TEST_F(CheckTest, BlockNodeRationalizeAndColour) {
     EXPECT_EQ(1, VirtValidateChange(Hdr(block), &ref));
 }
 
-TEST_F(CheckTest, BlockFirstPeriodPairs) {
+// The block's own pairs go by the last period's rate, at which a conversion of the whole block
+// leaves them: a typed amount and its twin stay as they are through one.
+TEST_F(CheckTest, BlockOwnPairsTakeTheLastPeriodsRate) {
+    const double rates[] = {2, 3, 4};
+    for (uint32_t k = 0; k < 3; ++k) *CurrencyRateAt(FindCurrencyByCode("EUR"), k) = rates[k];
     auto* block = AddNode<Block>(ClassBlock, "blk", "EUR");
     block->startupCost = 5;
     FieldRef ref = Ref(block, "Startup Cost");
     VirtValidateChange(Hdr(block), &ref);
-    EXPECT_EQ(10, block->startupCostInCurrency);
+    EXPECT_EQ(20, block->startupCostInCurrency);
     block->shutdownBenefitInCurrency = 8;
     ref = Ref(block, "Shutdown Benefit in Currency");
     VirtValidateChange(Hdr(block), &ref);
-    EXPECT_EQ(4, block->shutdownBenefit);
+    EXPECT_EQ(2, block->shutdownBenefit);
+    for (int direction : {1, 2}) {
+        ConvertObjectCurrency(Hdr(block), direction);
+        EXPECT_EQ(5, block->startupCost) << direction;
+        EXPECT_EQ(20, block->startupCostInCurrency) << direction;
+        EXPECT_EQ(2, block->shutdownBenefit) << direction;
+        EXPECT_EQ(8, block->shutdownBenefitInCurrency) << direction;
+    }
 }
 
 }  // namespace
