@@ -118,6 +118,7 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
         SetFileKind(kind);
         SymSetSmallValueCount(small);
         SymSetCurrencyAmountsRead(amounts);
+        SymSetAmountsReadGiveTheModel(true);
     }
     // Nothing comes out of a load selected, buckets included. A model file's load ends by restoring the
     // view and selection, which clears the buckets' selection itself when the file saved none: one walk

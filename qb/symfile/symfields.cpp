@@ -44,6 +44,7 @@ namespace {
 
 bool g_revenueSwitch = true;
 uint32_t g_amountsRead = 0;
+bool g_amountsGiveTheModel = true;
 
 // Per tag: kBaseAmountRead for an amount in the base currency that has a twin in the object's
 // currency ("<cost>" and "<costincurrency>"), kCurrencyAmountRead for the twin, 0 for the rest.
@@ -201,6 +202,8 @@ int32_t RiskCostChangedOffset(int32_t classId) {
 
 uint32_t SymCurrencyAmountsRead() { return g_amountsRead; }
 void SymSetCurrencyAmountsRead(uint32_t kinds) { g_amountsRead = kinds; }
+bool SymAmountsReadGiveTheModel() { return g_amountsGiveTheModel; }
+void SymSetAmountsReadGiveTheModel(bool whole) { g_amountsGiveTheModel = whole; }
 uint32_t SymCurrencyModeOfAmounts(uint32_t kinds) {
     return kinds == kBaseAmountRead ? 2 : kinds == kCurrencyAmountRead ? 1 : 0;
 }

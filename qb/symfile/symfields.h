@@ -74,6 +74,12 @@ void SymSetCurrencyAmountsRead(uint32_t kinds);
 // 2 (amounts in currency from the base amounts) for base amounts only, 1 for amounts in currency
 // only, 0 (the model's setting) for both or none.
 uint32_t SymCurrencyModeOfAmounts(uint32_t kinds);
+// Whether the last load read a whole model (true) or imported lines into one (false): an imported
+// line converts its own object's amounts as it is read, and the kinds it gave say nothing about the
+// objects it left alone (a rate it changed reprices those as the model's setting says). The load
+// prologue sets it.
+bool SymAmountsReadGiveTheModel();
+void SymSetAmountsReadGiveTheModel(bool whole);
 
 // The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
 void SetSymRevenueSwitch(bool on);

@@ -229,6 +229,7 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
     SymSetCurrencyAmountsRead(0);
+    SymSetAmountsReadGiveTheModel(!importing);
     ForgetBlocksClosedByLoad();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
@@ -358,12 +359,14 @@ void UpdateModelCosts(bool update) {
     LogPrintf("LoadEpilog: update costs");
     Root* root = CurrentModelRoot();
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
-    // The amounts a file gave stay as given: a file with amounts of one kind only (a connector
+    // The amounts a file gave stay as given: a model file with amounts of one kind only (a connector
     // refresh writes the base amounts of a currency model) has the other kind computed from them;
-    // with both kinds, or none, the model's setting says which kind counts.
+    // with both kinds, or none, and after an import (whose lines converted their objects as they
+    // were read), the model's setting says which kind counts.
     int direction = 0;
     if (convert) {
-        const uint32_t given = SymCurrencyModeOfAmounts(SymCurrencyAmountsRead());
+        const uint32_t given =
+            SymAmountsReadGiveTheModel() ? SymCurrencyModeOfAmounts(SymCurrencyAmountsRead()) : 0;
         direction = given != 0 ? static_cast<int>(given) : root->currencyModel != 0 ? 1 : 2;
     }
     struct Walk {

@@ -143,6 +143,16 @@ rm -f t.log
 printf '%s\n' "import $work/rate.imp" 'solve' 'symsave rate_out.sym' | ui -model "$work/rate.sym" >out 2>err
 grep -q 'Total cost   = 200.000000' out err t.log || fail "solve after the imported rate: $(grep -i 'total cost' out err t.log)"
 [ "$(amounts rate_out.sym S1)" = "GBP 30 30" ] || fail "S1 after the solve: $(amounts rate_out.sym S1)"
+# The same with a base amount for S2 on a line of the file: that line keeps its own amount, and the
+# rate reprices S1 as the currency model says, instead of the file's kind of amounts turning S1's
+# 30 pounds into 15 for the solve.
+printf '%s\n' 'addcurrency <currencyName> Pound <currencyCode> GBP <period> Jan <conversionRate> 1' \
+  'addnode <type> Supply <name> S2 <cost> 25' >rate2.imp
+rm -f t.log
+printf '%s\n' "import $work/rate2.imp" 'solve' 'symsave rate_out.sym' | ui -model "$work/rate.sym" >out 2>err
+grep -q 'Total cost   = 250.000000' out err t.log || fail "solve after the imported rate and cost: $(grep -i 'total cost' out err t.log)"
+[ "$(amounts rate_out.sym S1)" = "GBP 30 30" ] || fail "S1 after the imported rate and cost: $(amounts rate_out.sym S1)"
+[ "$(amounts rate_out.sym S2)" = "EUR 25 25" ] || fail "S2 after the imported rate and cost: $(amounts rate_out.sym S2)"
 
 # A file keeps the amounts it gives: one that gives only base amounts (as a connector refresh of a
 # currency model does) or only amounts in currency has the other kind computed from them, a line at
