@@ -234,10 +234,15 @@ bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** wo
         GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
     SymReadRiskCostChanged(bucket, wordCount, words);
     const bool later = copy != nullptr && bucket != node->firstBucket;
+    const uint32_t modeBefore = LoadCurrencyMode();
     if (later && copy->exact && ClassOf(bucket) == ClassOf(node->firstBucket))
         SymApplyReadFields(bucket, wordCount, words, *copy);
     else if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), later ? nullptr : copy) == 0)
         return false;
+    // The first line of the file with amounts of the other kind changes which kind the conversions
+    // keep: the passes noted before (and their factors) are of the former mode, and this line's
+    // amount in currency would be computed over from its base amount.
+    if (LoadCurrencyMode() != modeBefore) SymDropNodeFillState();
     if (!ConvertFilledBucket(node, bucket, k)) {
         NoteFullConversion(node, ValidateObjCurrency(node));
         UpdateRiskAdjustedCosts(node);

@@ -177,6 +177,23 @@ EOF
   [ "$(amounts given_again.sym S1)" = "$want" ] || fail "$model, $given, reloaded: $(amounts given_again.sym S1)"
 done
 
+# A currency model whose file first gives a base amount (S2's) and then S1's amount in pounds on a
+# later line of S1: that amount is kept too, as the model's setting says once the file has given
+# both kinds, instead of being computed over from S1's base amount with the mode of the lines before.
+cat >kinds.sym <<'EOF'
+addroot <baseCurrency> "EUR" <currencymodel> True
+addperiod <name> Jan
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversionRate> 2
+addcommodity <name> Steel
+addnode <type> Supply <name> S2 <currency> "EUR" <cost> 10 <max> 100
+addnode <type> Supply <name> S1 <currency> "GBP" <max> 100
+addnode <type> Supply <name> S1 <period> Jan <costincurrency> 20
+EOF
+printf '%s\n' 'symsave kinds_out.sym' | ui -model "$work/kinds.sym" >out 2>err
+[ "$(amounts kinds_out.sym S1)" = "GBP 10 20" ] || fail "S1 of both kinds: $(amounts kinds_out.sym S1)"
+[ "$(amounts kinds_out.sym S2)" = "EUR 10 10" ] || fail "S2 of both kinds: $(amounts kinds_out.sym S2)"
+
 # An imported arc line's amounts and currency reach the twins at once, as a node line's do: the
 # import leaves the costs to the next solve, and a save before it kept the pair apart (a currency
 # model read the stale twin back and lost the cost given). The arc is in pounds at two a euro in Jan
