@@ -17,6 +17,16 @@ os.makedirs(out, exist_ok=True)
 start = datetime.date(2009, 1, 5)
 dates = [(start + datetime.timedelta(weeks=w)).isoformat() for w in range(periods)]
 
+# The period package, as every extract has it: the steps that date their lines refresh it first.
+with open(os.path.join(out, "period.xml"), "w") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.5">\n  <modelParametersList>\n'
+            '    <modelParameters>\n      <numberOfPlanningPeriods>%d</numberOfPlanningPeriods>\n'
+            '      <periodSize>Week</periodSize>\n      <snapShotDate>2009-01-02</snapShotDate>\n'
+            '      <periodList>\n' % periods)
+    for d in dates:
+        f.write("        <period>%s</period>\n" % d)
+    f.write("      </periodList>\n    </modelParameters>\n  </modelParametersList>\n</vopr-extract>\n")
+
 with open(os.path.join(out, "commodity.xml"), "w") as f:
     f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">\n  <itemList>\n')
     for i in range(items):
