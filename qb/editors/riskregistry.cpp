@@ -419,11 +419,17 @@ bool ShowRiskAssociations(const std::string& name)
     if (root == nullptr)
         return false;
     const std::string setName = "Risk Name: " + name;
-    if (Set* old = FindSetByName(root, setName.c_str(), AnySetKind))
-        DeleteSet(root, old);
     RiskUserCollector collector;
     collector.name = name;
-    collector.set = CreateSet(root, setName.c_str(), LinkSet, 0);
+    // Only an earlier list of the strategy's users is replaced; a block or structural set a user
+    // gave that name keeps it, and the users are not listed.
+    collector.set = RemakeLinkSet(root, setName.c_str());
+    if (collector.set == nullptr && IsSetNameTakenByOtherKind(root, setName.c_str())) {
+        ShowMessageDialog(static_cast<QWidget*>(MainWindow()), kMessageCritical,
+                          SetNameTakenText(setName.c_str()).c_str(), nullptr, nullptr, nullptr, nullptr,
+                          kMessageDefaultOk, false);
+        return false;
+    }
     if (collector.set != nullptr) {
         VisitNodes(collector, root->topGraph);
         VisitArcs(collector, root->topGraph);

@@ -738,6 +738,27 @@ void DeleteSet(Root* root, Set* set) {
     if (held) LSClearRefs(LSTable(), set, 1);
 }
 
+Set* RemakeLinkSet(Root* root, const char* name) {
+    if (!root || !name) return nullptr;
+    if (Set* old = FindSetByName(root, name, AnySetKind)) {
+        if (old->kind != LinkSet) return nullptr;
+        DeleteSet(root, old);
+    }
+    return CreateSet(root, name, LinkSet, 0);
+}
+
+bool IsSetNameTakenByOtherKind(Root* root, const char* name) {
+    Set* set = FindSetByName(root, name, AnySetKind);
+    return set && set->kind != LinkSet;
+}
+
+std::string SetNameTakenText(const char* name) {
+    return QCoreApplication::translate("QObject", "The User set \"%1\" cannot be made: a set of another kind has that name.")
+        .arg(QString::fromUtf8(name ? name : ""))
+        .toUtf8()
+        .toStdString();
+}
+
 void ClearSet(Root* root, Set* set) {
     if (!root || !set) return;
     EmptySet(root->topGraph, set);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kernel/records.h"
 
@@ -72,6 +73,15 @@ bool IsSetNameFree(Root* root, const char* name);
 bool IsSelectionSnapshotSet(const Set* set);
 // Empties the set and deletes it; a set other sets still hold stays as a tombstone.
 void DeleteSet(Root* root, Set* set);
+// The link set a command fills itself under its own name ("-Found", "-Corrected", "Risk Name: ..."),
+// made anew: an earlier link set of that name is deleted first. A set of another kind that bears the
+// name (a block's set, a structural set a user or a model file named so) is left alone and the result
+// is null: deleting it would lose the block's own data at the next save.
+Set* RemakeLinkSet(Root* root, const char* name);
+// Why RemakeLinkSet (or a lookup of such a set) found the name taken, for the user.
+std::string SetNameTakenText(const char* name);
+// True when a set of a kind other than LinkSet bears the name.
+bool IsSetNameTakenByOtherKind(Root* root, const char* name);
 void ClearSet(Root* root, Set* set);
 // The caller checks that the new name is free.
 void RenameSet(Root* root, Set* set, const char* newName);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "console/messages.h"
 #include "kernel/computed.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
@@ -290,14 +291,26 @@ void MatchProlog(MatchContext* context, FindQuery* query) {
     // The grid's open edit and the wait cursor belong to the dialog's window (none in the engine).
 }
 
+void ReportFoundSetNameTaken() {
+    const std::string text = SetNameTakenText(kFoundSetName);
+    if (RiskManager::instance()->scenarioRunning) LogPrintf("%s", text.c_str());
+    else ShowMessageDialog(nullptr, kMessageCritical, text.c_str(), nullptr, nullptr, nullptr, nullptr,
+                           kMessageDefaultOk, false);
+}
+
 int DoMatch(MatchContext* context) {
     LogPrintf("DoMatch called");
     context->compareExtensions = 0;
     context->lastErrorCode = 0;
     Root* root = CurrentModelRoot();
     if (root == nullptr) return 0;
-    if (Set* old = FindSetByName(root, kFoundSetName, AnySetKind)) DeleteSet(root, old);
-    context->foundSet = CreateSet(root, kFoundSetName, LinkSet, 0);
+    // A block or structural set named "-Found" keeps its set: the find makes none and walks nothing.
+    context->foundSet = RemakeLinkSet(root, kFoundSetName);
+    if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
+        ReportFoundSetNameTaken();
+        context->lastErrorCode = kFoundSetNameTaken;
+        return context->lastErrorCode;
+    }
     // The walk changes no period or per-period record.
     PeriodLookup periods;
     const PeriodLookupScope scope(context->periods, &periods);

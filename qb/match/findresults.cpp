@@ -107,8 +107,12 @@ void BuiltInFind(MatchContext* context, WalkFn callback) {
     MatchProlog(context, nullptr);
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    if (Set* old = FindSetByName(root, kFoundSetName, AnySetKind)) DeleteSet(root, old);
-    context->foundSet = CreateSet(root, kFoundSetName, LinkSet, 0);
+    context->foundSet = RemakeLinkSet(root, kFoundSetName);
+    if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
+        ReportFoundSetNameTaken();
+        FreePatternCache(context);
+        return;
+    }
     if (root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, callback, root);
     if (context->foundSet != nullptr && IsSetEmpty(root, context->foundSet)) {
         DeleteSet(root, context->foundSet);

@@ -78,7 +78,13 @@ void ClearMatchReplaceState(MatchContext* context);
 // Owned text slots of the context.
 void SetMatchContextText(char** slot, const char* text);
 
-// Drivers: each returns 0, or the error code (1 syntax, 2 evaluation) that stopped the walk.
+// The code of a find that did not walk: a set of another kind bears the name "-Found".
+inline constexpr int kFoundSetNameTaken = 3;
+// Tells why a find could not make "-Found" (a box, or the log during a scenario run or an update).
+void ReportFoundSetNameTaken();
+
+// Drivers: each returns 0, the error code (1 syntax, 2 evaluation) that stopped the walk, or
+// kFoundSetNameTaken.
 int ApplyMatchCB(MatchContext* context, QWidget* dialog, FindQuery* query, bool attachPointMode);
 int ApplyMatchCurrentPeriodCB(MatchContext* context, QWidget* dialog, FindQuery* query, bool attachPointMode);
 int ApplyMatchSelectedPeriodCB(MatchContext* context, QWidget* dialog, FindQuery* query, bool attachPointMode);

@@ -152,7 +152,8 @@ bool GenerateMatrix(Root* root) {
     }
     StorageCoverPresent = false;
     CorrectionsMade = false;
-    if (Set* old = FindSetByName(root, CorrectedSetName(), AnySetKind)) {
+    // Only the set a generation made: a block or structural set of that name is the user's.
+    if (Set* old = FindSetByName(root, CorrectedSetName(), LinkSet)) {
         DeleteSet(root, old);
         RefreshSetUIDialog();
     }
@@ -225,9 +226,13 @@ int LastMatrixLoadResult() { return g_lastLoadResult; }
 
 void ReportDataCorrections(bool correctionsMade) {
     Root* root = CurrentModelRoot();
-    Set* set = root ? FindSetByName(root, CorrectedSetName(), AnySetKind) : nullptr;
+    Set* set = root ? FindSetByName(root, CorrectedSetName(), LinkSet) : nullptr;
     LogPrintf("Reporting data corrections (if any)...");
     if (correctionsMade) {
+        // The corrections are made and logged all the same; only the set that lists them is missing.
+        if (!set && IsSetNameTakenByOtherKind(root, CorrectedSetName()))
+            ShowMessageDialog(nullptr, kMessageWarning, SetNameTakenText(CorrectedSetName()).c_str(), nullptr,
+                              nullptr, nullptr, nullptr, kMessageDefaultOk, false);
         const char* ignore = std::getenv("TAV_SOLVE_IGNORE_CORRECTION");
         if (ignore && std::strcmp(ignore, "No") != 0 && std::strcmp(ignore, "NO") != 0) return;
         const QString text = QCoreApplication::translate(

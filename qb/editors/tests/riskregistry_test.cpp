@@ -1,6 +1,7 @@
 // The risk registry opened from Tools > Risk Registry...: generated names, the reserved and duplicate
 // names, renames carried into nodes and arcs with their risk adjusted costs by OK, Cancel, and the
 // look-up of a strategy's users in the set browser.
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
@@ -252,6 +253,44 @@ private slots:
         });
         QCOMPARE(Texts(), QStringList{QStringLiteral("No associated nodes and arcs for the Risk_2 risk.")});
         QVERIFY(!g_browsed);
+    }
+
+    // A block that a user or a file named as the look-up's set keeps its set: the look-up says why it
+    // lists nothing, and a save and a reload still have the block with its own data.
+    void showAssociatedLeavesABlockOfTheSetsNameAlone()
+    {
+        const QString model = dir_.filePath(QStringLiteral("riskblock.sym"));
+        const QString saved = dir_.filePath(QStringLiteral("riskblock_saved.sym"));
+        {
+            QFile in(QStringLiteral(TAV_TESTDATA_DIR "/example.sym"));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QFile out(model);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(in.readAll());
+            out.write("addnodetoset \"Risk Name: Risk_1\" \"Depot\"\n"
+                      "blockset \"Risk Name: Risk_1\"\n"
+                      "addnode <type> \"Block\" <name> \"Risk Name: Risk_1\" <x> 300 <y> 300 <startupCost> 77\n");
+        }
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
+        ResetStrategies();
+        WithRegistry([](RiskListDialogImpl* d) {
+            d->table()->selectRow(1);
+            QTest::mouseClick(d->showAssociatedButton(), Qt::LeftButton);
+            QVERIFY(d->isVisible());
+            d->cancelButton()->click();
+        });
+        QCOMPARE(Texts(), QStringList{QStringLiteral(
+                              "The User set \"Risk Name: Risk_1\" cannot be made: a set of another kind has that name.")});
+        QVERIFY(!g_browsed);
+        QVERIFY(FindSetByName(CurrentModelRoot(), "Risk Name: Risk_1", BlockSet));
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        Node* block = RiskNodeNamed("Risk Name: Risk_1");
+        QVERIFY(block && block->base.base.base.classId == ClassBlock);
+        QVERIFY(reinterpret_cast<Block*>(block)->blockSet);
+        QCOMPARE(reinterpret_cast<Block*>(block)->startupCost, 77.0);
+        QVERIFY(FindSetByName(CurrentModelRoot(), "Risk Name: Risk_1", BlockSet));
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
     void gridEntryOpensTheRegistry()

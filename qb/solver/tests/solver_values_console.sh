@@ -147,4 +147,20 @@ for expected in 'A 4 40' 'B 6 60'; do
     fail "blend link $1: $(grep '^addattach <node> "Bl"' blend_out.sym)"
 done
 
+# A block that a file named "-Corrected" keeps its set through a solve that corrects a value: the
+# correction is made all the same, the solve says the set cannot be made, and a save and a reload
+# still have the block with its own data.
+{ cat big.sym; printf '%s\n' 'addnodetoset "-Corrected" "D1"' 'blockset "-Corrected"' \
+    'addnode <type> "Block" <name> "-Corrected" <x> 300 <y> 300 <startupCost> 77'; } >named.sym
+rm -f t.log
+ui_status 'symloadfile named.sym\nsolve\nsymsave named1.sym\nsymloadfile named1.sym\nsymsave named2.sym\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "block -Corrected: exit $rc: $(cat out)"
+grep -q 'Field LP lower bound of node S1 in period Period_1 had value changed from' t.log ||
+  fail "block -Corrected: no correction: $(grep -i changed t.log)"
+grep -q 'The User set "-Corrected" cannot be made: a set of another kind has that name.' t.log ||
+  fail "block -Corrected: the missing set not told: $(grep -i corrected t.log)"
+grep -q '^blockset "-Corrected"$' named2.sym || fail "block -Corrected opened: $(grep -- '-Corrected' named2.sym)"
+grep -q '^addnode <type> "Block" <name> "-Corrected" .*<startupCost> 77 ' named2.sym ||
+  fail "block -Corrected lost its data: $(grep -- '-Corrected' named2.sym)"
+
 echo "solver_values_console: ok"
