@@ -75,7 +75,7 @@ int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const
     const double old = *value;
     const double next = EvalChangeExpression(old, text, cell);
     if (next == old) return 1;
-    ObjBackup* backup = AttachDisplayExists() ? MakeObjBackup(record) : nullptr;
+    ObjBackup* backup = AttachDisplayExists() || GetReplaceState().keepBackups ? MakeObjBackup(record) : nullptr;
     *value = next;
     bool passed = true;
     Root* root = CurrentModelRoot();

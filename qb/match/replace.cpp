@@ -251,10 +251,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
         if (end != std::string::npos) replacement.resize(end);
     }
     const QRegularExpression& re = CompiledPattern(position, pattern);
-    if (!re.isValid()) {
-        ReportExprError(nullptr, ReplaceTr("Cannot Perform Replace").c_str(), pattern.c_str(), nullptr, true);
-        throw ReplaceAbort{1};
-    }
+    if (!re.isValid()) AbortReplace(pattern.c_str(), nullptr, true);
     const QString value = QString::fromUtf8(current.c_str());
     const QRegularExpressionMatch m = re.match(value);
     if (!m.hasMatch()) return r;
@@ -520,6 +517,8 @@ void ChangeProlog(ChangeQuery* change) {
     Engine& e = E();
     e.state.change = change;
     e.state.nodeBoxChanged = e.state.blockNameChanged = false;
+    e.state.aborted = false;
+    e.state.abortMessage.clear();
     e.clearPatterns();
     ClearObjBackups();
     ReplaceCounters& counters = GetReplaceCounters();
@@ -656,12 +655,12 @@ int ApplyChangeToObj(void*, void* object) {
     PushFieldList();
     UseStandardFieldList();
     BuildObjectCells(owner, bucket, cells);
-    const bool display = ReplaceDisplayExists();
-    ObjBackup* ownerBackup = display ? MakeObjBackup(owner) : nullptr;
-    ObjBackup* bucketBackup = display && bucket != nullptr ? MakeObjBackup(bucket) : nullptr;
+    const bool backups = ReplaceDisplayExists() || e.state.keepBackups;
+    ObjBackup* ownerBackup = backups ? MakeObjBackup(owner) : nullptr;
+    ObjBackup* bucketBackup = backups && bucket != nullptr ? MakeObjBackup(bucket) : nullptr;
     std::vector<ObjBackup*> unitBackups;
     // Once per object: the first of its buckets the walk brings sets the unit for all of them.
-    if (display && !(ReplaceEl(owner)->flags & ObjFlagSetTemp1) && ChangeSetsUnit(change))
+    if (backups && !(ReplaceEl(owner)->flags & ObjFlagSetTemp1) && ChangeSetsUnit(change))
         unitBackups = BackupUnitReach(owner, bucket);
     bool ownerChanged = false, bucketChanged = false;
     // The unit is a field of the object's own record: its change is an owner change.
@@ -874,6 +873,20 @@ bool UndoReplace() {
     return true;
 }
 
+void TakeBackReplace() {
+    if (RestoreObjBackups()) {
+        RecomputeDisplayedNodeBoxes();
+        Root* root = CurrentModelRoot();
+        if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
+        ReconcileCurrencyAndProfit();
+        UpdateAllOpenQueries();
+        if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
+        if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
+    }
+    // The restore kept the failed values as a redo: nothing of that replace is to come back.
+    ClearObjBackups();
+}
+
 double EvalChangeExpression(double current, const char* text, const QueryCell* cell) {
     const char* p = text != nullptr ? text : "";
     while (IsSpace(*p)) ++p;
@@ -891,6 +904,11 @@ double EvalChangeExpression(double current, const char* text, const QueryCell* c
 
 void AbortReplace(const char* text, const char* detail, bool syntax) {
     ReportExprError(nullptr, ReplaceTr("Cannot Perform Replace").c_str(), text, syntax ? detail : nullptr, syntax);
+    ReplaceState& state = E().state;
+    state.aborted = true;
+    state.abortMessage = ReplaceTr("Cannot Perform Replace") + ": " +
+                         ReplaceTr(syntax ? "Syntax error in expression:" : "Evaluation error in expression:") + " " +
+                         (text != nullptr ? text : "");
     throw ReplaceAbort{syntax ? 1 : 2};
 }
 

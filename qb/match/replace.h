@@ -82,8 +82,17 @@ struct ReplaceState {
     int32_t applied = 0;
     bool nodeBoxChanged = false;
     bool blockNameChanged = false;
+    // Set by a replacement expression or pattern that failed, until the next prolog; the message
+    // tells which and why ("Cannot Perform Replace: Syntax error in expression: x+").
+    bool aborted = false;
+    std::string abortMessage;
+    // Backups of the changed objects are kept without the display too (the undo needs them only
+    // with it), so that a caller can take back a replace that failed half way.
+    bool keepBackups = false;
 };
 ReplaceState& GetReplaceState();
+// Takes back what the last replace changed (its backups), leaving nothing to redo.
+void TakeBackReplace();
 
 // Attach-point replace over the link records of the last attach-point find.
 bool ApplyToMatchAttachPointsCB(MatchContext* context);

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
 #include "console/textutil.h"
+#include "kernel/backups.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/ls.h"
@@ -28,6 +30,8 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/sets.h"
 #include "kernel/walkers.h"
 #include "match/matchcontext.h"
 #include "match/replace.h"
@@ -46,6 +50,9 @@ namespace {
 
 // The last update's change log could not be written: the command fails as a failed write.
 bool g_changeLogFailed = false;
+// Why the last command failed, when the console is to be told: a new value that cannot be computed,
+// or a find that cannot make "-Found".
+std::string g_valueFailure;
 
 std::string UpdateTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
@@ -313,7 +320,7 @@ void TakeAttachPointChangeArgs(char* buffer, int* wordCount, char** words) {
     }
 }
 
-void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode) {
+int ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode) {
     RiskManager* risk = RiskManager::instance();
     MatchContext* context = GetMatchContext();
     // Raised for the update only: a scenario run whose script or import file updates the model must
@@ -323,9 +330,10 @@ void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointM
     LogPrintf("MatchChange %s\n", query->name != nullptr ? query->name : "");
     FindQuery* find = CreateRecordFindQuery(query->matchRecord);
     ChangeQuery* change = nullptr;
+    int code = 0;
     try {
-        ApplyMatchOfQuery(context, find, true, attachPointMode);
-        if (!findOnly) {
+        code = ApplyMatchOfQuery(context, find, true, attachPointMode);
+        if (!findOnly && code != kFoundSetNameTaken) {
             resetChangeContext(GetChangeContext());
             change = CreateChangeQuery(query->changeRecord);
             ApplyToMatchSetCB(change, !attachPointMode);
@@ -347,6 +355,7 @@ void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointM
     risk->scenarioRunning = wasRunning;
     FreeChangeQuery(change);
     FreeFindQuery(find);
+    return code;
 }
 
 bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, SaveFileManager* log) {
@@ -413,8 +422,20 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         LoadRecord(false, query->changeRecord, &count, words, buffer);
     }
     UseStandardFieldList();
+    // A new value that cannot be computed fails the update as a whole: what its replace changed
+    // before the failure is taken back from the backups, kept for that even without the display.
+    ReplaceState& replace = GetReplaceState();
+    replace.aborted = false;
+    replace.abortMessage.clear();
+    struct KeepBackups {
+        ReplaceState& state;
+        bool was;
+        ~KeepBackups() { state.keepBackups = was; }
+    } keepBackups{replace, replace.keepBackups};
+    replace.keepBackups = true;
+    int findCode = 0;
     try {
-        ApplyUpdateMatchChange(query, findOnly, attach);
+        findCode = ApplyUpdateMatchChange(query, findOnly, attach);
     } catch (...) {
         PopFieldList();
         DeleteMatchChange(&query);
@@ -422,6 +443,19 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         throw;
     }
     PopFieldList();
+    std::string failure;
+    if (findCode == kFoundSetNameTaken) failure = SetNameTakenText(kFoundSetName);
+    else if (!findOnly && replace.aborted) failure = replace.abortMessage;
+    if (!failure.empty()) {
+        if (replace.aborted) TakeBackReplace();
+        SymLineMessage(failure.c_str(), true);
+        g_valueFailure = failure;
+        DeleteMatchChange(&query);
+        risk->queryPeriodRange.clear();
+        return false;
+    }
+    // Without the display there is no undo to keep them for.
+    if (QueryHooks().displayExists == nullptr || !QueryHooks().displayExists()) ClearObjBackups();
     if (log != nullptr) {
         WriteFindReplaceSummary(PutSummary, log, findOnly);
         WriteNodeChangeLog(changes, log);
@@ -531,6 +565,7 @@ struct SweptScope {
 
 bool UpdateModelData(int wordCount, char** commandWords, const std::string& commandFile) {
     g_changeLogFailed = false;
+    g_valueFailure.clear();
     if (wordCount > kUpdateMaxWords + 1) {
         SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
         return false;
@@ -715,6 +750,7 @@ namespace {
 int ExecUpdateModelData(int argc, char** argv) {
     const bool ok = UpdateModelData(argc, argv);
     if (g_changeLogFailed) return WriteFailureResult();
+    if (!ok && !g_valueFailure.empty()) ShowUserMessage("updatemodeldata: error: %s\n", g_valueFailure.c_str());
     if (!ok) LogPrintf("FExecute: UpdateModelData has syntax error");
     return ok ? 1 : 0;
 }

@@ -27,7 +27,8 @@ bool LoadRawChangeObjData(LoadSave* record, int* wordCount, char** words, int fi
 // are taken from that file's folder and must lie within it.
 bool UpdateModelData(int wordCount, char** words, const std::string& commandFile = std::string());
 // One update; fileType is a class id or -1; log may be null. False for a missing, invalid or doubly
-// given type, and for a line the word array or the tag value buffer cannot hold.
+// given type, for a line the word array or the tag value buffer cannot hold, for a find that cannot
+// make "-Found", and for a new value that cannot be computed (the update's changes taken back).
 bool UpdateModelDataLine(int wordCount, char** words, int32_t fileType, SaveFileManager* log);
 
 // Reads and splits the next line into words (at most kUpdateMaxWords): 0 at the end of the file or
@@ -44,7 +45,9 @@ std::vector<char*> SplitAtNewValue(int* wordCount, char** words);
 bool TakeUpdatePeriod(char* buffer, int* wordCount, char** words, std::string* period);
 bool TakeAttachPointMatchArgs(char* buffer, int* wordCount, char** words, int32_t type);
 void TakeAttachPointChangeArgs(char* buffer, int* wordCount, char** words);
-void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode);
+// The find's code (0, or what stopped it: ApplyMatchOfQuery); no replace follows a find that could
+// not make "-Found".
+int ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode);
 
 // The change log of one update.
 void WriteNodeChangeLog(const ChangeContext* context, SaveFileManager* log);

@@ -1011,6 +1011,62 @@ TEST_F(ReplaceTest, RawLoadersFillRecordsByTag) {
     DeleteMatchChangeRecord(change, FieldListChange);
 }
 
+// A new value that cannot be computed fails the update and leaves the model as it was: what its
+// replace changed before the failure (other records, other fields) is taken back, with and without
+// the display, and no undo of the failed replace is left behind.
+TEST_F(ReplaceTest, UpdateValueThatCannotBeComputedFailsAndChangesNothing) {
+    const struct {
+        bool display;
+        std::vector<std::string> words;
+        const char* message;
+    } rows[] = {
+        {false, {"<type>", "Supply", "<name>", "S?", "<newvalue>", "<max>", "=x+"},
+         "Cannot Perform Replace: Syntax error in expression: x+"},
+        // S1 becomes 110 before S2 divides by zero.
+        {false, {"<type>", "Supply", "<name>", "S?", "<newvalue>", "<max>", "=1000/(200-x)+x"},
+         "Cannot Perform Replace: Evaluation error in expression: 1000/(200-x)+x"},
+        {true, {"<type>", "Supply", "<name>", "S?", "<newvalue>", "<max>", "=1000/(200-x)+x"},
+         "Cannot Perform Replace: Evaluation error in expression: 1000/(200-x)+x"},
+        // The text field is replaced before the number fails.
+        {false, {"<type>", "Supply", "<name>", "S2", "<newvalue>", "<userDefinedField1>", "new", "<max>", "=x*"},
+         "Cannot Perform Replace: Syntax error in expression: x*"},
+        // The node's own change comes before its attach point's rate fails.
+        {false, {"<type>", "Process", "<name>", "Proc", "<newvalue>", "<userDefinedField1>", "new", "<quantity>", "=x+"},
+         "Cannot Perform Replace: Syntax error in expression: x+"},
+    };
+    for (const auto& r : rows) {
+        const std::string what = r.words[5] + " " + r.words.back();
+        if (r.display) WithDisplay();
+        EXPECT_FALSE(Update(r.words)) << what;
+        QueryHooks() = QueryWindowHooks{};
+        EXPECT_NE(Log().find(r.message), std::string::npos) << what;
+        EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100) << what;
+        EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 100) << what;
+        EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200) << what;
+        EXPECT_EQ(Text(N("S2"), "Field 1"), "xabcxabcx") << what;
+        EXPECT_EQ(Text(N("Proc"), "Field 1"), "") << what;
+        EXPECT_EQ(CountObjBackups(), 0u) << what;
+    }
+
+    // From an update file: the lines before stay applied, the failing line changes nothing and the
+    // lines after it are not read.
+    const fs::path input = Write("u.txt",
+                                 "<type> Supply <name> D1 <newvalue> <max> 1\n"
+                                 "<type> Supply <name> S1 <newvalue> <max> 7\n"
+                                 "<type> Supply <name> S? <newvalue> <min> 1 <max> \"=1000/(200-x)+x\"\n"
+                                 "<type> Supply <name> S2 <newvalue> <max> 9\n");
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("updatemodeldata failed in line:3"), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 7);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Min"), 0);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Min"), 0);
+
+    // A value that can be computed still changes the records.
+    ASSERT_TRUE(Update({"<type>", "Supply", "<name>", "S1", "<newvalue>", "<max>", "=x+1"}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 8);
+}
+
 TEST_F(ReplaceTest, FindOnlyUpdateLogsTheFoundRecords) {
     const fs::path output = dir_ / "log.txt";
     ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "S?", "<period>", "P1"}));

@@ -103,4 +103,30 @@ fixed_of() { grep "^addnode <type> \"Supply\" <name> \"S1\" .*<period> \"$1\"" a
 [ "$(fixed_of P2)" = True ] && [ "$(fixed_of P1)" = False ] ||
   fail "every node type: fixed P1 $(fixed_of P1), P2 $(fixed_of P2)"
 
+# A new value that cannot be computed fails the command on the console and takes back what it had
+# changed before the failure (S1 would be 110 before S2 divides by zero); the next command runs.
+printf '%s\n' 'updatemodeldata <type> Supply <name> "S?" <newvalue> <max> "=1000/(200-x)+x"' \
+    "symsave $work/eval.sym" | ui -model "$work/model.sym" >out 2>err
+grep -q 'updatemodeldata: error: Cannot Perform Replace: Evaluation error in expression: 1000/(200-x)+x' err ||
+  fail "value that cannot be computed not told: $(cat err)"
+eval_of() { grep "^addnode <type> \"Supply\" <name> \"$1\" .*<period> \"P1\"" eval.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
+[ "$(eval_of S1)" = 100 ] && [ "$(eval_of S2)" = 200 ] || fail "half an update kept: S1 $(eval_of S1), S2 $(eval_of S2)"
+
+# A block that a file named "-Found" keeps its set through a find: the find makes no "-Found" and
+# says why, the update fails and changes nothing, and a save and a reload still have the block with
+# its own data.
+cp model.sym named.sym
+printf '%s\n' 'addnodetoset "-Found" "B1"' 'blockset "-Found"' \
+    'addnode <type> "Block" <name> "-Found" <x> 300 <y> 300 <startupCost> 77' >>named.sym
+printf '%s\n' 'updatemodeldata <type> Supply <name> S1' 'updatemodeldata <type> Supply <name> S1 <newvalue> <max> 5' \
+    "symsave $work/named1.sym" | ui -model "$work/named.sym" >out 2>err
+[ "$(grep -c 'updatemodeldata: error: The User set "-Found" cannot be made: a set of another kind has that name.' err)" = 2 ] ||
+  fail "find over a block named -Found: $(cat err)"
+printf 'symsave %s\n' "$work/named2.sym" | ui -model "$work/named1.sym" >out 2>err
+grep -q '^blockset "-Found"$' named2.sym || fail "block -Found opened: $(grep -- '-Found' named2.sym)"
+grep -q '^addnode <type> "Block" <name> "-Found" .*<startupCost> 77 ' named2.sym ||
+  fail "block -Found lost its data: $(grep -- '-Found' named2.sym)"
+grep -q '^addnodetoset "-Found" "B1"' named2.sym || fail "block -Found lost its node: $(grep -- '-Found' named2.sym)"
+grep -q '^addnode <type> "Supply" <name> "S1" .*<max> 100 ' named2.sym || fail "S1 changed: $(grep '"S1"' named2.sym)"
+
 echo "update_console: ok"
