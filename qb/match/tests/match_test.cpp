@@ -596,6 +596,33 @@ TEST_F(MatchTest, InfiniteCostFindAndExport) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// A set of another kind named "-Found" (a structural set a user or a file named so) is no result of a
+// find: the finds, the built-in ones too, leave it with its members and make no "-Found" of their own.
+TEST_F(MatchTest, FindsLeaveASetOfAnotherKindNamedFoundAlone) {
+    Node* s1 = NodeNamed(root_, "S1");
+    reinterpret_cast<SupplyBkt*>(s1->firstBucket)->fix = 1;
+    Set* named = CreateSet(root_, kFoundSetName, StructuralSet, reinterpret_cast<intptr_t>(s1));
+    ASSERT_NE(named, nullptr);
+    const std::string taken = "The User set \"-Found\" cannot be made: a set of another kind has that name.";
+    for (int run = 0; run < 3; ++run) {
+        if (run == 0) EXPECT_EQ(Find(NewQuery(ClassSupply)), kFoundSetNameTaken);
+        else if (run == 1) FindFixedObjects(context_);
+        else FindInfiniteObjects(context_);
+        EXPECT_EQ(FindSetByName(root_, kFoundSetName, AnySetKind), named) << run;
+        EXPECT_EQ(named->kind, StructuralSet) << run;
+        EXPECT_TRUE(SetContains(named, &s1->base.base.base)) << run;
+        EXPECT_EQ(CountSetMembers(root_, named), 1) << run;
+    }
+    const std::string log = Log();
+    size_t told = 0;
+    for (size_t at = log.find(taken); at != std::string::npos; at = log.find(taken, at + 1)) ++told;
+    EXPECT_EQ(told, 3u) << log;
+    // Without it the find makes its set again.
+    DeleteSet(root_, named);
+    EXPECT_EQ(Find(NewQuery(ClassSupply)), 0);
+    EXPECT_NE(FindSetByName(root_, kFoundSetName, LinkSet), nullptr);
+}
+
 TEST_F(MatchTest, ExportWritesTheSelectedFields) {
     MatchChange* m = NewQuery(ClassSupply);
     SetCriterion(m->matchRecord, "Name", "S*");
