@@ -37,8 +37,13 @@ std::string Tr(const char* text) { return QCoreApplication::translate("QObject",
 
 std::string g_fieldText;
 
+std::string g_lastFindError;
+
 void ReportFindError(const char* text, const char* errorPos, bool syntax) {
     ReportExprError(nullptr, Tr("Unable to perform Find").c_str(), text, errorPos, syntax);
+    g_lastFindError = Tr("Unable to perform Find") + ": " +
+                      Tr(syntax ? "Syntax error in expression:" : "Evaluation error in expression:") + " " +
+                      (text != nullptr ? text : "");
 }
 
 std::vector<std::string> SplitMasks(const std::string& text, bool trim) {
@@ -204,6 +209,8 @@ int GetFieldValueByName(double* value, const char* name, void* context) {
     FieldRef here{object, f};
     return ReadValue(value, object, f, &here);
 }
+
+const std::string& LastFindErrorMessage() { return g_lastFindError; }
 
 [[noreturn]] void AbortFind(MatchContext*, const char* criterion, const char* errorPos, bool syntax, bool showErrors) {
     if (showErrors) ReportFindError(criterion, errorPos, syntax);

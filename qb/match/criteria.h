@@ -30,6 +30,9 @@ bool MatchKeywordClause(MatchContext* context, int position, const char* criteri
 // The command-file test on match texts of report queries.
 bool ContainsMatchKeyword(const char* text);
 bool MatchMaskList(MatchContext* context, const char* const* value, const char* const* masks);
+// The last criterion error shown ("Unable to perform Find: Syntax error in expression: x+"), for
+// callers that tell it in their own words.
+const std::string& LastFindErrorMessage();
 // Shows the error window when asked and throws FindAbort.
 [[noreturn]] void AbortFind(MatchContext* context, const char* criterion, const char* errorPos, bool syntax,
                             bool showErrors);

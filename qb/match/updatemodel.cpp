@@ -33,6 +33,7 @@
 #include "kernel/queries.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
+#include "match/criteria.h"
 #include "match/matchcontext.h"
 #include "match/replace.h"
 #include "match/results.h"
@@ -445,6 +446,9 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
     PopFieldList();
     std::string failure;
     if (findCode == kFoundSetNameTaken) failure = SetNameTakenText(kFoundSetName);
+    // A criterion that cannot be computed found nothing to change: no update either.
+    else if (findCode != 0)
+        failure = LastFindErrorMessage().empty() ? UpdateTr("Unable to perform Find") : LastFindErrorMessage();
     else if (!findOnly && replace.aborted) failure = replace.abortMessage;
     if (!failure.empty()) {
         if (replace.aborted) TakeBackReplace();

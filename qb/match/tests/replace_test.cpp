@@ -1030,6 +1030,9 @@ TEST_F(ReplaceTest, UpdateValueThatCannotBeComputedFailsAndChangesNothing) {
         // The text field is replaced before the number fails.
         {false, {"<type>", "Supply", "<name>", "S2", "<newvalue>", "<userDefinedField1>", "new", "<max>", "=x*"},
          "Cannot Perform Replace: Syntax error in expression: x*"},
+        // A criterion that cannot be computed finds nothing to change.
+        {false, {"<type>", "Supply", "<max>", "=x+", "<newvalue>", "<max>", "5"},
+         "Unable to perform Find: Syntax error in expression: x =x+"},
         // The node's own change comes before its attach point's rate fails.
         {false, {"<type>", "Process", "<name>", "Proc", "<newvalue>", "<userDefinedField1>", "new", "<quantity>", "=x+"},
          "Cannot Perform Replace: Syntax error in expression: x+"},

@@ -80,6 +80,7 @@ addscenario <description> x|Problems with addscenario with scenario x
 addeventtoscenario <scenarioName> s <description> x|addeventtoscenario: warning: <eventName> must be specified.
 updatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> "=x+"|updatemodeldata: error: Cannot Perform Replace: Syntax error in expression: x+
 updatemodeldata <type> Supply <name> "*" <newvalue> <cost> 5 <max> "=x/(x-x)"|updatemodeldata: error: Cannot Perform Replace: Evaluation error in expression: x/(x-x)
+updatemodeldata <type> Supply <max> "=x+" <newvalue> <max> 5|updatemodeldata: error: Unable to perform Find: Syntax error in expression: x =x+
 EOF_CASES
 # Without a model.
 check_cases <<'EOF_CASES'
