@@ -846,6 +846,7 @@ private slots:
         Shown s;
         ShowQuery(s, reinterpret_cast<LoadSave*>(bucket));
         LinkOpenQuery(root, reinterpret_cast<Query*>(s.query));
+        const auto displayExists = QueryHooks().displayExists;
         QueryHooks().displayExists = [] { return true; };
         const int row = RowOf(s.grid, "Max");
         bucket->max = 123.456;
@@ -853,9 +854,10 @@ private slots:
         NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->max);
         QCOMPARE(s.grid->item(row, 0)->text(), QStringLiteral("123.46"));
         QVERIFY(IsDocumentModified());
-        QueryHooks().displayExists = nullptr;
+        // The data editor's own hook comes back: the later tests load models with blocks.
+        QueryHooks().displayExists = displayExists;
         // Unlinked again before the query is freed with the fixture.
-        root->queryFirst = nullptr;
+        root->queryFirst = root->queryLast = nullptr;
     }
 
     void periodGroupColumnsOfAReadOnlyGrid()
