@@ -857,12 +857,9 @@ void ApplyMatchChange(MatchChange* query) { ApplySavedMatchChange(query, true); 
 
 void ApplyEventMatchChange(MatchChange* query) { ApplySavedMatchChange(query, false); }
 
-bool UndoReplace() {
-    if (!RestoreObjBackups()) {
-        ShowMessageDialog(nullptr, kMessageCritical, ReplaceTr("Cannot restore previous data.").c_str(), nullptr, nullptr,
-                          nullptr, nullptr, kMessageDefaultOk, false);
-        return false;
-    }
+namespace {
+// What the display, the open queries and the currencies show after the backups came back.
+void RefreshAfterRestore() {
     RecomputeDisplayedNodeBoxes();
     Root* root = CurrentModelRoot();
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
@@ -870,19 +867,21 @@ bool UndoReplace() {
     UpdateAllOpenQueries();
     if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
     if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
+}
+}  // namespace
+
+bool UndoReplace() {
+    if (!RestoreObjBackups()) {
+        ShowMessageDialog(nullptr, kMessageCritical, ReplaceTr("Cannot restore previous data.").c_str(), nullptr, nullptr,
+                          nullptr, nullptr, kMessageDefaultOk, false);
+        return false;
+    }
+    RefreshAfterRestore();
     return true;
 }
 
 void TakeBackReplace() {
-    if (RestoreObjBackups()) {
-        RecomputeDisplayedNodeBoxes();
-        Root* root = CurrentModelRoot();
-        if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
-        ReconcileCurrencyAndProfit();
-        UpdateAllOpenQueries();
-        if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
-        if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
-    }
+    if (RestoreObjBackups()) RefreshAfterRestore();
     // The restore kept the failed values as a redo: nothing of that replace is to come back.
     ClearObjBackups();
 }

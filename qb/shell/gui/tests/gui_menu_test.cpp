@@ -179,6 +179,19 @@ QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
     return found;
 }
 
+// The mode as the user picks it: Flow, Map and KPI from their entries; Report as opening a report sets it.
+void SwitchToMode(QORBQtMainWindow* w, int mode)
+{
+    if (mode == kGraphModeFlow)
+        w->slotSetFlowMode();
+    else if (mode == kGraphModeMap)
+        w->slotSetMapMode();
+    else if (mode == kGraphModeKpi)
+        w->slotSetKpiMode();
+    else
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+}
+
 // The disabled entries that do not say why: no status tip, or only the one they show when enabled.
 // (A hidden entry counts as disabled in Qt; it is not shown, so it has nothing to say.)
 QStringList SilentDisabledEntries(QORBQtMainWindow* window)
@@ -485,14 +498,7 @@ void GuiMenuTest::everyDisabledEntrySaysWhy()
         if (empty)
             w->slotClear();
         QCOMPARE(CurrentModelRoot()->topGraph->firstNode == nullptr, empty);
-        if (mode == kGraphModeFlow)
-            w->slotSetFlowMode();
-        else if (mode == kGraphModeMap)
-            w->slotSetMapMode();
-        else if (mode == kGraphModeKpi)
-            w->slotSetKpiMode();
-        else
-            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        SwitchToMode(w, mode);
         emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(selection);
         silent = SilentDisabledEntries(w);
         QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
@@ -619,14 +625,7 @@ void GuiMenuTest::refreshesKeepTheModesEntriesOff()
     QFETCH(QStringList, on);
     guitest::RegisterStandInSlotBodies();
     RunGui([&](QORBQtMainWindow* w) {
-        if (mode == kGraphModeFlow)
-            w->slotSetFlowMode();
-        else if (mode == kGraphModeMap)
-            w->slotSetMapMode();
-        else if (mode == kGraphModeKpi)
-            w->slotSetKpiMode();
-        else
-            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        SwitchToMode(w, mode);
         emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
         // Opened twice, the way a user goes through the menus: no refresh brings an entry back.
         for (int round = 0; round < 2; ++round) {
@@ -799,14 +798,7 @@ void GuiMenuTest::enabledEntriesAnswer()
                     continue;
                 if (Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}) != 1)
                     return QStringList{QStringLiteral("the example did not load")};
-                if (mode == kGraphModeFlow)
-                    w->slotSetFlowMode();
-                else if (mode == kGraphModeMap)
-                    w->slotSetMapMode();
-                else if (mode == kGraphModeKpi)
-                    w->slotSetKpiMode();
-                else
-                    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+                SwitchToMode(w, mode);
                 Root* root = CurrentModelRoot();
                 UnselectAll(root);
                 for (const char* name : {"Blast Furnace", "Depot"})
