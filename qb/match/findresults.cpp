@@ -40,17 +40,21 @@ void ForEachBucket(LoadSave* owner, Fn fn) {
     for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next)) fn(&b->base.base.base);
 }
 
-// Sets each Fix field of the record; announces the fields that change.
+// Sets each Fix field of the record; announces the fields that change. The fix marks are saved
+// with the model: a change marks it modified, whichever display (if any) hears the announcement.
 void SetFixOf(LoadSave* record, uint8_t value) {
     const FieldTable& table = ClassFieldTable(record->classId);
+    bool changed = false;
     for (uint32_t i = 0; i < table.count; ++i) {
         const FieldDesc& f = table.rows[i];
         if (!IsFixField(f)) continue;
         uint8_t& b = Byte(record, f.position);
         if (b == value) continue;
         b = value;
+        changed = true;
         NotifyObjChanged(record, ChangeFieldChanged, &b);
     }
+    if (changed) SetDocumentModified(true);
 }
 
 bool FitsFind(const FindQuery* query, const LoadSave* owner) {

@@ -562,14 +562,19 @@ TEST_F(MatchTest, FixAndUnfixSetsOfRecords) {
     changes = 0;
     RegisterChangeHandlerEx(ClassSupplyBkt, [](void*, void*, const ChangeEvent*) { ++changes; }, nullptr,
                             ChangeFieldChanged, 0, 0, 0);
+    // The fix marks are saved with the model: a change marks it modified, no change leaves it.
+    SetDocumentModified(false);
     FixObjects(reinterpret_cast<intptr_t>(set));
     for (Bucket* b = NodeNamed(root_, "S1")->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
         EXPECT_EQ(reinterpret_cast<SupplyBkt*>(b)->fix, 1);
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(NodeNamed(root_, "S2")->firstBucket)->fix, 0);
     EXPECT_EQ(changes, 2);
-    // Fixing fixed records announces nothing.
+    EXPECT_TRUE(IsDocumentModified());
+    // Fixing fixed records announces nothing and changes nothing.
+    SetDocumentModified(false);
     FixObjects(reinterpret_cast<intptr_t>(set));
     EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(IsDocumentModified());
     // The built-in find of fixed records.
     FindFixedObjects(context_);
     EXPECT_EQ(Found(), (std::vector<std::string>{"S1:A", "S1:B"}));
@@ -577,6 +582,10 @@ TEST_F(MatchTest, FixAndUnfixSetsOfRecords) {
     for (Bucket* b = NodeNamed(root_, "S1")->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
         EXPECT_EQ(reinterpret_cast<SupplyBkt*>(b)->fix, 0);
     EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(IsDocumentModified());
+    SetDocumentModified(false);
+    UnfixAll();
+    EXPECT_FALSE(IsDocumentModified());
     FindFixedObjects(context_);
     EXPECT_EQ(FindSetByName(root_, kFoundSetName, AnySetKind), nullptr);
     // Without a set: the message, no change.
