@@ -18,6 +18,7 @@ namespace {
 
 std::vector<int> g_columnStatus;
 std::vector<int> g_rowStatus;
+bool g_basisChanged = false;
 
 int StoreObjectCB(void*, void* object) {
     StoreObjectBasis(static_cast<LoadSave*>(object));
@@ -26,7 +27,8 @@ int StoreObjectCB(void*, void* object) {
 
 }  // namespace
 
-void CaptureSolverBasis(Root* root) {
+bool CaptureSolverBasis(Root* root) {
+    g_basisChanged = false;
     const int columns = LPGetColumnCount();
     const int rows = LPGetRowCount();
     g_columnStatus.assign(static_cast<size_t>(columns > 0 ? columns : 0), 0);
@@ -37,6 +39,7 @@ void CaptureSolverBasis(Root* root) {
     if (r == 0 && root) ForEachNodeAndArc(root->topGraph, StoreObjectCB, nullptr);
     g_columnStatus.clear();
     g_rowStatus.clear();
+    return g_basisChanged;
 }
 
 void StoreObjectBasis(LoadSave* object) {
@@ -68,5 +71,7 @@ void StoreBucketBasis(Bucket* bucket) {
             *field = -1;
         }
     }
+    if (bucket->name && text == bucket->name) return;
     LSSetString(&bucket->name, text.c_str());
+    g_basisChanged = true;
 }

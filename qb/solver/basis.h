@@ -8,8 +8,9 @@ struct LoadSave;
 struct Root;
 
 // Reads the basis of the loaded problem and stores it in every bucket of every node (attach links
-// included) and arc. When the solver cannot report a basis nothing is stored.
-void CaptureSolverBasis(Root* root);
+// included) and arc. When the solver cannot report a basis nothing is stored. True when a stored
+// text changed (the texts are saved with the model).
+bool CaptureSolverBasis(Root* root);
 // The texts of one object's buckets and, for a node, of its attach links' buckets; and of one
 // bucket. Only meaningful during CaptureSolverBasis (they read its status arrays).
 void StoreObjectBasis(LoadSave* object);

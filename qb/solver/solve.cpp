@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
 #include "kernel/classids.h"
@@ -287,11 +289,14 @@ void RunSolve(Root* root) {
     if (st.failureStatus == SolveFailNone && SolveHooks().solvingUnplannedEvents &&
         SolveHooks().fixPeriodsBeforeStart && SolveHooks().solvingUnplannedEvents())
         ForEachNodeAndArc(root->topGraph, SolveHooks().fixPeriodsBeforeStart, nullptr);
-    // 9.
+    // 9. The counts, the basis and any data correction are saved with the model: a solve that
+    // changes them marks it modified, whether or not a solution is collected.
+    const auto counts = std::make_tuple(root->constraints, root->variables, root->nonZeroCoefs);
     root->constraints = LPGetRowCount();
     root->variables = LPGetColumnCount();
     tav::lp::LpProblem* lp = GetLPProblem();
     root->nonZeroCoefs = lp ? lp->numNonzeros() : 0;
+    bool modelChanged = st.correctionsMade || counts != std::make_tuple(root->constraints, root->variables, root->nonZeroCoefs);
     // 10.-11.
     ApplySolverParams(root);
     ApplyMipRule(root);
@@ -329,7 +334,8 @@ void RunSolve(Root* root) {
     if (st.failureStatus == SolveFailNone ||
         ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
          GetActiveAlgorithm() != AlgBarrier))
-        CaptureSolverBasis(root);
+        modelChanged = CaptureSolverBasis(root) || modelChanged;
+    if (modelChanged) SetDocumentModified(true);
     // 20.
     if (root->solve.kOfNMode != 0) EndKofNSolve();
     // 21.

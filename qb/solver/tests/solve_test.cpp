@@ -300,6 +300,9 @@ TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
     PerformAppropriateSolve();
     ExpectInfeasibleAndUnchanged(ab);
     EXPECT_DOUBLE_EQ(BucketOf<DemandBkt>(d1)->satisfied, 0.0);
+    // The problem's counts the failed solve found are saved with the model: it is marked modified.
+    EXPECT_GT(root->variables, 0);
+    EXPECT_TRUE(IsDocumentModified());
     EXPECT_TRUE(LogHas("LP solve failed to find a feasible solution.  No changes have been made to the model."));
 }
 
