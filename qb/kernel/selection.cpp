@@ -23,6 +23,7 @@
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
+#include "console/graphmode.h"
 #include "console/messages.h"
 
 namespace {
@@ -282,6 +283,22 @@ int SelectInCurrentPeriod(void* context, void* object) {
 }
 
 // ---- Connection check.
+
+namespace {
+
+std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set) {
+    std::vector<LoadSave*> members;
+    ForEachSetMember(
+        root->topGraph, set,
+        [](void* context, void* object) {
+            static_cast<std::vector<LoadSave*>*>(context)->push_back(static_cast<LoadSave*>(object));
+            return 0;
+        },
+        &members);
+    return members;
+}
+
+}  // namespace
 
 int ClearSelectionCB(void*, void* object) {
     Element* e = El(object);
@@ -652,8 +669,14 @@ bool ValidateNodeConnections(Root* root, bool selectedOnly) {
         if (walk.found) {
             static const char kFound[] = "-Found";
             Set* found = FindSetByName(root, kFound, LinkSet);
-            if (found == nullptr) found = CreateSet(root, kFound, LinkSet, 0);
-            if (found != nullptr) CopySetMembers(root, found, FindSelectedSet(root, MaskSet));
+            // The user set is saved with the model: new members mark it modified.
+            const bool created = found == nullptr;
+            if (created) found = CreateSet(root, kFound, LinkSet, 0);
+            if (found != nullptr) {
+                const std::vector<LoadSave*> before = SetMembersInOrder(root, found);
+                CopySetMembers(root, found, FindSelectedSet(root, MaskSet));
+                if (created || SetMembersInOrder(root, found) != before) SetDocumentModified(true);
+            }
             RefreshSetBrowserIfShown(found);
             RefreshSetBrowserIfShown(nullptr);
             const QString text = QCoreApplication::translate("QObject", "Incorrectly connected nodes. Check the %1 User set.")
