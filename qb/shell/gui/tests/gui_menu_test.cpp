@@ -5,10 +5,12 @@
 // body registered or taken back, every disabled entry says why in its status tip (the mode, the
 // selection, the model) and gives way to its own tip once enabled, the menus' refreshes leave the
 // mode's entries disabled, an entry that changes something one can see in Flow mode does so too
-// wherever else it is enabled, and File > Import opens its dialog.
+// wherever else it is enabled, File > Import opens its dialog, and an entry that changes what the
+// model's file holds marks the model modified.
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "console/paths.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "display/gdisplay.h"
@@ -30,16 +32,24 @@
 #include "shell/options.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -182,14 +192,7 @@ QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
 // The mode as the user picks it: Flow, Map and KPI from their entries; Report as opening a report sets it.
 void SwitchToMode(QORBQtMainWindow* w, int mode)
 {
-    if (mode == kGraphModeFlow)
-        w->slotSetFlowMode();
-    else if (mode == kGraphModeMap)
-        w->slotSetMapMode();
-    else if (mode == kGraphModeKpi)
-        w->slotSetKpiMode();
-    else
-        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    SwitchToMode(w, mode);
 }
 
 // The disabled entries that do not say why: no status tip, or only the one they show when enabled.
@@ -248,6 +251,8 @@ private slots:
     void refreshesKeepTheModesEntriesOff();
     void hoveringADisabledEntryTellsWhy();
     void enabledEntriesAnswer();
+    void entriesThatChangeTheFileMarkTheModel_data();
+    void entriesThatChangeTheFileMarkTheModel();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -750,6 +755,107 @@ EntryEffects LookAtWindow(QORBQtMainWindow* w)
 
 } // namespace
 
+namespace {
+
+// An entry with what leads to it: the menus from the menu bar, or the toolbar it stands on.
+struct Chain {
+    QToolBar* bar = nullptr;
+    QList<QAction*> steps;
+};
+
+QList<Chain> EntryChains(QORBQtMainWindow* w)
+{
+    QList<Chain> chains;
+    std::function<void(QMenu*, QList<QAction*>)> walk = [&](QMenu* menu, QList<QAction*> steps) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu(), steps + QList<QAction*>{a});
+            else
+                chains << Chain{nullptr, steps + QList<QAction*>{a}};
+        }
+    };
+    for (QAction* top : w->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu(), {top});
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator())
+                chains << Chain{bar, {a}};
+    return chains;
+}
+
+QString ChainPath(const Chain& chain)
+{
+    QStringList path;
+    for (QAction* step : chain.steps)
+        path << QString(step->text()).remove(QLatin1Char('&'));
+    return (chain.bar ? QStringLiteral("toolbar|") : QString()) + path.join(QLatin1Char('|'));
+}
+
+// Exit ends the program; the recent files load another model.
+bool LeavesTheModel(QORBQtMainWindow* w, const Chain& chain)
+{
+    QAction* entry = chain.steps.last();
+    return entry == w->exitAction || ButtonList::instance(false)->recentFileActions().contains(entry);
+}
+
+int SelectTwoCB(void* context, void* object)
+{
+    int* selected = static_cast<int*>(context);
+    if (*selected < 2) {
+        SelectObject(&static_cast<Node*>(object)->base);
+        ++*selected;
+    }
+    return 0;
+}
+
+// The model loaded afresh in a mode, two of its nodes selected (the example's furnace and depot, or
+// the first two), as the walks start each entry; false when it did not load.
+bool LoadInModeWithTwoSelected(QORBQtMainWindow* w, const QByteArray& modelPath, int mode)
+{
+    if (Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}) != 1)
+        return false;
+    SwitchToMode(w, mode);
+    Root* root = CurrentModelRoot();
+    UnselectAll(root);
+    int selected = 0;
+    for (const char* name : {"Blast Furnace", "Depot"})
+        if (Node* node = FindNodeByName(root->topGraph, name, nullptr)) {
+            SelectObject(&node->base);
+            ++selected;
+        }
+    if (selected == 0)
+        ForEachNode(root->topGraph, SelectTwoCB, &selected);
+    emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
+    return true;
+}
+
+// Reached as the user reaches it: its toolbar shown, or each menu on the way enabled and opened
+// (its refresh run).
+bool ReachEntry(const Chain& chain)
+{
+    if (chain.bar && !chain.bar->isVisible())
+        return false;
+    for (QAction* step : chain.steps) {
+        if (!step->isEnabled() || !step->isVisible())
+            return false;
+        if (step->menu())
+            emit step->menu()->aboutToShow();
+    }
+    return true;
+}
+
+void CloseWindowsOpenedSince(QORBQtMainWindow* w, const QList<QWidget*>& before)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != w && top->isVisible() && !before.contains(top))
+            top->close();
+}
+
+} // namespace
+
 void GuiMenuTest::enabledEntriesAnswer()
 {
     // The windows of the libraries above the shell: a body that stands for its window opening.
@@ -762,78 +868,29 @@ void GuiMenuTest::enabledEntriesAnswer()
     const QByteArray modelPath = model.toUtf8();
     g_choice = FileDialogAnswer{};
     RunGui([&](QORBQtMainWindow* w) {
-        // Every entry with what leads to it: the menus from the menu bar, or the toolbar it stands on.
-        struct Chain {
-            QToolBar* bar = nullptr;
-            QList<QAction*> steps;
-        };
-        QList<Chain> chains;
-        std::function<void(QMenu*, QList<QAction*>)> walk = [&](QMenu* menu, QList<QAction*> steps) {
-            for (QAction* a : menu->actions()) {
-                if (a->isSeparator())
-                    continue;
-                if (a->menu())
-                    walk(a->menu(), steps + QList<QAction*>{a});
-                else
-                    chains << Chain{nullptr, steps + QList<QAction*>{a}};
-            }
-        };
-        for (QAction* top : w->menuBar()->actions())
-            if (top->menu())
-                walk(top->menu(), {top});
-        for (QToolBar* bar : w->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (!a->isSeparator())
-                    chains << Chain{bar, {a}};
-
+        const QList<Chain> chains = EntryChains(w);
         // The entries enabled in a mode that change nothing one can see when triggered there, each
         // on the example with two nodes selected.
         auto silentIn = [&](int mode) {
             QStringList silent;
             int answered = 0;
             for (const Chain& chain : chains) {
-                QAction* entry = chain.steps.last();
-                // Exit ends the program; the recent files load another model.
-                if (entry == w->exitAction || ButtonList::instance(false)->recentFileActions().contains(entry))
+                if (LeavesTheModel(w, chain))
                     continue;
-                if (Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}) != 1)
+                if (!LoadInModeWithTwoSelected(w, modelPath, mode))
                     return QStringList{QStringLiteral("the example did not load")};
-                SwitchToMode(w, mode);
-                Root* root = CurrentModelRoot();
-                UnselectAll(root);
-                for (const char* name : {"Blast Furnace", "Depot"})
-                    if (Node* node = FindNodeByName(root->topGraph, name, nullptr))
-                        SelectObject(&node->base);
-                emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
-                // Reached as the user reaches it: its toolbar shown, or each menu on the way enabled
-                // and opened (its refresh run).
-                bool reachable = !chain.bar || chain.bar->isVisible();
-                for (QAction* step : chain.steps) {
-                    if (!reachable || !step->isEnabled() || !step->isVisible()) {
-                        reachable = false;
-                        break;
-                    }
-                    if (step->menu())
-                        emit step->menu()->aboutToShow();
-                }
-                if (!reachable)
+                if (!ReachEntry(chain))
                     continue;
                 w->statusBar()->clearMessage();
                 SetModelModified(false);
                 SetDocumentModified(false);
                 const EntryEffects before = LookAtWindow(w);
-                entry->trigger();
+                chain.steps.last()->trigger();
                 QCoreApplication::processEvents();
                 ++answered;
-                if (LookAtWindow(w) == before) {
-                    QStringList path;
-                    for (QAction* step : chain.steps)
-                        path << QString(step->text()).remove(QLatin1Char('&'));
-                    silent << (chain.bar ? QStringLiteral("toolbar|") : QString()) + path.join(QLatin1Char('|'));
-                }
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top != w && top->isVisible() && !before.windows.contains(top))
-                        top->close();
+                if (LookAtWindow(w) == before)
+                    silent << ChainPath(chain);
+                CloseWindowsOpenedSince(w, before.windows);
             }
             if (answered == 0)
                 silent << QStringLiteral("no entry reached");
@@ -857,6 +914,161 @@ void GuiMenuTest::enabledEntriesAnswer()
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
     TakeBackStandInSlotBodies();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+namespace {
+
+// A dialog answered as a user who changes one field and presses OK (a message box: its first button).
+void ChangeOneFieldAndAccept(QDialog* dialog)
+{
+    ++g_dialogs;
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
+        g_texts << box->textLabel()->text();
+        box->setReturnValue(1);
+        return;
+    }
+    dialog->show();
+    auto usable = [](QWidget* field) { return field->isVisible() && field->isEnabled(); };
+    bool changed = false;
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        if (!changed && usable(field) && !field->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(field->parent())) {
+            field->setText(field->text() + QStringLiteral("1"));
+            changed = true;
+        }
+    for (QAbstractSpinBox* field : dialog->findChildren<QAbstractSpinBox*>())
+        if (!changed && usable(field) && !field->isReadOnly()) {
+            field->stepUp();
+            changed = true;
+        }
+    for (QAbstractButton* field : dialog->findChildren<QAbstractButton*>())
+        if (!changed && usable(field) && field->isCheckable()) {
+            field->toggle();
+            changed = true;
+        }
+    for (QComboBox* field : dialog->findChildren<QComboBox*>())
+        if (!changed && usable(field) && field->count() > 1) {
+            field->setCurrentIndex((field->currentIndex() + 1) % field->count());
+            changed = true;
+        }
+    QAbstractButton* ok = nullptr;
+    for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>())
+        if (!ok)
+            ok = buttons->button(QDialogButtonBox::Ok);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (!ok && QString(button->text()).remove(QLatin1Char('&')) == QLatin1String("OK"))
+            ok = button;
+    if (ok && ok->isEnabled())
+        ok->click();
+    if (dialog->isVisible())
+        dialog->accept();
+}
+
+// The model as saved to path, its title and date lines and where its displays look (the
+// flow display's scale and corner, the map's zoom, scroll and pan: showing a display sets them, and
+// the view is not the model's data) left out.
+QByteArray SavedModel(const QString& path)
+{
+    if (Run(script::kSymSave, {"symsave", path.toUtf8().constData()}) != 1)
+        return QByteArray("(not saved)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("(not read)");
+    QByteArray text;
+    static const QRegularExpression view(
+        QStringLiteral("<(x|y|scale|mapZoom|mapScrollX|mapScrollY|mapPanX|mapPanY|isViewInMapMode)> \\S+"));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("##Title:") || line.startsWith("##CreationDate:"))
+            continue;
+        if (line.startsWith("addroot ") || line.startsWith("addview "))
+            text += QString::fromUtf8(line).remove(view).toUtf8() + '\n';
+        else
+            text += line + '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+void GuiMenuTest::entriesThatChangeTheFileMarkTheModel_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("example") << QStringLiteral(TAV_TESTDATA_DIR "/example.sym");
+    QTest::newRow("scenario") << QStringLiteral(TAV_TESTDATA_DIR "/scenario/model.sym");
+    QTest::newRow("heuristics") << QStringLiteral(TAV_TESTDATA_DIR "/heuristics/batch.sym");
+    QTest::newRow("reports") << QStringLiteral(TAV_TESTDATA_DIR "/reports/model.sym");
+}
+
+// Every entry reached in every mode, its dialogs answered with one field changed and OK: when the
+// model it leaves saves differently from the one before, the model is marked modified, so a close
+// asks before the change is dropped.
+void GuiMenuTest::entriesThatChangeTheFileMarkTheModel()
+{
+    QFETCH(QString, model);
+    guitest::RegisterStandInSlotBodies();
+    // The model's folder copied: reports it names stay beside it.
+    const QString folder = dir_.path() + "/marks-" + QTest::currentDataTag();
+    QVERIFY(QDir().mkpath(folder));
+    const QDir from = QFileInfo(model).dir();
+    for (const QString& name : from.entryList(QDir::Files)) {
+        QFile::remove(folder + "/" + name);
+        QVERIFY(QFile::copy(from.filePath(name), folder + "/" + name));
+    }
+    const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
+    const QString a = folder + "/A.sym", b = folder + "/B.sym";
+    SetDialogRunner(ChangeOneFieldAndAccept);
+    g_choice = FileDialogAnswer{};
+    QStringList unmarked, marked;
+    RunGui([&](QORBQtMainWindow* w) {
+        const QList<Chain> chains = EntryChains(w);
+        // (Report mode edits the open report, marked on its own.)
+        for (int mode : {kGraphModeFlow, kGraphModeMap, kGraphModeKpi})
+            for (const Chain& chain : chains) {
+                if (LeavesTheModel(w, chain))
+                    continue;
+                QVERIFY(LoadInModeWithTwoSelected(w, modelPath, mode));
+                if (!ReachEntry(chain))
+                    continue;
+                const QByteArray before = SavedModel(a);
+                const QString path = GetModelPath();
+                SetModelModified(false);
+                SetDocumentModified(false);
+                const QList<QWidget*> windows = QApplication::topLevelWidgets();
+                chain.steps.last()->trigger();
+                QCoreApplication::processEvents();
+                const bool modified = IsModelModified() || IsDocumentModified();
+                CloseWindowsOpenedSince(w, windows);
+                // An entry that put another model in place (New, Open, Close) has nothing to mark.
+                if (GetModelPath() != path || !CurrentModelRoot())
+                    continue;
+                const QByteArray after = SavedModel(b);
+                const bool same = after == before;
+                const QString where = QStringLiteral("graph mode %1: ").arg(mode) + ChainPath(chain);
+                if (!same && !modified) {
+                    // The first line that differs, from where it does.
+                    const QList<QByteArray> x = before.split('\n'), y = after.split('\n');
+                    int i = 0;
+                    while (i < x.size() && i < y.size() && x[i] == y[i])
+                        ++i;
+                    const QByteArray was = x.value(i), now = y.value(i);
+                    int from = 0;
+                    while (from < was.size() && from < now.size() && was[from] == now[from])
+                        ++from;
+                    from = std::max(0, from - 40);
+                    unmarked << where + QStringLiteral(" [...%1] -> [...%2]")
+                                            .arg(QString::fromUtf8(was.mid(from, 80)), QString::fromUtf8(now.mid(from, 80)));
+                } else if (same && modified) {
+                    marked << where;
+                }
+            }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    SetDialogRunner(Answer);
+    TakeBackStandInSlotBodies();
+    // Marked while the file stays the same is a needless question, not a loss: told, not failed.
+    if (!marked.isEmpty())
+        qInfo("marked modified with nothing changed: %s", qPrintable(marked.join(QStringLiteral(", "))));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral("\n"))));
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
