@@ -367,6 +367,7 @@ bool RiskManager::deleteScenario(const QString& name) {
     if (s == nullptr || group == nullptr) return false;
     if (!unlinkAllEvents(name)) return false;
     group->removeComponent(s, true);
+    Modified();
     emit deleteScenarioSignal(name);
     emit removeChartScenarioSignal(name);
     return true;
@@ -618,6 +619,7 @@ bool RiskManager::deleteEvent(const QString& name) {
     for (scen::Scenario* s : scenarios()) {
         if (!isEventLinkedToScenario(name, s->name())) continue;
         if (!s->unlinkEvent(name)) return false;
+        Modified();
         emit removeLinkEventToScenarioSignal(name, s->name());
     }
     // A range kept for the event by a scenario that never linked it would be saved, and its line
@@ -627,6 +629,7 @@ bool RiskManager::deleteEvent(const QString& name) {
             scen::PeriodRangeMap ranges = s->eventPeriodRanges();
             ranges.remove(name);
             s->setEventPeriodRanges(ranges);
+            Modified();
         }
     RiskManagementGroup* events = eventsGroup();
     QList<ModelTreeComponent*> groups;
@@ -636,7 +639,10 @@ bool RiskManager::deleteEvent(const QString& name) {
         if (group == nullptr || group == events || !group->hasChildNamed(name)) continue;
         const QString groupName = group->name();
         const bool removed = group->remove(name, true);
-        if (removed) emit deleteEventSignal(name, groupName);
+        if (removed) {
+            Modified();
+            emit deleteEventSignal(name, groupName);
+        }
         return removed;
     }
     return false;
