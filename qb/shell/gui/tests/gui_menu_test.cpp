@@ -13,6 +13,7 @@
 #include "console/paths.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "console/shell.h"
 #include "display/gdisplay.h"
 #include "gui_test_support.h"
 #include "kernel/modelroot.h"
@@ -253,6 +254,8 @@ private slots:
     void enabledEntriesAnswer();
     void entriesThatChangeTheFileMarkTheModel_data();
     void entriesThatChangeTheFileMarkTheModel();
+    void consoleCommandsThatChangeTheFileMarkTheModel_data();
+    void consoleCommandsThatChangeTheFileMarkTheModel();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -1069,6 +1072,59 @@ void GuiMenuTest::entriesThatChangeTheFileMarkTheModel()
     if (!marked.isEmpty())
         qInfo("marked modified with nothing changed: %s", qPrintable(marked.join(QStringLiteral(", "))));
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral("\n"))));
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("command");
+    const QString example = QStringLiteral(TAV_TESTDATA_DIR "/example.sym");
+    const QString scenario = QStringLiteral(TAV_TESTDATA_DIR "/scenario/model.sym");
+    const QString reports = QStringLiteral(TAV_TESTDATA_DIR "/reports/model.sym");
+    QTest::newRow("addcommodity") << example << "addcommodity <name> \"Tin\"";
+    QTest::newRow("unfix all") << example << "unfix all";
+    QTest::newRow("discardbasis") << example << "discardbasis";
+    QTest::newRow("generate") << example << "generate";
+    QTest::newRow("solve") << example << "solve";
+    QTest::newRow("showlonelynodes") << example << "showlonelynodes";
+    QTest::newRow("setstringlength") << example << "setstringlength 12";
+    QTest::newRow("addevent") << scenario << "addevent <eventName> \"Flood\" <eventType> \"Unplanned\"";
+    QTest::newRow("deleteevent") << scenario << "deleteevent <eventName> \"Strike\"";
+    QTest::newRow("duplicatescenario") << scenario << "duplicatescenario Base";
+    QTest::newRow("deletescenario") << scenario << "deletescenario Base";
+    QTest::newRow("selectscenario") << scenario << "selectscenario Base";
+    QTest::newRow("unblocksets") << reports << "unblocksets East";
+    QTest::newRow("reblocksets") << reports << "reblocksets";
+}
+
+// A console command typed in the GUI session that changes what the model's file holds marks the
+// model modified, whatever refresh of the windows follows.
+void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, command);
+    const QString folder = dir_.path() + "/console-" + QTest::currentDataTag();
+    QVERIFY(QDir().mkpath(folder));
+    const QDir from = QFileInfo(model).dir();
+    for (const QString& name : from.entryList(QDir::Files)) {
+        QFile::remove(folder + "/" + name);
+        QVERIFY(QFile::copy(from.filePath(name), folder + "/" + name));
+    }
+    const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
+    RunGui([&](QORBQtMainWindow* w) {
+        QVERIFY(LoadInModeWithTwoSelected(w, modelPath, kGraphModeFlow));
+        const QByteArray before = SavedModel(folder + "/A.sym");
+        SetModelModified(false);
+        SetDocumentModified(false);
+        RunCommandLine(command.toUtf8().constData());
+        QCoreApplication::processEvents();
+        const bool modified = IsModelModified() || IsDocumentModified();
+        const bool same = SavedModel(folder + "/B.sym") == before;
+        QVERIFY2(same || modified, "changed the file without marking the model modified");
+        if (same && modified)
+            qInfo("marked modified with nothing changed");
+    });
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
