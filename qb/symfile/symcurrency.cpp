@@ -225,6 +225,8 @@ int RunAddCurrency(int argc, char** argv) {
     if (Root* root = CurrentModelRoot()) {
         if (coded) ConvertModelCurrencyOf(TrimSpaces(code), root->currencyModel ? 1 : 2);
         else ConvertAfterChange(root);
+        // The currencies and the converted costs are saved with the model.
+        if (result != 0) SetDocumentModified(true);
     }
     return result;
 }
@@ -235,7 +237,11 @@ int RunAddRiskStrategy(int argc, char** argv) {
     // A strategy's new multiple or addition reaches the risk adjusted costs of its nodes and arcs
     // (and a new strategy those that named it before it existed), as the risk table's apply does:
     // a solve would otherwise price them as before.
-    if (result != 0 && CurrentModelRoot() != nullptr) UpdateAllRiskAdjustedCosts();
+    if (result != 0 && CurrentModelRoot() != nullptr) {
+        UpdateAllRiskAdjustedCosts();
+        // The strategies and the adjusted costs are saved with the model.
+        SetDocumentModified(true);
+    }
     return result;
 }
 
