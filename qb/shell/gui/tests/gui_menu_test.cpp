@@ -1094,6 +1094,16 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel_data()
     QTest::newRow("duplicatescenario") << scenario << "duplicatescenario Base";
     QTest::newRow("deletescenario") << scenario << "deletescenario Base";
     QTest::newRow("selectscenario") << scenario << "selectscenario Base";
+    QTest::newRow("addcurrency") << example
+                                 << "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"Week 1\" <conversionRate> 2";
+    QTest::newRow("deletecurrency") << example << "deletecurrency USD";
+    QTest::newRow("addriskstrategy") << example
+                                     << "addriskstrategy <riskStrategyName> \"Low\" <riskStrategyMultiple> 2 <riskStrategyAddition> 0";
+    QTest::newRow("deleteriskstrategy") << example << "deleteriskstrategy \"No Risk\"";
+    QTest::newRow("addeventtoscenario") << scenario << "addeventtoscenario <eventName> \"Strike\" <scenarioName> \"Base\"";
+    QTest::newRow("addscenario") << scenario << "addscenario <scenarioName> \"Other\"";
+    QTest::newRow("unloadsmartgraphs") << reports << "unloadsmartgraphs";
+    QTest::newRow("inactivateallsmartgraphs") << reports << "inactivateallsmartgraphs";
     QTest::newRow("unblocksets") << reports << "unblocksets East";
     QTest::newRow("reblocksets") << reports << "reblocksets";
 }
