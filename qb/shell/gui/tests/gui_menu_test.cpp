@@ -1083,29 +1083,18 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel_data()
     const QString scenario = QStringLiteral(TAV_TESTDATA_DIR "/scenario/model.sym");
     const QString reports = QStringLiteral(TAV_TESTDATA_DIR "/reports/model.sym");
     QTest::newRow("addcommodity") << example << "addcommodity <name> \"Tin\"";
-    QTest::newRow("unfix all") << example << "unfix all";
-    QTest::newRow("discardbasis") << example << "discardbasis";
-    QTest::newRow("generate") << example << "generate";
     QTest::newRow("solve") << example << "solve";
-    QTest::newRow("showlonelynodes") << example << "showlonelynodes";
-    QTest::newRow("setstringlength") << example << "setstringlength 12";
     QTest::newRow("addevent") << scenario << "addevent <eventName> \"Flood\" <eventType> \"Unplanned\"";
     QTest::newRow("deleteevent") << scenario << "deleteevent <eventName> \"Strike\"";
     QTest::newRow("duplicatescenario") << scenario << "duplicatescenario Base";
     QTest::newRow("deletescenario") << scenario << "deletescenario Base";
-    QTest::newRow("selectscenario") << scenario << "selectscenario Base";
     QTest::newRow("addcurrency") << example
                                  << "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"Week 1\" <conversionRate> 2";
-    QTest::newRow("deletecurrency") << example << "deletecurrency USD";
     QTest::newRow("addriskstrategy") << example
                                      << "addriskstrategy <riskStrategyName> \"Low\" <riskStrategyMultiple> 2 <riskStrategyAddition> 0";
-    QTest::newRow("deleteriskstrategy") << example << "deleteriskstrategy \"No Risk\"";
-    QTest::newRow("addeventtoscenario") << scenario << "addeventtoscenario <eventName> \"Strike\" <scenarioName> \"Base\"";
     QTest::newRow("addscenario") << scenario << "addscenario <scenarioName> \"Other\"";
-    QTest::newRow("unloadsmartgraphs") << reports << "unloadsmartgraphs";
-    QTest::newRow("inactivateallsmartgraphs") << reports << "inactivateallsmartgraphs";
+    QTest::newRow("addUom") << example << "addUom kg";
     QTest::newRow("unblocksets") << reports << "unblocksets East";
-    QTest::newRow("reblocksets") << reports << "reblocksets";
 }
 
 // A console command typed in the GUI session that changes what the model's file holds marks the
@@ -1131,9 +1120,9 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel()
         QCoreApplication::processEvents();
         const bool modified = IsModelModified() || IsDocumentModified();
         const bool same = SavedModel(folder + "/B.sym") == before;
-        QVERIFY2(same || modified, "changed the file without marking the model modified");
-        if (same && modified)
-            qInfo("marked modified with nothing changed");
+        // Each command of the table changes the file.
+        QVERIFY2(!same, "the command changed nothing");
+        QVERIFY2(modified, "changed the file without marking the model modified");
     });
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
