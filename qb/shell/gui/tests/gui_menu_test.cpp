@@ -193,7 +193,14 @@ QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
 // The mode as the user picks it: Flow, Map and KPI from their entries; Report as opening a report sets it.
 void SwitchToMode(QORBQtMainWindow* w, int mode)
 {
-    SwitchToMode(w, mode);
+    if (mode == kGraphModeFlow)
+        w->slotSetFlowMode();
+    else if (mode == kGraphModeMap)
+        w->slotSetMapMode();
+    else if (mode == kGraphModeKpi)
+        w->slotSetKpiMode();
+    else
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
 }
 
 // The disabled entries that do not say why: no status tip, or only the one they show when enabled.
