@@ -190,6 +190,21 @@ QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
     return found;
 }
 
+// The files of the model's folder copied into the folder given, so the reports a model names stay
+// beside it; false when a copy fails.
+bool CopyModelFolder(const QString& model, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QDir from = QFileInfo(model).dir();
+    for (const QString& name : from.entryList(QDir::Files)) {
+        QFile::remove(folder + "/" + name);
+        if (!QFile::copy(from.filePath(name), folder + "/" + name))
+            return false;
+    }
+    return true;
+}
+
 // The mode as the user picks it: Flow, Map and KPI from their entries; Report as opening a report sets it.
 void SwitchToMode(QORBQtMainWindow* w, int mode)
 {
@@ -1018,12 +1033,7 @@ void GuiMenuTest::entriesThatChangeTheFileMarkTheModel()
     guitest::RegisterStandInSlotBodies();
     // The model's folder copied: reports it names stay beside it.
     const QString folder = dir_.path() + "/marks-" + QTest::currentDataTag();
-    QVERIFY(QDir().mkpath(folder));
-    const QDir from = QFileInfo(model).dir();
-    for (const QString& name : from.entryList(QDir::Files)) {
-        QFile::remove(folder + "/" + name);
-        QVERIFY(QFile::copy(from.filePath(name), folder + "/" + name));
-    }
+    QVERIFY(CopyModelFolder(model, folder));
     const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
     const QString a = folder + "/A.sym", b = folder + "/B.sym";
     SetDialogRunner(ChangeOneFieldAndAccept);
@@ -1111,12 +1121,7 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel()
     QFETCH(QString, model);
     QFETCH(QString, command);
     const QString folder = dir_.path() + "/console-" + QTest::currentDataTag();
-    QVERIFY(QDir().mkpath(folder));
-    const QDir from = QFileInfo(model).dir();
-    for (const QString& name : from.entryList(QDir::Files)) {
-        QFile::remove(folder + "/" + name);
-        QVERIFY(QFile::copy(from.filePath(name), folder + "/" + name));
-    }
+    QVERIFY(CopyModelFolder(model, folder));
     const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
     RunGui([&](QORBQtMainWindow* w) {
         QVERIFY(LoadInModeWithTwoSelected(w, modelPath, kGraphModeFlow));
