@@ -68,12 +68,14 @@ void LocalSettings::read()
         const QString line = in.readLine();
         if (line.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList parts = line.split(QLatin1Char('='), Qt::SkipEmptyParts);
-        if (parts.size() != 2) {
+        // The key never holds "=", a path may: the value runs to the end of the line, so a model
+        // file whose name holds "=" comes back as it was written.
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0 || equals + 1 >= line.size()) {
             Warn();
             continue;
         }
-        const QString value = parts[1].trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
         if (line.startsWith(QLatin1String("lastQorbFile")) && recentFiles.size() < kStoredRecentFiles)
             recentFiles.append(value);
         else if (line.startsWith(QLatin1String("recentlyAddedNode")) && recentlyAddedNodes.size() < kMaxRecentNodes)

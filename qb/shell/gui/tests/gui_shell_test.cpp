@@ -868,6 +868,7 @@ void GuiShellTest::settingsFile()
     QStringList ten;
     for (int i = 0; i < 10; ++i)
         ten << QStringLiteral("/data/m %1.sym").arg(i);
+    ten[1] = QStringLiteral("/data/run=2/m 1.sym");
     s->recentFiles = ten;
     s->recentlyAddedNodes = {"Supply", "Demand"};
     s->setApplicationFont(QStringLiteral("Sans Serif,9,-1,5,50,0,0,0,0,0"));
@@ -910,8 +911,9 @@ void GuiShellTest::settingsFileLines_data()
     QTest::addColumn<QStringList>("recent");
     QTest::addColumn<QString>("font");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("value with =") << "lastQorbFile[1]=/a=b.sym\nlastQorbFile[2]=/c.sym\n" << QStringList{"/c.sym"}
-                                  << "" << 1;
+    QTest::newRow("value with =") << "lastQorbFile[1]=/a=b.sym\nlastQorbFile[2]=/c.sym\n"
+                                  << QStringList{"/a=b.sym", "/c.sym"} << "" << 0;
+    QTest::newRow("no key or no value") << "=/a.sym\nlastQorbFile[1]=\nlastQorbFile[2]\n" << QStringList{} << "" << 3;
     QTest::newRow("empty font") << "applicationFont=\n" << QStringList{} << "" << 1;
     QTest::newRow("blanks trimmed") << "lastQorbFile[1]=   /my models/x.sym  \n" << QStringList{"/my models/x.sym"}
                                     << "" << 0;
