@@ -130,6 +130,37 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
                      t && g_insertAfter ? Lk(t)->next : Hdr(t));
 }
 
+// A set's capital-asset record of the named period (null when it has none).
+CAMdata* CamRecordOf(Set* s, const char* periodName) {
+    for (CAMdata* c = s->camFirst; c; c = reinterpret_cast<CAMdata*>(Lk(c)->next))
+        if (NamesEqual(c->name, periodName)) return c;
+    return nullptr;
+}
+
+// A new period gets a capital-asset record in every set that keeps them, with the limits of the
+// reference period's record (the last period's when appending), as every bucket of the new period
+// starts as a copy of the reference's. Without it the period would have no limits of its own, and
+// the dialog would show it with none until it appended a record of zeros.
+void InsertCamRecords(Root* root, Period* period, Period* reference) {
+    Period* source = reference ? reference : reinterpret_cast<Period*>(Lk(period)->prev);
+    for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) {
+        if (!HoldsCamData(s) || !s->camFirst || CamRecordOf(s, period->name)) continue;
+        CAMdata* model = source ? CamRecordOf(s, source->name) : nullptr;
+        auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
+        if (!cam) return;
+        LSSetString(&cam->name, period->name);
+        cam->maxOpenings = model ? model->maxOpenings : 0;
+        cam->maxClosings = model ? model->maxClosings : 0;
+        // Before the record of the first later period that has one, so the list keeps the periods' order.
+        CAMdata* successor = nullptr;
+        for (Period* q = reinterpret_cast<Period*>(Lk(period)->next); q && !successor;
+             q = reinterpret_cast<Period*>(Lk(q)->next))
+            successor = CamRecordOf(s, q->name);
+        InsertLinkBefore(reinterpret_cast<LoadSave**>(&s->camLast), reinterpret_cast<LoadSave**>(&s->camFirst), Hdr(cam),
+                         successor ? Hdr(successor) : nullptr);
+    }
+}
+
 }  // namespace
 
 bool NamesEqual(const char* a, const char* b) {
@@ -363,6 +394,7 @@ void InsertPeriod(Period* period, Period* reference, bool placeBefore) {
     // The current period stays; its index moves when the new period goes before it. A stale index
     // would give objects created later their current bucket in another period than the rest.
     if (root->currentPeriod) root->currentPeriodIndex = GetBucketIndex(root->currentPeriod);
+    InsertCamRecords(root, period, reference);
     AddPeriodToViews(root, period, reference);
 }
 

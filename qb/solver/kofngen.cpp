@@ -11,6 +11,7 @@
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/lpindex.h"
+#include "kernel/periods.h"
 #include "kernel/ls.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
@@ -203,6 +204,18 @@ bool ConstrainsResource(const Bucket* bucket) {
     }
 }
 
+// The set's records by period position: the first record named after each period.
+std::vector<CAMdata*> CamRecordsByPeriod(Root* root, Set* set) {
+    std::vector<CAMdata*> byPeriod;
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
+        CAMdata* found = nullptr;
+        for (CAMdata* c = set->camFirst; c && !found; c = reinterpret_cast<CAMdata*>(c->base.next))
+            if (NamesEqual(c->name, p->name)) found = c;
+        byPeriod.push_back(found);
+    }
+    return byPeriod;
+}
+
 std::string Cut(std::string text) {
     if (text.size() > 2000) text.resize(2000);
     return text;
@@ -366,9 +379,14 @@ void GenerateLPKofNVarsCons(Root* root) {
         if (sd.members == 0) continue;
         const int si = static_cast<int>(k);
         LogPrintf("GenerateLPKofNVarsCons: Generate close and open limit constraints for each set, block, period.\n");
-        int32_t p = 0;
-        // Records beyond the last period would address periods that do not exist: they are ignored.
-        for (CAMdata* c = sd.set->camFirst; c && p < periods; c = reinterpret_cast<CAMdata*>(c->base.next), ++p) {
+        // Each period's limits are those of the record named after it: the list is in period order
+        // only as long as no record was appended out of turn (the options dialog appends the records
+        // it lacks at the end, a file may list them in any order). A period without a record gets no
+        // limit rows; records of periods that do not exist are ignored.
+        const std::vector<CAMdata*> byPeriod = CamRecordsByPeriod(root, sd.set);
+        for (int32_t p = 0; p < periods && p < static_cast<int32_t>(byPeriod.size()); ++p) {
+            CAMdata* c = byPeriod[static_cast<size_t>(p)];
+            if (!c) continue;
             int32_t* closeRow = &sd.closeRows[static_cast<size_t>(p)];
             int32_t* openRow = &sd.openRows[static_cast<size_t>(p)];
             std::string closeText, openText;

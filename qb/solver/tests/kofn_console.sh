@@ -133,4 +133,28 @@ diff <(stable_here def2.sym) <(stable_here def3.sym) >&2 || fail "reload differs
 sed 's/<capMan> True/<capMan> False/' def.sym >plain.sym
 printf 'symloadfile plain.sym\nsymsave plain1.sym\n' | "$UI" -log "$work/plain.log" >/dev/null 2>&1
 grep -q '"Default" "A"\|addCAMdata' plain1.sym && fail "default set without rationalized blocks"
+# ---- Each period's limits are its own record's, whatever the order of the records: nothing may open
+# or close in P1 and one each in P2, so A carries P1 (100 + 50) and B takes over in P2 (30 + 5 + 50).
+head -n -2 kofn.sym >late.sym
+printf 'addCAMdata "CAM1" "1" "0" "P2" "1" "1"\naddCAMdata "CAM1" "1" "0" "P1" "0" "0"\n' >>late.sym
+head -n -2 kofn.sym >inturn.sym
+printf 'addCAMdata "CAM1" "1" "0" "P1" "0" "0"\naddCAMdata "CAM1" "1" "0" "P2" "1" "1"\n' >>inturn.sym
+for m in inturn late; do
+    solve $m
+    [ "$(mipcost $m)" = 235.00 ] || fail "$m: MIP cost $(mipcost $m)"
+    [ "$(open $m A) $(open $m B)" = "True False False True" ] || fail "$m open: $(open $m A) $(open $m B)"
+done
+
+# ---- A period inserted into a model with CAM data gets its record, in period order, with the limits
+# of the period it was copied from (the last one when appended); the solve and a reload keep them.
+cp inturn.sym ins.sym
+printf 'addperiod <name> "P1b" <before> "P2"\naddperiod <name> "P3"\n' >ins_ops.sym
+printf 'symloadfile ins.sym\nimport ins_ops.sym\nsymsave ins1.sym\nsolve\nsymsave ins2.sym\n' |
+    "$UI" -log "$work/ins.log" >ins.out 2>&1
+[ "$(grep '^addCAMdata' ins1.sym | paste -sd' ')" = 'addCAMdata "CAM1" "1" "0" "P1" "0" "0" addCAMdata "CAM1" "1" "0" "P1b" "1" "1" addCAMdata "CAM1" "1" "0" "P2" "1" "1" addCAMdata "CAM1" "1" "0" "P3" "1" "1"' ] ||
+    fail "inserted periods' CAM data: $(grep addCAMdata ins1.sym)"
+[ "$(grep -c 'GenerateLPKofNVarsCons-openLimit: .* < 1$' ins.log)" = 3 ] &&
+    [ "$(grep -c 'GenerateLPKofNVarsCons-openLimit: .* < 0$' ins.log)" = 1 ] || fail "limit rows: $(grep Limit: ins.log)"
+printf 'symloadfile ins2.sym\nsymsave ins3.sym\n' | "$UI" -log "$work/ins3.log" >/dev/null 2>&1
+diff <(grep '^addCAMdata' ins2.sym) <(grep '^addCAMdata' ins3.sym) >&2 || fail "CAM data changed on reload"
 exit 0
