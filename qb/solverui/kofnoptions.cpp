@@ -189,12 +189,11 @@ QWidget* KofNOptionsDialog::fillPeriodTable(Set* set)
                 record = c;
                 break;
             }
-        if (!record)
-            record = AppendCamData(set, name);
-        if (!record)
-            continue;
+        // A period without its record shows zeros; the record is made when the values are stored,
+        // so a dialog left with "Cancel" leaves the set as it was.
         const int row = static_cast<int>(periodRows.size()) + 1;
-        PeriodRow r{QString::fromUtf8(name), record, spin(record->maxOpenings), spin(record->maxClosings)};
+        PeriodRow r{QString::fromUtf8(name), record, spin(record ? record->maxOpenings : 0),
+                    spin(record ? record->maxClosings : 0)};
         grid->addWidget(new QLabel(r.name, content), row, 0);
         grid->addWidget(r.openings, row, 1);
         grid->addWidget(r.closings, row, 2);
@@ -240,7 +239,8 @@ bool KofNOptionsDialog::shownValuesDiffer() const
     if (kValue() != shownSet_->target)
         return true;
     for (const PeriodRow& r : periodRows)
-        if (r.openings->value() != r.record->maxOpenings || r.closings->value() != r.record->maxClosings)
+        if (r.openings->value() != (r.record ? r.record->maxOpenings : 0) ||
+            r.closings->value() != (r.record ? r.record->maxClosings : 0))
             return true;
     return false;
 }
@@ -288,7 +288,11 @@ void StoreKofNOptions(Set* set)
         return;
     set->target = d->kValue();
     SetDocumentModified(true);
-    for (const KofNOptionsDialog::PeriodRow& r : d->periodRows) {
+    for (KofNOptionsDialog::PeriodRow& r : d->periodRows) {
+        if (!r.record)
+            r.record = AppendCamData(set, r.name.toUtf8().constData());
+        if (!r.record)
+            continue;
         r.record->maxOpenings = r.openings->value();
         r.record->maxClosings = r.closings->value();
     }

@@ -27,7 +27,8 @@ public:
 
     // The chooser of the structural sets in use for CAM; with none, the information message and null.
     QWidget* createSetChooser(QWidget* messageParent);
-    // The table of the set's limits; a period without its record gets one appended to the set.
+    // The table of the set's limits; a period without its record shows zeros and gets one appended
+    // to the set when the values are stored.
     QWidget* fillPeriodTable(Set* set);
     int kValue() const;
     // column 1 openings, 2 closings; 0 when there is no such spin box.
@@ -38,7 +39,7 @@ public:
 
     struct PeriodRow {
         QString name;
-        CAMdata* record;
+        CAMdata* record;   // null until the values are stored for a period the set had none for
         QSpinBox* openings;
         QSpinBox* closings;
     };

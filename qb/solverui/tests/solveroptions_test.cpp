@@ -14,6 +14,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 
+#include <cstring>
 #include <functional>
 
 #include "console/hooks.h"
@@ -584,6 +585,119 @@ private slots:
             QVERIFY(reset && reset->isEnabled());
             reset->trigger();
             QVERIFY(seen);
+        });
+    }
+
+    // The limits typed into the dialog of the two-facility model: "OK" keeps them through a save and a
+    // reload, "Cancel" keeps nothing and leaves the model unmarked. It loads its own model and the
+    // example again at its end.
+    void capitalAssetLimitsSavedAndReloaded()
+    {
+        const QString saved = dir_.filePath(QStringLiteral("kofn_limits.sym"));
+        const QByteArray savedPath = saved.toUtf8();
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/kofn/kofn.sym"}), 1);
+            Root* root = CurrentModelRoot();
+            Set* cam = FindSetByName(root, "CAM1", StructuralSet);
+            QVERIFY(cam);
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            d->camOptionsButton->click();
+            KofNOptionsDialog* k = CurrentKofNOptionsDialog();
+            QVERIFY(k && k->isVisible());
+            QCOMPARE(k->periodRows.size(), size_t(2));
+            QCOMPARE(k->kValue(), 1);
+            QCOMPARE(k->periodValue(0, 1), 1);
+            QCOMPARE(k->periodValue(1, 2), 1);
+            // Cancel: nothing stored, the model not marked.
+            SetModelModified(false);
+            k->setkValue(2);
+            k->periodRows[0].openings->setValue(0);
+            Click(k, "cancelButton");
+            QVERIFY(!CurrentKofNOptionsDialog());
+            QCOMPARE(cam->target, 1);
+            QCOMPARE(cam->camFirst->maxOpenings, 1);
+            QVERIFY(!IsModelModified());
+
+            d->camOptionsButton->click();
+            k = CurrentKofNOptionsDialog();
+            QVERIFY(k);
+            QCOMPARE(k->kValue(), 1);
+            QCOMPARE(k->periodValue(0, 1), 1);
+            k->setkValue(2);
+            k->periodRows[0].openings->setValue(0);
+            k->periodRows[1].closings->setValue(2);
+            Click(k, "okButton");
+            QVERIFY(!CurrentKofNOptionsDialog());
+            QVERIFY(IsModelModified());
+            QCOMPARE(cam->target, 2);
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", savedPath.constData()}), 1);
+
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/kofn/kofn.sym"}), 1);
+            QCOMPARE(FindSetByName(CurrentModelRoot(), "CAM1", StructuralSet)->target, 1);
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", savedPath.constData()}), 1);
+            cam = FindSetByName(CurrentModelRoot(), "CAM1", StructuralSet);
+            QVERIFY(cam);
+            QCOMPARE(cam->target, 2);
+            QCOMPARE(cam->minTarget, 0);
+            struct Limits {
+                const char* period;
+                int openings, closings;
+            };
+            const Limits expected[] = {{"P1", 0, 1}, {"P2", 1, 2}};
+            CAMdata* c = cam->camFirst;
+            for (const Limits& e : expected) {
+                QVERIFY2(c, e.period);
+                QCOMPARE(QString::fromUtf8(c->name), QString::fromLatin1(e.period));
+                QCOMPARE(c->maxOpenings, e.openings);
+                QCOMPARE(c->maxClosings, e.closings);
+                c = reinterpret_cast<CAMdata*>(c->base.next);
+            }
+            QVERIFY(!c);
+            // The reloaded values are what the dialog shows again.
+            d = OpenConfigure(w);
+            QVERIFY(d);
+            d->camOptionsButton->click();
+            k = CurrentKofNOptionsDialog();
+            QVERIFY(k);
+            QCOMPARE(k->kValue(), 2);
+            QCOMPARE(k->periodValue(0, 1), 0);
+            QCOMPARE(k->periodValue(1, 2), 2);
+            Click(k, "cancelButton");
+
+            // A set without the record of P2 shows zeros for it; "Cancel" leaves it without one (the
+            // solve leaves such a period unlimited), "OK" stores one.
+            QFile fixture(QStringLiteral(TAV_TESTDATA_DIR "/kofn/kofn.sym"));
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            QByteArray text = fixture.readAll();
+            text.replace("addCAMdata \"CAM1\" \"1\" \"0\" \"P2\" \"1\" \"1\"\n", "");
+            const QString partial = guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral("kofn_p1.sym"), text);
+            QVERIFY(!partial.isEmpty());
+            const QByteArray partialPath = partial.toUtf8();
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", partialPath.constData()}), 1);
+            cam = FindSetByName(CurrentModelRoot(), "CAM1", StructuralSet);
+            QVERIFY(cam && cam->camFirst && cam->camFirst == cam->camLast);
+            for (const char* button : {"cancelButton", "okButton"}) {
+                SetModelModified(false);
+                d = OpenConfigure(w);
+                QVERIFY(d);
+                d->camOptionsButton->click();
+                k = CurrentKofNOptionsDialog();
+                QVERIFY(k);
+                QCOMPARE(k->periodRows.size(), size_t(2));
+                QCOMPARE(k->periodValue(1, 1), 0);
+                QVERIFY(!k->shownValuesDiffer());
+                k->periodRows[1].openings->setValue(1);
+                Click(k, button);
+                const bool stored = std::strcmp(button, "okButton") == 0;
+                QCOMPARE(IsModelModified(), stored);
+                QCOMPARE(cam->camFirst != cam->camLast, stored);
+            }
+            QCOMPARE(QString::fromUtf8(cam->camLast->name), QStringLiteral("P2"));
+            QCOMPARE(cam->camLast->maxOpenings, 1);
+            QCOMPARE(cam->camLast->maxClosings, 0);
+            // The example again, for the test after this one.
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
         });
     }
 
