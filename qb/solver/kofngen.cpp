@@ -123,6 +123,9 @@ void ClampCamPeriodLimits(Root* root, const std::vector<int32_t>& counts) {
         if (set->kind != StructuralSet) continue;
         const int32_t count = s < counts.size() ? counts[s] : 0;
         ++s;
+        // A set no facility names adds nothing to the problem: its limits stay as they were entered,
+        // for when its facilities are rationalized again.
+        if (count == 0) continue;
         for (CAMdata* c = set->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next)) {
             const char* period = c->name ? c->name : "";
             struct Limit {
@@ -275,8 +278,9 @@ void GenerateLPKofNVarsCons(Root* root) {
     }
     if (!anyMember) return;
 
-    // k within [0, members].
+    // k within [0, members], for the sets that have members.
     for (KofNSetData& sd : d.sets) {
+        if (sd.members == 0) continue;
         if (sd.set->target < 0) {
             LogPrintf("Value of k in changed from %d to %d.", sd.set->target, 0);
             RecordSetCorrection(sd.set, &sd.set->target, 0, "Target");

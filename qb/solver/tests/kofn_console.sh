@@ -157,4 +157,23 @@ printf 'symloadfile ins.sym\nimport ins_ops.sym\nsymsave ins1.sym\nsolve\nsymsav
     [ "$(grep -c 'GenerateLPKofNVarsCons-openLimit: .* < 0$' ins.log)" = 1 ] || fail "limit rows: $(grep Limit: ins.log)"
 printf 'symloadfile ins2.sym\nsymsave ins3.sym\n' | "$UI" -log "$work/ins3.log" >/dev/null 2>&1
 diff <(grep '^addCAMdata' ins2.sym) <(grep '^addCAMdata' ins3.sym) >&2 || fail "CAM data changed on reload"
+# ---- A structural set that no rationalized block names keeps its CAM data through a solve: it adds
+# nothing to the problem, so there is nothing to correct (C is in CAM2 but not rationalized).
+cp kofn.sym unused.sym
+cat >>unused.sym <<'EOF'
+addnode <type> "Supply" <name> "SC" <max> 100 <cost> 1 <undercost> +infinity <overcost> +infinity
+addattach <node> "SC" <commodity> "Steel" <in> False
+addarc <commodity> "Steel" <from> "SC" <to> "D" <cost> 5
+addnodetoset "C" "SC" "undefined"
+blockset "C"
+addnode <type> "Block" <name> "C" <SSCAMset> "CAM2" <capMan> False <openAtStart> True
+addnodetoset "CAM2" "C" "undefined"
+addCAMdata "CAM2" "1" "1" "P1" "1" "1"
+addCAMdata "CAM2" "1" "1" "P2" "1" "1"
+EOF
+solve unused
+[ "$(mipcost unused)" = 165.00 ] || fail "unused set: MIP cost $(mipcost unused)"
+grep -q 'changed from' unused.log && fail "unused set corrected: $(grep 'changed from' unused.log)"
+[ "$(grep '^addCAMdata "CAM2"' unused_out.sym | paste -sd' ')" = 'addCAMdata "CAM2" "1" "1" "P1" "1" "1" addCAMdata "CAM2" "1" "1" "P2" "1" "1"' ] ||
+    fail "unused set's CAM data: $(grep addCAMdata unused_out.sym)"
 exit 0
