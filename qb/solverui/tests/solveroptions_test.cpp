@@ -696,6 +696,57 @@ private slots:
             QCOMPARE(QString::fromUtf8(cam->camLast->name), QStringLiteral("P2"));
             QCOMPARE(cam->camLast->maxOpenings, 1);
             QCOMPARE(cam->camLast->maxClosings, 0);
+            // Two sets: switching with changed values asks "Save set options ? "; "OK" stores them
+            // into the set shown, "No" drops them; the dialog's "OK" stores the set then shown.
+            text = fixture.seek(0) ? fixture.readAll() : QByteArray();
+            text += "addnode <type> \"Supply\" <name> \"SC\" <max> 100 <cost> 1\n"
+                    "addattach <node> \"SC\" <commodity> \"Steel\" <in> False\n"
+                    "addnodetoset \"C\" \"SC\" \"undefined\"\nblockset \"C\"\n"
+                    "addnode <type> \"Block\" <name> \"C\" <SSCAMset> \"CAM2\" <capMan> True <openAtStart> False\n"
+                    "addnodetoset \"CAM2\" \"C\" \"undefined\"\n"
+                    "addCAMdata \"CAM2\" \"0\" \"0\" \"P1\" \"0\" \"0\"\naddCAMdata \"CAM2\" \"0\" \"0\" \"P2\" \"0\" \"0\"\n";
+            const QString twoSets = guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral("kofn_two.sym"), text);
+            QVERIFY(!twoSets.isEmpty());
+            const QByteArray twoPath = twoSets.toUtf8();
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", twoPath.constData()}), 1);
+            d = OpenConfigure(w);
+            QVERIFY(d);
+            d->camOptionsButton->click();
+            k = CurrentKofNOptionsDialog();
+            QVERIFY(k);
+            QCOMPARE(k->setChooser->count(), 2);
+            // The chooser lists the sets in the model's set list order; the first one is shown.
+            Set* first = k->camSets[0];
+            Set* second = k->camSets[1];
+            QCOMPARE(k->shownSet(), first);
+            QCOMPARE(k->setChooser->itemText(1), QString::fromUtf8(second->name));
+            auto pickSet = [&](int index) {
+                k->setChooser->setCurrentIndex(index);
+                emit k->setChooser->activated(index);
+            };
+            const int firstTarget = first->target;
+            g_optionsTexts.clear();
+            pickSet(0);  // unchanged: rebuilt without a question
+            QVERIFY(g_optionsTexts.isEmpty());
+            k->setkValue(firstTarget == 0 ? 1 : 0);
+            g_answer = 1;
+            pickSet(1);
+            QCOMPARE(g_optionsTexts, QStringList{QStringLiteral("Save set options ? ")});
+            QCOMPARE(first->target, firstTarget == 0 ? 1 : 0);
+            QCOMPARE(k->shownSet(), second);
+            const int secondOpenings = second->camFirst->maxOpenings;
+            k->periodRows[0].openings->setValue(secondOpenings == 0 ? 1 : 0);
+            g_answer = 2;
+            pickSet(0);
+            QCOMPARE(second->camFirst->maxOpenings, secondOpenings);
+            QCOMPARE(k->shownSet(), first);
+            const int secondClosings = second->camLast->maxClosings;
+            k->periodRows[1].closings->setValue(first->camLast->maxClosings == 0 ? 1 : 0);
+            const int typed = k->periodValue(1, 2);
+            Click(k, "okButton");
+            QCOMPARE(first->camLast->maxClosings, typed);
+            QCOMPARE(second->camLast->maxClosings, secondClosings);
+            g_answer = 1;
             // The example again, for the test after this one.
             QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
         });
