@@ -26,6 +26,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 #include "console/dateparse.h"
 #include "console/graphmode.h"
@@ -576,6 +578,14 @@ void ViewOptionsDialogImpl::slotOKDo()
         return;
     GDisplayWidget* display = DisplayWidget();
     QORBQtMainWindow* window = MainWindow();
+    // What the model file keeps of these options, to tell whether the apply changed the model.
+    const auto saved = [root] {
+        return std::make_tuple(root->displayOptions, root->precision, root->currencyPrecision, root->commodityDisplay,
+                               root->displayOptions2, std::string(root->dateFormat ? root->dateFormat : ""),
+                               root->mapZoom, std::string(root->mapFile ? root->mapFile : ""),
+                               std::string(GetModelDir()));
+    };
+    const auto before = saved();
     // 1. The flow view's font size.
     const int fontIndex = flowFontSizeCO->currentIndex();
     if (fontIndex >= 0 && fontIndex != root->fontIndex) {
@@ -651,6 +661,9 @@ void ViewOptionsDialogImpl::slotOKDo()
     if (!defaultReportPathED->text().isEmpty())
         SetModelDir(defaultReportPathED->text().toUtf8().constData());
     NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+    // A changed option is saved with the model: without the mark a close would not offer the save.
+    if (saved() != before)
+        SetDocumentModified(true);
     if (display)
         display->update();
     RestoreBusyCursor();

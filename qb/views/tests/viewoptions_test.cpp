@@ -13,6 +13,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QRadioButton>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -265,6 +268,67 @@ private slots:
             QTest::mouseClick(d->applyClosePB, Qt::LeftButton);
             QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join(QLatin1Char('|'))));
             QCOMPARE(settings->applicationFont, stored);
+        });
+    }
+
+    // Every option OK stores in the model marks it modified, so a close offers to save what the file
+    // would keep; an OK that changes nothing leaves the mark alone.
+    void optionsStoredByOkMarkTheModel()
+    {
+        const QString saved = dir_.filePath(QStringLiteral("marked.sym"));
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            ViewOptionsDialogImpl* d = OpenOptions(w);
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            root->precision = 10;
+            root->currencyPrecision = 10;
+            root->commodityDisplay = 0;
+            root->displayOptions2 = 0;
+            root->mapZoom = 1.0;
+            LSSetString(&root->dateFormat, "%Y%m%d");
+            d->loadOptions();
+            const struct {
+                const char* what;
+                std::function<void()> change;
+                const char* inFile;  // null: nothing changes
+            } cases[] = {
+                {"nothing", [] {}, nullptr},
+                {"precision", [d] { d->displayPrecisionSB->setValue(3); }, "<precision> 3 "},
+                {"currency precision", [d] { d->currencyDisplayPrecisionSB->setValue(2); }, "<currencyprecision> 2 "},
+                {"commodity labels",
+                 [d] {
+                     d->tabWidget->setCurrentWidget(d->displayPage);
+                     QTest::keyClick(d->commoditiesCO, Qt::Key_Down);
+                 },
+                 "<commoditydisplay> descriptionOnly"},
+                {"layout", [d] {
+                     d->tabWidget->setCurrentWidget(d->displayPage);
+                     QTest::mouseClick(d->radioForce, Qt::LeftButton);
+                 },
+                 "<LayoutType> forceDirected"},
+                {"date format",
+                 [d] {
+                     d->tabWidget->setCurrentWidget(d->displayPage);
+                     d->dateFormatED->clear();
+                     QTest::keyClicks(d->dateFormatED, QStringLiteral("%Y-%m-%d"));
+                 },
+                 "<dateFormat> \"%Y-%m-%d\""},
+                {"zoom", [d] { d->zoomED->setText(QStringLiteral("2.5")); }, "<mapZoom> 2.5 "},
+                {"map file", [d] { d->mapED->setText(QStringLiteral("/maps/europe.map")); }, "\"/maps/europe.map\""},
+            };
+            for (const auto& c : cases) {
+                d = OpenOptions(w);
+                SetModelModified(false);
+                c.change();
+                QTest::mouseClick(d->applyClosePB, Qt::LeftButton);
+                QVERIFY2(IsModelModified() == (c.inFile != nullptr), c.what);
+                if (!c.inFile)
+                    continue;
+                QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+                QFile file(saved);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY2(file.readAll().contains(c.inFile), c.what);
+            }
         });
     }
 
