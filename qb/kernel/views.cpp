@@ -287,8 +287,11 @@ void AssignCurrentToView(Root* root, View* view) {
     view->mapPanX = root->mapPanX;
     view->mapPanY = root->mapPanY;
     view->scale = root->scale;
-    view->xCorner = display && x > 0 ? x : root->xCorner;
-    view->yCorner = display && y > 0 ? y : root->yCorner;
+    // The display's own origin, its left or top edge (0) included: the root's corner is only as
+    // recent as the last save, fit or mode change, so a display scrolled back to the edge since
+    // would be stored where it was then.
+    view->xCorner = display ? x : root->xCorner;
+    view->yCorner = display ? y : root->yCorner;
     view->isViewInMapMode = InMapMode() ? 1 : 0;
     LSSetString(&view->mapFile, nullptr);
     SaveViewVisibility(root, view);

@@ -12,6 +12,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/scriptids.h"
+#include "display/gdisplay.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -321,6 +322,53 @@ private slots:
             QVERIFY(Texts().isEmpty());
             QCOMPARE(savedLines("addtoview"), QStringList());
             QCOMPARE(savedLines("addview").size(), 1);
+        });
+    }
+
+    // A view stores where the display is, its left and top edge included, and restoring it brings
+    // the display back there, from the dialog and after a save and a load of the model.
+    void aViewKeepsTheDisplaysPlace()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example-tree.sym"}), 1);
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            GDisplayWidget* display = DisplayWidget();
+            QVERIFY(display);
+            Root* root = CurrentModelRoot();
+            // The model's corner as a fit or a save left it, then the display scrolled elsewhere.
+            const struct {
+                const char* name;
+                int32_t x, y;
+            } places[] = {{"At the edge", 0, 0}, {"Left edge", 0, 40}, {"Inside", 120, 30}};
+            for (const auto& p : places) {
+                root->xCorner = 300;
+                root->yCorner = 200;
+                display->setOriginX(p.x);
+                display->setOriginY(p.y);
+                d->nameField->setText(QString::fromLatin1(p.name));
+                MenuAction(d, "New");
+                View* view = FindViewByName(root, p.name);
+                QVERIFY(view);
+                QCOMPARE(view->xCorner, p.x);
+                QCOMPARE(view->yCorner, p.y);
+            }
+            const QByteArray saved = QDir(dir_.path()).filePath("places.sym").toUtf8();
+            for (int reload = 0; reload < 2; ++reload) {
+                for (const auto& p : places) {
+                    display->setOriginX(500);
+                    display->setOriginY(500);
+                    ViewUIDialog* dialog = OpenViews(w);
+                    Select(dialog, QString::fromLatin1(p.name));
+                    QTest::mouseClick(dialog->restoreButton, Qt::LeftButton);
+                    QVERIFY2(display->originX() == p.x && display->originY() == p.y, qPrintable(QStringLiteral("%1 %2,%3 %4").arg(QLatin1String(p.name)).arg(display->originX()).arg(display->originY()).arg(reload)));
+                }
+                QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+                QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.constData()}), 1);
+                display = DisplayWidget();
+                QVERIFY(display);
+            }
+            QVERIFY(Texts().isEmpty());
         });
     }
 
