@@ -578,11 +578,12 @@ void ViewOptionsDialogImpl::slotOKDo()
         return;
     GDisplayWidget* display = DisplayWidget();
     QORBQtMainWindow* window = MainWindow();
-    // What the model file keeps of these options, to tell whether the apply changed the model.
+    // What the model file keeps of these options, to tell whether the apply changed the model. The
+    // zoom as the edit shows it: storing it rounded to the edit's digits is no change of the user's.
     const auto saved = [root] {
         return std::make_tuple(root->displayOptions, root->precision, root->currencyPrecision, root->commodityDisplay,
                                root->displayOptions2, std::string(root->dateFormat ? root->dateFormat : ""),
-                               root->mapZoom, std::string(root->mapFile ? root->mapFile : ""),
+                               QString::number(root->mapZoom, 'g', 6), std::string(root->mapFile ? root->mapFile : ""),
                                std::string(GetModelDir()));
     };
     const auto before = saved();

@@ -284,7 +284,8 @@ private slots:
             root->currencyPrecision = 10;
             root->commodityDisplay = 0;
             root->displayOptions2 = 0;
-            root->mapZoom = 1.0;
+            // More digits than the edit shows: an OK that changes nothing stores it rounded, unmarked.
+            root->mapZoom = 1.23456789;
             LSSetString(&root->dateFormat, "%Y%m%d");
             d->loadOptions();
             const struct {
