@@ -596,10 +596,10 @@ void DismissShowHideFieldsDialog()
 
 void CloseShowHideFieldsDialog()
 {
-    QueryCustom* dialog = ShowHideHolder();
-    if (!dialog)
-        return;
-    dialog->close();
+    if (QueryCustom* dialog = ShowHideHolder())
+        dialog->close();
+    // Also when the dialog was never opened: the marks a view or the saved display of the model
+    // being replaced set would hide those fields in the next model, and its save would keep them.
     if (GraphModeManager::instance()->mode == kGraphModeReport || IsImportingFile())
         return;
     for (int kind : kVariants) {

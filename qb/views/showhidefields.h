@@ -97,7 +97,8 @@ void OpenShowHideFieldsDialog(const QString& typeName);
 void RefreshShowHideFieldsDialog();
 // Forgets the dialog and closes it; the marks stay (a view was applied).
 void DismissShowHideFieldsDialog();
-// Closes the dialog and shows every field and period again (before a model is loaded).
+// Closes the dialog when there is one and shows every field and period again (before a model is
+// loaded; not in Report mode or for an import).
 void CloseShowHideFieldsDialog();
 QueryCustom* ShowHideFieldsDialog();
 void RegisterShowHideFields();

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "console/hooks.h"
+#include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/querywindows.h"
+#include "kernel/classids.h"
+#include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/periodops.h"
@@ -102,6 +105,55 @@ private slots:
 
     // Periods hidden in the dialog are the ones the model marks ignored (and unselected); the
     // others are shown and selected.
+    // The fields one model's saved display hid are that model's: a model loaded after it in the same
+    // session shows them, as it does in a fresh program, and its save does not hide them, also when
+    // the dialog was never opened.
+    void hiddenFieldsStayWithTheirModel()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            DismissShowHideFieldsDialog();
+            QFile in(TAV_TESTDATA_DIR "/example.sym");
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray hiding = in.readAll() +
+                                      "addview <name> \"_viewLast_\" <scale> 1\n"
+                                      "addhideshownodetoview <viewName> \"_viewLast_\" <type> \"Supply\" <max> True\n"
+                                      "addhideshowarctoview <viewName> \"_viewLast_\" <cost> True\n";
+            const QDir dir(dir_.path());
+            const QByteArray first = guitest::WriteTestFile(dir, "hiding.sym", hiding).toUtf8();
+            QVERIFY(!first.isEmpty());
+            auto hidden = [](int32_t classId, const char* label) {
+                const FieldTable& table = ClassFieldTable(classId);
+                for (uint32_t i = 0; i < table.count; ++i)
+                    if (table.rows[i].label && QByteArray(table.rows[i].label) == label)
+                        return table.rows[i].hidden != 0;
+                return false;
+            };
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", first.constData()}), 1);
+            QVERIFY(hidden(ClassSupplyBkt, "Max"));
+            QVERIFY(hidden(ClassArcBkt, "Cost"));
+
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QVERIFY(!hidden(ClassSupplyBkt, "Max"));
+            QVERIFY(!hidden(ClassArcBkt, "Cost"));
+            QVERIFY(hidden(ClassSupply, "Integration ID"));
+            const QByteArray saved = dir.filePath("shown.sym").toUtf8();
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+            QFile file(QString::fromUtf8(saved));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("addhideshow"))
+                    QVERIFY2(!line.contains("<max> True") && !line.contains("<cost> True"), line.constData());
+
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+            QPointer<QueryCustom> d = ShowHideFieldsDialog();
+            QVERIFY(d && d->isVisible());
+            QVERIFY(ShowHideItems(d->pair(QueryCustom::ArcsPage)->leftListBox()).contains(QStringLiteral("Cost")));
+            d->close();
+        });
+    }
+
     void hiddenPeriodsMarkTheirPeriods()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
