@@ -161,6 +161,8 @@ void ReportRunSolveOutcome(Root* root) {
             if (st.partFailed) Warn(SolveTr("Part(s) of the solve failed, but a feasible solution was found"));
         } else if (st.solveStatus == SolveInfeasible) {
             LogPrintf("Problem Infeasible, finding infeasible set");
+            // The progress window tells what the wait after a failed heuristic solve is for.
+            SetHeuristicPhaseText("Problem Infeasible, finding infeasible set");
             CheckFailedSolve();
             st.solveSucceeded = false;
             Warn(SolveTr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));

@@ -1,6 +1,7 @@
 // "Solving Model" during a GUI solve started from the solve configuration, and its bound graph:
 // the window's rows by heuristic mode, the stop button ending the running phase, the window gone
 // after the solve, and the graph's ring, range and empty slots.
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "console/hooks.h"
+#include "console/scriptids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "shell/gui/buttonlist.h"
@@ -185,6 +187,44 @@ private slots:
             QVERIFY(!SolveProgressButton());
             QVERIFY(w->findChildren<SolverInfoDialog*>().isEmpty());
             root->solve.limiterMode = 0;
+        });
+    }
+
+    // An infeasible LP under a heuristic: the window's phase tells that the infeasible set is being
+    // looked for before the question about it comes.
+    void infeasibleHeuristicSolveSaysItLooksForTheInfeasibleSet()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            const QDir dir = QDir::current();
+            // The customer wants more than the mines may ever give.
+            const QByteArray bump = guitest::WriteTestFile(dir, QStringLiteral("bump.imp"),
+                "addnode <type> \"Demand\" <name> \"Customer\" <min> 5000 <max> 5000\n"
+                "addnode <type> \"Supply\" <name> \"Ore Mine\" <overcost> +infinity\n"
+                "addnode <type> \"Supply\" <name> \"Coke Plant\" <overcost> +infinity\n").toUtf8();
+            const QByteArray back = guitest::WriteTestFile(dir, QStringLiteral("back.imp"),
+                "addnode <type> \"Demand\" <name> \"Customer\" <min> 100 <max> 150\n"
+                "addnode <type> \"Demand\" <name> \"Customer\" <period> \"Week 3\" <min> 180 <max> 220\n"
+                "addnode <type> \"Supply\" <name> \"Ore Mine\" <overcost> 10000\n"
+                "addnode <type> \"Supply\" <name> \"Coke Plant\" <overcost> 10000\n").toUtf8();
+            QVERIFY(!bump.isEmpty() && !back.isEmpty());
+            Root* root = CurrentModelRoot();
+            // The later tests solve the model as it was.
+            const auto restore = qScopeGuard([&] {
+                root->solve.limiterMode = 0;
+                guitest::Run(script::kImport, {"import", back.constData()});
+            });
+            QCOMPARE(guitest::Run(script::kImport, {"import", bump.constData()}), 1);
+            root->solve.limiterMode = 1;
+            QMenu* solve = w->findMenuByTitle(QStringLiteral("Solve"));
+            QAction* now = ButtonList::findActionByText(solve, QStringLiteral("Solve Now..."));
+            QVERIFY(now && now->isEnabled());
+            now->trigger();
+            QVERIFY(!GetSolveState().solveSucceeded);
+            QVERIFY2(g_seen.phases.contains(QStringLiteral("Problem Infeasible, finding infeasible set")),
+                     qPrintable(g_seen.phases.join(QLatin1Char('|'))));
+            QVERIFY2(!g_progressTexts.isEmpty() && g_progressTexts.first().startsWith(
+                         QStringLiteral("There is no feasible solution for the model.")),
+                     qPrintable(g_progressTexts.join(QLatin1Char('|'))));
         });
     }
 
