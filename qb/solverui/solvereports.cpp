@@ -416,7 +416,13 @@ CostReportDialog* ExistingCostReportDialog() { return g_costReport; }
 
 namespace {
 
-QString Percent(double v) { return WithSeparators("%.2f", v); }
+// Shares are plain numbers: only the amounts carry thousands separators.
+QString Percent(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return QString::fromLatin1(text);
+}
 
 QString TypeName(const CostBreakdownRow& row)
 {

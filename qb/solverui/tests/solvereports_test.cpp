@@ -349,6 +349,37 @@ private slots:
         });
     }
 
+    // Revenue and costs that nearly cancel give shares of thousands of percent: the amounts carry
+    // thousands separators, the shares do not.
+    void sharesOfTheDetailedReportHaveNoSeparators()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.reportBy = 0;
+            root->solve.riskCostModel = 0;
+            SolveOnce();
+            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
+            CostReportDialog* d = ExistingCostReportDialog();
+            QVERIFY(d && d->isVisible());
+            root->arcCost = 0.0;
+            root->demandCost = -10000.0;
+            root->supplyCost = 9990.0;
+            RefreshCostBreakdown(root);
+            int demand = -1, supply = -1;
+            for (int r = 0; r < d->grid->rowCount(); ++r) {
+                if (CellText(d, r, 0) == QStringLiteral("Demand"))
+                    demand = r;
+                else if (CellText(d, r, 0) == QStringLiteral("Supply"))
+                    supply = r;
+            }
+            QVERIFY(demand >= 0 && supply >= 0);
+            QCOMPARE(CellText(d, demand, 2), QStringLiteral("-10,000.00"));
+            QCOMPARE(CellText(d, demand, 3), QStringLiteral("100000.00"));
+            QCOMPARE(CellText(d, supply, 3), QStringLiteral("-99900.00"));
+            d->hide();
+        });
+    }
+
     void gridSkipsColumnOneAndRowsOneAndFive()
     {
         CostReportDialog d(nullptr, "", false);
