@@ -135,13 +135,18 @@ int AddIISMembersCB(void* context, void* object) {
 
 }  // namespace
 
-void DeleteExceptionSets() {
+bool DeleteExceptionSets() {
     Root* root = CurrentModelRoot();
-    if (!root) return;
+    if (!root) return false;
     const std::string names[] = {ExceptionTr("-Infeasible"), ExceptionTr("-Over or Under"), ExceptionTr("-Over"), ExceptionTr("-Under"),
                                  ExceptionTr("-Backorder"), "Over Under"};
+    bool deleted = false;
     for (const std::string& n : names)
-        if (Set* s = FindSetByName(root, n.c_str(), LinkSet)) DeleteSet(root, s);
+        if (Set* s = FindSetByName(root, n.c_str(), LinkSet)) {
+            DeleteSet(root, s);
+            deleted = true;
+        }
+    return deleted;
 }
 
 int CollectExceptionSets() {

@@ -27,8 +27,8 @@ struct SolveCollections {
 };
 
 // Deletes "-Infeasible", "-Over or Under", "-Over", "-Under", "-Backorder" (translated) and
-// "Over Under", each when it exists as a link set.
-void DeleteExceptionSets();
+// "Over Under", each when it exists as a link set; true when one was deleted.
+bool DeleteExceptionSets();
 // Rebuilds the four exception sets; empty ones are deleted. 1 when one remains, else 0.
 int CollectExceptionSets();
 // Class method 18 (installed for Node, Process, Blender, Block and Arc).

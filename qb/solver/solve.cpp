@@ -16,10 +16,12 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/noderecords.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "console/messages.h"
 #include "solver/basis.h"
 #include "solver/corrections.h"
+#include "solver/exceptions.h"
 #include "solver/heuristics.h"
 #include "solver/kofn.h"
 #include "solver/lpprogress.h"
@@ -146,6 +148,13 @@ QString PhaseName() {
 void ReportRunSolveOutcome(Root* root) {
     SolveState& st = g_state;
     const QString phase = PhaseName();
+    // The exception sets of an earlier solve ("-Infeasible" among them) must not stand for this
+    // one: a usable result builds them afresh, an infeasible one builds "-Infeasible", and every
+    // other outcome (unbounded, no solution, time limit, cancel, solver error) leaves none.
+    if (DeleteExceptionSets()) {
+        RefreshSetUIDialog();
+        RefreshSetBrowser();
+    }
     switch (st.failureStatus) {
     case SolveFailNone:
         if (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible) {

@@ -33,6 +33,17 @@ grep -q 'This solve failed. No changes have been made to the Model.$' out || fai
 grep -q 'Total cost' out && fail "costs printed for a failed solve: $(cat out)"
 [ "$(tag addarc inf_out.sym flow)" = 0 ] || fail "flow changed: $(grep ^addarc inf_out.sym)"
 grep -q 'model is infeasible (see -Infeasible set).' out || fail "infeasible notice: $(cat out)"
+# The same model made unbounded (an unlimited supply to a demand that pays for all it gets): the
+# failure is told, and the infeasible set of the solve before is not taken for this one's.
+cat >unbounded.imp <<'IMP'
+addnode <type> "Supply" <name> "S1" <max> +infinity
+addnode <type> "Demand" <name> "D1" <min> 0 <max> +infinity <cost> -10
+IMP
+printf 'symloadfile inf.sym\nsolve\nimport unbounded.imp\nsolve\nsymsave unb_out.sym\n' | ui >out 2>&1
+[ "$(grep -c 'This solve failed. No changes have been made to the Model.$' out)" = 2 ] || fail "unbounded: $(cat out)"
+[ "$(grep -c 'model is infeasible (see -Infeasible set).' out)" = 1 ] || fail "stale infeasible notice: $(cat out)"
+grep -q '"-Infeasible"' unb_out.sym && fail "stale infeasible set saved: $(grep Infeasible unb_out.sym)"
+grep -q 'Unbounded' "$work/t.log" || fail "no unbounded message in the log"
 
 # A storage demand short in the first period backorders 30 there and fills it in the second. The
 # matrix prices the open backorder (Under Cost 2 + Revenue 10 a unit): the penalty is 360, and the

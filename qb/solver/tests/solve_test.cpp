@@ -433,12 +433,19 @@ TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
     auto* db = BucketOf<DemandBkt>(d1);
     db->min = 0;
     db->max = 1e20;
+    // The sets an earlier infeasible or short solve left are not this solve's.
+    for (const char* name : {"-Infeasible", "-Under"}) {
+        Set* earlier = CreateSet(root, name, LinkSet, 0);
+        ASSERT_NE(earlier, nullptr);
+        AddToSet(earlier, LS(BucketOf<DemandBkt>(d1)));
+    }
     ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
     PerformAppropriateSolve();
     EXPECT_FALSE(GetSolveState().solveSucceeded);
     EXPECT_EQ(GetSolveState().solveStatus, SolveUnbounded);
     EXPECT_TRUE(LogHas("The solution to the LP in phase LP solve is Unbounded."));
     EXPECT_EQ(LinkSetNamed("-Infeasible"), nullptr);
+    EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
     // Nothing of a huge "optimum" reaches the model.
     EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 0.0);
