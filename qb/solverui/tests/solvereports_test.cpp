@@ -448,6 +448,61 @@ private slots:
         });
     }
 
+    // Every column and every row of the solved example is found by its finder, under the name of
+    // its owner and numbered from 1; one past the last is not found, and neither is anything in a
+    // model whose problem was never generated (no counts, no positions).
+    void findersNameEveryColumnAndRow()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolveOnce();
+            Root* root = CurrentModelRoot();
+            QVERIFY(root->variables > 0 && root->constraints > 0);
+            QVERIFY(Trigger(w, "Edit", "Find", "Variable..."));
+            QVERIFY(Trigger(w, "Edit", "Find", "Constraint..."));
+            struct Finder {
+                QDialog* dialog;
+                const char* input;
+                const char* result;
+                int32_t count;
+                const char* suffix;
+                QSet<QString> owners;
+            } finders[] = {
+                // Flows and amounts are columns; the process's attach points hold rows only.
+                {FindColumnDialogImpl::instance(w), "columnTargetED", "resultFCFieldED", root->variables, ":v",
+                 {QStringLiteral("Node"), QStringLiteral("Arc")}},
+                {FindRowDialogImpl::instance(w), "rowTargetED", "resultFRFieldED", root->constraints, ":c",
+                 {QStringLiteral("Node"), QStringLiteral("Attach")}},
+            };
+            const auto find = [](const Finder& f, int32_t n) {
+                f.dialog->findChild<QLineEdit*>(QString::fromLatin1(f.input))->setText(QString::number(n));
+                QTest::mouseClick(f.dialog->findChild<QPushButton*>(QStringLiteral("findPB")), Qt::LeftButton);
+                return f.dialog->findChild<QLineEdit*>(QString::fromLatin1(f.result))->text();
+            };
+            for (const Finder& f : finders) {
+                QSet<QString> owners;
+                for (int32_t n = 0; n < f.count; ++n) {
+                    const QString name = find(f, n);
+                    QVERIFY2(name.endsWith(QString::fromLatin1(f.suffix) + QString::number(n + 1)), qPrintable(name));
+                    owners << name.section(QLatin1Char(':'), 0, 0);
+                }
+                QCOMPARE(owners, f.owners);
+                QCOMPARE(find(f, f.count), QStringLiteral("element not found"));
+            }
+            const int32_t variables = root->variables, constraints = root->constraints;
+            const auto restore = qScopeGuard([&] {
+                root->variables = variables;
+                root->constraints = constraints;
+            });
+            ForgetLpPositions();
+            root->variables = root->constraints = 0;
+            for (const Finder& f : finders)
+                for (int32_t n : {0, 1, 5})
+                    QCOMPARE(find(f, n), QStringLiteral("element not found"));
+            for (const Finder& f : finders)
+                f.dialog->hide();
+        });
+    }
+
     // With no bucket holding a position (a load, a change since the solve), a number below the last
     // solve's count numbers them afresh and is found at the first search.
     void variableFinderNumbersTheBucketsAfresh()
