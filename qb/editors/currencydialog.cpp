@@ -12,6 +12,7 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "console/messages.h"
 #include "kernel/costtotals.h"
 #include "kernel/create.h"
@@ -29,6 +30,19 @@ namespace {
 QString FromUtf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// What the model's file holds of its currencies: the table with its rates, the base currency and
+// whether the costs are converted.
+QString CurrencyState(const Root* root)
+{
+    QString state = FromUtf8(root->baseCurrency) + QLatin1Char('\n') + QString::number(root->currencyModel);
+    for (Currency* c = root->currencyFirst; c; c = reinterpret_cast<Currency*>(c->base.next)) {
+        state += QLatin1Char('\n') + FromUtf8(c->name) + QLatin1Char('\t') + FromUtf8(c->code);
+        for (Bucket* b = c->firstBucket; b; b = reinterpret_cast<Bucket*>(reinterpret_cast<Link*>(b)->next))
+            state += QLatin1Char('\t') + QString::number(reinterpret_cast<CurrencyBkt*>(b)->rate, 'g', 17);
+    }
+    return state;
 }
 
 } // namespace
@@ -226,6 +240,7 @@ void CurrencyTableModel::applyToModel(Root* root, bool useCurrencies)
         VisitNodes(updater, root->topGraph);
         VisitArcs(updater, root->topGraph);
     }
+    const QString before = CurrencyState(root);
     std::vector<CurrencyValues> values;
     for (const CurrencyRecord& record : rows_)
         values.push_back({record.name.toUtf8().toStdString(), record.code.toUtf8().toStdString(), record.rates});
@@ -239,6 +254,9 @@ void CurrencyTableModel::applyToModel(Root* root, bool useCurrencies)
     // them as they follow a new base.
     if (useCurrencies || originalBaseCode_ != baseCode)
         RecomputeModelCosts();
+    // The currencies and the costs converted from them are saved with the model.
+    if (CurrencyState(root) != before)
+        SetModelModified(true);
 }
 
 // ---- CurrencyDialogImpl

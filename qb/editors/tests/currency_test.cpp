@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "console/graphmode.h"
 #include "dataeditor/cellvalues.h"
 #include "editors/currencydialog.h"
 #include "editors/editors.h"
@@ -241,6 +242,64 @@ private slots:
         });
         QCOMPARE(ModelCodes(), (std::vector<std::string>{"USD", "EUR"}));
         QCOMPARE(std::string(CurrencyNodeNamed("Ore Mine")->currency), std::string("EUR"));
+    }
+
+    // The currencies are saved with the model: OK after a change marks the model modified, so a close
+    // asks before dropping them; OK with nothing changed, or Cancel, leaves the mark as it was.
+    void okMarksTheModelModifiedWhenTheTableChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("currency model ticked") << "check" << true << true;
+        QTest::newRow("a rate") << "rate" << true << true;
+        QTest::newRow("a name") << "name" << true << true;
+        QTest::newRow("a new code") << "add" << true << true;
+        QTest::newRow("a deleted code") << "delete" << true << true;
+        QTest::newRow("a new base") << "base" << true << true;
+        QTest::newRow("nothing") << "" << true << false;
+        QTest::newRow("a rate, cancelled") << "rate" << false << false;
+    }
+
+    void okMarksTheModelModifiedWhenTheTableChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, ok);
+        QFETCH(bool, marked);
+        bool modified = false;
+        WithDialog([&](CurrencyDialogImpl* d) {
+            SetModelModified(false);
+            CurrencyTableModel* m = d->tableModel();
+            if (change == "check") {
+                d->currencyModelCheckBox()->click();
+                QVERIFY(d->currencyModelCheckBox()->isChecked());
+            } else if (change == "rate") {
+                // Typed into the cell as the user does.
+                const QModelIndex cell = m->index(1, 3);
+                d->table()->setCurrentIndex(cell);
+                d->table()->edit(cell);
+                auto* editor = qobject_cast<QLineEdit*>(d->table()->indexWidget(cell));
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("0.75"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                QCOMPARE(m->rate(1, 1), 0.75);
+            } else if (change == "name") {
+                QVERIFY(m->setData(m->index(1, 0), QStringLiteral("Pound"), Qt::EditRole));
+            } else if (change == "add") {
+                MenuEntry(d, "New Currency Code")->trigger();
+            } else if (change == "delete") {
+                d->table()->selectRow(1);
+                MenuEntry(d, "Delete Currency Code")->trigger();
+            } else if (change == "base") {
+                d->baseCombo()->setCurrentIndex(1);
+                emit d->baseCombo()->activated(1);
+            }
+            (ok ? d->okButton() : d->cancelButton())->click();
+            modified = IsModelModified();
+        });
+        QCOMPARE(modified, marked);
     }
 
     void newBaseDividesByItsStoredRates()
