@@ -284,22 +284,6 @@ int SelectInCurrentPeriod(void* context, void* object) {
 
 // ---- Connection check.
 
-namespace {
-
-std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set) {
-    std::vector<LoadSave*> members;
-    ForEachSetMember(
-        root->topGraph, set,
-        [](void* context, void* object) {
-            static_cast<std::vector<LoadSave*>*>(context)->push_back(static_cast<LoadSave*>(object));
-            return 0;
-        },
-        &members);
-    return members;
-}
-
-}  // namespace
-
 int ClearSelectionCB(void*, void* object) {
     Element* e = El(object);
     Bucket* current = CurrentBucketOf(e);

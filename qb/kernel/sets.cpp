@@ -547,6 +547,17 @@ int32_t CountSetMembers(Root* root, Set* set) {
     ForEachSetMember(root->topGraph, set, CountStep, &n);
     return n;
 }
+std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set) {
+    std::vector<LoadSave*> members;
+    ForEachSetMember(
+        root->topGraph, set,
+        [](void* context, void* object) {
+            static_cast<std::vector<LoadSave*>*>(context)->push_back(static_cast<LoadSave*>(object));
+            return 0;
+        },
+        &members);
+    return members;
+}
 
 // ---- Walks.
 

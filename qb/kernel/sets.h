@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/records.h"
 
@@ -48,6 +49,8 @@ bool SetHasArc(Root* root, Set* set);
 bool SetHasNode(Root* root, Set* set);
 bool IsSetEmpty(Root* root, Set* set);
 int32_t CountSetMembers(Root* root, Set* set);
+// The members in the order a walk meets them.
+std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set);
 
 // ---- Walks. graph is searched for block, mask and type sets (normally the root's top graph). A
 // callback may remove the member it is given from the set being walked.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "console/messages.h"
 #include "kernel/computed.h"
@@ -298,12 +299,29 @@ void ReportFoundSetNameTaken() {
                            kMessageDefaultOk, false);
 }
 
+FoundSetBefore LookAtFoundSet(Root* root) {
+    FoundSetBefore before;
+    if (Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr) {
+        before.existed = true;
+        before.members = SetMembersInOrder(root, found);
+    }
+    return before;
+}
+
+void MarkModelIfFoundSetChanged(Root* root, const FoundSetBefore& before) {
+    if (root == nullptr) return;
+    Set* found = FindSetByName(root, kFoundSetName, LinkSet);
+    if ((found != nullptr) != before.existed || (found != nullptr && SetMembersInOrder(root, found) != before.members))
+        SetModelModified(true);
+}
+
 int DoMatch(MatchContext* context) {
     LogPrintf("DoMatch called");
     context->compareExtensions = 0;
     context->lastErrorCode = 0;
     Root* root = CurrentModelRoot();
     if (root == nullptr) return 0;
+    const FoundSetBefore before = LookAtFoundSet(root);
     // A block or structural set named "-Found" keeps its set: the find makes none and walks nothing.
     context->foundSet = RemakeLinkSet(root, kFoundSetName);
     if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
@@ -325,6 +343,7 @@ int DoMatch(MatchContext* context) {
         DeleteSet(root, context->foundSet);
         context->foundSet = nullptr;
     }
+    MarkModelIfFoundSetChanged(root, before);
     if (root->topGraph != nullptr) {
         if (g_marksSwept && !context->attachPointMode) {
             ForEachNodeAndArc(root->topGraph, ClearOwnVisitMark, nullptr);

@@ -111,6 +111,7 @@ void BuiltInFind(MatchContext* context, WalkFn callback) {
     MatchProlog(context, nullptr);
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
+    const FoundSetBefore before = LookAtFoundSet(root);
     context->foundSet = RemakeLinkSet(root, kFoundSetName);
     if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
         ReportFoundSetNameTaken();
@@ -122,6 +123,7 @@ void BuiltInFind(MatchContext* context, WalkFn callback) {
         DeleteSet(root, context->foundSet);
         context->foundSet = nullptr;
     }
+    MarkModelIfFoundSetChanged(root, before);
     MatchEpilog(context);
 }
 

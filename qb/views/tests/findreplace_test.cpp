@@ -471,6 +471,78 @@ private slots:
         });
     }
 
+    // "-Found" is saved with the model: a find that makes it, changes its members or drops it marks the
+    // model modified, so a close asks first; one that finds what it held already leaves the mark.
+    void findsThatChangeTheFoundSetMarkTheModel_data()
+    {
+        // The members of "-Found" ahead of the find: "-" no set, "again" as the same find leaves it.
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("how");     // "replace": Edit > Replace over S2 selected; else a Cost find
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("replace makes it") << "-" << "replace" << "" << true;
+        QTest::newRow("replace, other members") << "S1" << "replace" << "" << true;
+        QTest::newRow("find makes it") << "-" << "find" << "5" << true;
+        QTest::newRow("find drops it") << "S1" << "find" << "12345" << true;
+        QTest::newRow("find, nothing before or after") << "-" << "find" << "12345" << false;
+        QTest::newRow("find again") << "again" << "find" << "5" << false;
+        QTest::newRow("built-in find makes it") << "-" << "fixed" << "" << true;
+    }
+
+    void findsThatChangeTheFoundSetMarkTheModel()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, how);
+        QFETCH(QString, cost);
+        QFETCH(bool, marked);
+        const QByteArray model = model_;
+        bool modified = !marked;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            if (before != "-" && before != "again") {
+                Set* found = CreateSet(R(), "-Found", LinkSet, 0);
+                for (const QString& name : before.split(' ', Qt::SkipEmptyParts))
+                    AddToSet(found, reinterpret_cast<LoadSave*>(N(name.toUtf8().constData())));
+            }
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            if (how == "fixed") {
+                SelectObject(&N("S3")->base);
+                WindowEntry(w, {"Edit", "Replace", "Fix", "Selected Nodes and Arcs"})->trigger();
+                WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            }
+            if (how == "replace") {
+                SelectObject(&N("S2")->base);
+                w->setSelectionActionsEnabled(true);
+                QAction* replace = WindowEntry(w, {"Edit", "Replace", "Nodes or Arcs"});
+                SetModelModified(false);
+                replace->trigger();
+                QCOMPARE(FoundCount(), 1);
+            } else if (how == "fixed") {
+                SetModelModified(false);
+                WindowEntry(w, {"Edit", "Find", "All Fixed"})->trigger();
+                QVERIFY(FoundCount() >= 1);
+            } else {
+                WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+                FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+                QVERIFY(d);
+                d->modelButton()->setChecked(true);
+                d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+                emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+                Type(d->findTable(), "Cost", cost);
+                // (The typed value is taken by the grid first: that marks on its own.)
+                d->findTable()->endCurrentEdit();
+                if (before == "again")
+                    QTest::mouseClick(d->findButton(), Qt::LeftButton);
+                SetModelModified(false);
+                QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            }
+            modified = IsModelModified();
+            if (FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog())
+                d->close();
+        });
+        QCOMPARE(modified, marked);
+    }
+
     // A Process find with attach-point values finds the nodes whose links match and replaces the
     // links' rates; the replace grid offers the rates only after such a find.
     void attachPointFindAndReplace()
