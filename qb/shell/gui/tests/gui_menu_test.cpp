@@ -15,6 +15,7 @@
 #include "console/scriptids.h"
 #include "console/shell.h"
 #include "display/gdisplay.h"
+#include "gui_marks_support.h"
 #include "gui_test_support.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -56,8 +57,24 @@
 
 namespace {
 
+using guitest::Chain;
+using guitest::ChainPath;
+using guitest::ChangeOneFieldAndAccept;
+using guitest::Choose;
+using guitest::CloseWindowsOpenedSince;
+using guitest::CopyModelFolder;
+using guitest::EntryChains;
+using guitest::g_choice;
+using guitest::g_dialogs;
+using guitest::g_requests;
+using guitest::g_texts;
+using guitest::LeavesTheModel;
+using guitest::LoadInModeWithTwoSelected;
+using guitest::ReachEntry;
 using guitest::Run;
 using guitest::RunGui;
+using guitest::SavedModel;
+using guitest::SwitchToMode;
 using W = QORBQtMainWindow;
 
 // QObject::receivers is protected: reached through a member pointer named in a derived class.
@@ -190,34 +207,6 @@ QAction* EntryAt(QORBQtMainWindow* window, const QString& path)
     return found;
 }
 
-// The files of the model's folder copied into the folder given, so the reports a model names stay
-// beside it; false when a copy fails.
-bool CopyModelFolder(const QString& model, const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    const QDir from = QFileInfo(model).dir();
-    for (const QString& name : from.entryList(QDir::Files)) {
-        QFile::remove(folder + "/" + name);
-        if (!QFile::copy(from.filePath(name), folder + "/" + name))
-            return false;
-    }
-    return true;
-}
-
-// The mode as the user picks it: Flow, Map and KPI from their entries; Report as opening a report sets it.
-void SwitchToMode(QORBQtMainWindow* w, int mode)
-{
-    if (mode == kGraphModeFlow)
-        w->slotSetFlowMode();
-    else if (mode == kGraphModeMap)
-        w->slotSetMapMode();
-    else if (mode == kGraphModeKpi)
-        w->slotSetKpiMode();
-    else
-        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
-}
-
 // The disabled entries that do not say why: no status tip, or only the one they show when enabled.
 // (A hidden entry counts as disabled in Qt; it is not shown, so it has nothing to say.)
 QStringList SilentDisabledEntries(QORBQtMainWindow* window)
@@ -235,16 +224,6 @@ void TakeBackStandInSlotBodies()
         SetWindowSlotBody(slot, nullptr);
 }
 
-FileDialogAnswer g_choice;
-QList<FileDialogRequest> g_requests;
-FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
-{
-    g_requests << request;
-    return g_choice;
-}
-
-QStringList g_texts;
-int g_dialogs = 0;
 void Answer(QDialog* dialog)
 {
     ++g_dialogs;
@@ -780,107 +759,6 @@ EntryEffects LookAtWindow(QORBQtMainWindow* w)
 
 } // namespace
 
-namespace {
-
-// An entry with what leads to it: the menus from the menu bar, or the toolbar it stands on.
-struct Chain {
-    QToolBar* bar = nullptr;
-    QList<QAction*> steps;
-};
-
-QList<Chain> EntryChains(QORBQtMainWindow* w)
-{
-    QList<Chain> chains;
-    std::function<void(QMenu*, QList<QAction*>)> walk = [&](QMenu* menu, QList<QAction*> steps) {
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator())
-                continue;
-            if (a->menu())
-                walk(a->menu(), steps + QList<QAction*>{a});
-            else
-                chains << Chain{nullptr, steps + QList<QAction*>{a}};
-        }
-    };
-    for (QAction* top : w->menuBar()->actions())
-        if (top->menu())
-            walk(top->menu(), {top});
-    for (QToolBar* bar : w->findChildren<QToolBar*>())
-        for (QAction* a : bar->actions())
-            if (!a->isSeparator())
-                chains << Chain{bar, {a}};
-    return chains;
-}
-
-QString ChainPath(const Chain& chain)
-{
-    QStringList path;
-    for (QAction* step : chain.steps)
-        path << QString(step->text()).remove(QLatin1Char('&'));
-    return (chain.bar ? QStringLiteral("toolbar|") : QString()) + path.join(QLatin1Char('|'));
-}
-
-// Exit ends the program; the recent files load another model.
-bool LeavesTheModel(QORBQtMainWindow* w, const Chain& chain)
-{
-    QAction* entry = chain.steps.last();
-    return entry == w->exitAction || ButtonList::instance(false)->recentFileActions().contains(entry);
-}
-
-int SelectTwoCB(void* context, void* object)
-{
-    int* selected = static_cast<int*>(context);
-    if (*selected < 2) {
-        SelectObject(&static_cast<Node*>(object)->base);
-        ++*selected;
-    }
-    return 0;
-}
-
-// The model loaded afresh in a mode, two of its nodes selected (the example's furnace and depot, or
-// the first two), as the walks start each entry; false when it did not load.
-bool LoadInModeWithTwoSelected(QORBQtMainWindow* w, const QByteArray& modelPath, int mode)
-{
-    if (Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}) != 1)
-        return false;
-    SwitchToMode(w, mode);
-    Root* root = CurrentModelRoot();
-    UnselectAll(root);
-    int selected = 0;
-    for (const char* name : {"Blast Furnace", "Depot"})
-        if (Node* node = FindNodeByName(root->topGraph, name, nullptr)) {
-            SelectObject(&node->base);
-            ++selected;
-        }
-    if (selected == 0)
-        ForEachNode(root->topGraph, SelectTwoCB, &selected);
-    emit static_cast<GDisplayWidget*>(w->displayWidget)->NodeArcSelected(true);
-    return true;
-}
-
-// Reached as the user reaches it: its toolbar shown, or each menu on the way enabled and opened
-// (its refresh run).
-bool ReachEntry(const Chain& chain)
-{
-    if (chain.bar && !chain.bar->isVisible())
-        return false;
-    for (QAction* step : chain.steps) {
-        if (!step->isEnabled() || !step->isVisible())
-            return false;
-        if (step->menu())
-            emit step->menu()->aboutToShow();
-    }
-    return true;
-}
-
-void CloseWindowsOpenedSince(QORBQtMainWindow* w, const QList<QWidget*>& before)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != w && top->isVisible() && !before.contains(top))
-            top->close();
-}
-
-} // namespace
-
 void GuiMenuTest::enabledEntriesAnswer()
 {
     // The windows of the libraries above the shell: a body that stands for its window opening.
@@ -942,79 +820,6 @@ void GuiMenuTest::enabledEntriesAnswer()
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
-namespace {
-
-// A dialog answered as a user who changes one field and presses OK (a message box: its first button).
-void ChangeOneFieldAndAccept(QDialog* dialog)
-{
-    ++g_dialogs;
-    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
-        g_texts << box->textLabel()->text();
-        box->setReturnValue(1);
-        return;
-    }
-    dialog->show();
-    auto usable = [](QWidget* field) { return field->isVisible() && field->isEnabled(); };
-    bool changed = false;
-    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
-        if (!changed && usable(field) && !field->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(field->parent())) {
-            field->setText(field->text() + QStringLiteral("1"));
-            changed = true;
-        }
-    for (QAbstractSpinBox* field : dialog->findChildren<QAbstractSpinBox*>())
-        if (!changed && usable(field) && !field->isReadOnly()) {
-            field->stepUp();
-            changed = true;
-        }
-    for (QAbstractButton* field : dialog->findChildren<QAbstractButton*>())
-        if (!changed && usable(field) && field->isCheckable()) {
-            field->toggle();
-            changed = true;
-        }
-    for (QComboBox* field : dialog->findChildren<QComboBox*>())
-        if (!changed && usable(field) && field->count() > 1) {
-            field->setCurrentIndex((field->currentIndex() + 1) % field->count());
-            changed = true;
-        }
-    QAbstractButton* ok = nullptr;
-    for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>())
-        if (!ok)
-            ok = buttons->button(QDialogButtonBox::Ok);
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (!ok && QString(button->text()).remove(QLatin1Char('&')) == QLatin1String("OK"))
-            ok = button;
-    if (ok && ok->isEnabled())
-        ok->click();
-    if (dialog->isVisible())
-        dialog->accept();
-}
-
-// The model as saved to path, its title and date lines and where its displays look (the
-// flow display's scale and corner, the map's zoom, scroll and pan: showing a display sets them, and
-// the view is not the model's data) left out.
-QByteArray SavedModel(const QString& path)
-{
-    if (Run(script::kSymSave, {"symsave", path.toUtf8().constData()}) != 1)
-        return QByteArray("(not saved)");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("(not read)");
-    QByteArray text;
-    static const QRegularExpression view(
-        QStringLiteral("<(x|y|scale|mapZoom|mapScrollX|mapScrollY|mapPanX|mapPanY|isViewInMapMode)> \\S+"));
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("##Title:") || line.startsWith("##CreationDate:"))
-            continue;
-        if (line.startsWith("addroot ") || line.startsWith("addview "))
-            text += QString::fromUtf8(line).remove(view).toUtf8() + '\n';
-        else
-            text += line + '\n';
-    }
-    return text;
-}
-
-} // namespace
-
 void GuiMenuTest::entriesThatChangeTheFileMarkTheModel_data()
 {
     QTest::addColumn<QString>("model");
@@ -1038,57 +843,18 @@ void GuiMenuTest::entriesThatChangeTheFileMarkTheModel()
     const QString a = folder + "/A.sym", b = folder + "/B.sym";
     SetDialogRunner(ChangeOneFieldAndAccept);
     g_choice = FileDialogAnswer{};
-    QStringList unmarked, marked;
+    guitest::MarkFindings found;
     RunGui([&](QORBQtMainWindow* w) {
-        const QList<Chain> chains = EntryChains(w);
         // (Report mode edits the open report, marked on its own.)
-        for (int mode : {kGraphModeFlow, kGraphModeMap, kGraphModeKpi})
-            for (const Chain& chain : chains) {
-                if (LeavesTheModel(w, chain))
-                    continue;
-                QVERIFY(LoadInModeWithTwoSelected(w, modelPath, mode));
-                if (!ReachEntry(chain))
-                    continue;
-                const QByteArray before = SavedModel(a);
-                const QString path = GetModelPath();
-                SetModelModified(false);
-                SetDocumentModified(false);
-                const QList<QWidget*> windows = QApplication::topLevelWidgets();
-                chain.steps.last()->trigger();
-                QCoreApplication::processEvents();
-                const bool modified = IsModelModified() || IsDocumentModified();
-                CloseWindowsOpenedSince(w, windows);
-                // An entry that put another model in place (New, Open, Close) has nothing to mark.
-                if (GetModelPath() != path || !CurrentModelRoot())
-                    continue;
-                const QByteArray after = SavedModel(b);
-                const bool same = after == before;
-                const QString where = QStringLiteral("graph mode %1: ").arg(mode) + ChainPath(chain);
-                if (!same && !modified) {
-                    // The first line that differs, from where it does.
-                    const QList<QByteArray> x = before.split('\n'), y = after.split('\n');
-                    int i = 0;
-                    while (i < x.size() && i < y.size() && x[i] == y[i])
-                        ++i;
-                    const QByteArray was = x.value(i), now = y.value(i);
-                    int from = 0;
-                    while (from < was.size() && from < now.size() && was[from] == now[from])
-                        ++from;
-                    from = std::max(0, from - 40);
-                    unmarked << where + QStringLiteral(" [...%1] -> [...%2]")
-                                            .arg(QString::fromUtf8(was.mid(from, 80)), QString::fromUtf8(now.mid(from, 80)));
-                } else if (same && modified) {
-                    marked << where;
-                }
-            }
+        found = guitest::WalkEntriesForMarks(w, modelPath, a, b, {kGraphModeFlow, kGraphModeMap, kGraphModeKpi});
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
     SetDialogRunner(Answer);
     TakeBackStandInSlotBodies();
     // Marked while the file stays the same is a needless question, not a loss: told, not failed.
-    if (!marked.isEmpty())
-        qInfo("marked modified with nothing changed: %s", qPrintable(marked.join(QStringLiteral(", "))));
-    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral("\n"))));
+    if (!found.marked.isEmpty())
+        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 

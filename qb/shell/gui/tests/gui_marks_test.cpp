@@ -1,0 +1,229 @@
+// The modified mark with every window library of the program in place: an entry whose window (a
+// grid, a data editor, a query window, a chart, a scenario, event, alert or KPI window, a solver
+// dialog, the set or view dialog) is edited in one field or cell and confirmed, or whose file dialog
+// is answered with a file (File > Import), and that changes what the model's file holds marks the
+// model modified, so a close asks before the change is dropped.
+#include "analysisui/analysisui.h"
+#include "dataeditor/dataeditor.h"
+#include "editors/editors.h"
+#include "gui_marks_support.h"
+#include "shell/gui/tests/qtest_group.h"
+#include "solverui/solverui.h"
+#include "tree/modelobjecttree.h"
+#include "views/views.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractItemView>
+
+namespace {
+
+using guitest::Run;
+using guitest::RunGui;
+
+// The first editable cell of the window's tables changed as a user changes it: its editor opened,
+// a number stepped up or a text lengthened, a choice moved on, and Return pressed; false when it has
+// none.
+bool ChangeOneCell(QWidget* window)
+{
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!model || !view->isVisible() || !view->isEnabled() || view->editTriggers() == QAbstractItemView::NoEditTriggers)
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                if (!(model->flags(index) & Qt::ItemIsEditable))
+                    continue;
+                const QList<QWidget*> before = view->viewport()->findChildren<QWidget*>();
+                view->setCurrentIndex(index);
+                view->edit(index);
+                QWidget* editor = nullptr;
+                for (QWidget* child : view->viewport()->findChildren<QWidget*>())
+                    if (!editor && child->isVisible() && !before.contains(child))
+                        editor = child;
+                if (!editor)
+                    continue;
+                QWidget* typed = editor;
+                if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                    bool number = false;
+                    const double n = line->text().toDouble(&number);
+                    line->setText(number ? QString::number(n + 1) : line->text() + QStringLiteral("1"));
+                } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+                    spin->stepUp();
+                } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                    if (combo->count() > 1)
+                        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                } else if (auto* check = qobject_cast<QAbstractButton*>(editor)) {
+                    check->toggle();
+                } else if (QLineEdit* inner = editor->findChild<QLineEdit*>()) {
+                    inner->setText(inner->text() + QStringLiteral("1"));
+                    typed = inner;
+                }
+                QTest::keyClick(typed, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                return true;
+            }
+    }
+    return false;
+}
+
+// The windows an entry opened (not the dialogs it ran: those were answered), each edited in one field
+// or cell and confirmed with its OK, else its Apply.
+void EditWindowsOpenedSince(const QList<QWidget*>& before)
+{
+    // Confirming one may close or delete another.
+    QList<QPointer<QWidget>> opened;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top) && !qobject_cast<QMenu*>(top) && top != MainWindow())
+            opened << top;
+    for (const QPointer<QWidget>& top : opened) {
+        if (!top || !top->isVisible())
+            continue;
+        if (!ChangeOneCell(top))
+            guitest::ChangeOneField(top);
+        QAbstractButton* confirm = guitest::ButtonOf(top, QDialogButtonBox::Ok, QStringLiteral("OK"));
+        if (!confirm || !confirm->isEnabled())
+            confirm = guitest::ButtonOf(top, QDialogButtonBox::Apply, QStringLiteral("Apply"));
+        if (confirm && confirm->isEnabled())
+            confirm->click();
+    }
+    QCoreApplication::processEvents();
+}
+
+// A file dialog answered with a file of the kind it asks for (an import file, a model, an image);
+// cancelled when none is at hand or it asks where to save.
+QMap<QString, QString> g_files;
+FileDialogAnswer ChooseByKind(QWidget*, const FileDialogRequest& request)
+{
+    guitest::g_requests << request;
+    if (request.save)
+        return {};
+    for (auto it = g_files.cbegin(); it != g_files.cend(); ++it)
+        if (request.filters.contains(it.key()))
+            return FileDialogAnswer{it.value(), QString()};
+    return {};
+}
+
+} // namespace
+
+class GuiMarksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowsThatChangeTheFileMarkTheModel_data();
+    void windowsThatChangeTheFileMarkTheModel();
+    void importedFilesMarkTheModel_data();
+    void importedFilesMarkTheModel();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void GuiMarksTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    guitest::StartEngineWithoutModelIn(dir_.path());
+    QDir().mkpath(dir_.path() + "/inst");
+    RegisterModelTreePanel();
+    RegisterDataEditor();
+    RegisterSolverUi();
+    RegisterViews();
+    RegisterAnalysisUi();
+    RegisterEditors();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(guitest::ChangeOneFieldAndAccept);
+    SetFileDialogRunner(ChooseByKind);
+}
+
+void GuiMarksTest::windowsThatChangeTheFileMarkTheModel_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("example") << QStringLiteral(TAV_TESTDATA_DIR "/example.sym") << int(kGraphModeFlow);
+    QTest::newRow("scenario") << QStringLiteral(TAV_TESTDATA_DIR "/scenario/model.sym") << int(kGraphModeFlow);
+    QTest::newRow("scenario, kpi") << QStringLiteral(TAV_TESTDATA_DIR "/scenario/model.sym") << int(kGraphModeKpi);
+}
+
+// Every entry reached, the windows it opens edited and confirmed.
+void GuiMarksTest::windowsThatChangeTheFileMarkTheModel()
+{
+    QFETCH(QString, model);
+    QFETCH(int, mode);
+    const QString folder = dir_.path() + "/windows-" + QString(QTest::currentDataTag()).replace(", ", "-");
+    QVERIFY(guitest::CopyModelFolder(model, folder));
+    const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
+    // The file dialogs answered too: File > Import with a file adding a node, a block's image.
+    const QString imp = guitest::WriteTestFile(
+        QDir(folder), "more.imp", "addnode <type> \"Supply\" <name> \"Scrap Yard\" <x> 50 <y> 300 <max> 40\n");
+    QVERIFY(!imp.isEmpty());
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(folder + "/block.bmp"));
+    g_files = {{QStringLiteral("*.imp"), imp}, {QStringLiteral("*.bmp"), folder + "/block.bmp"}};
+    guitest::MarkFindings found;
+    RunGui([&](QORBQtMainWindow* w) {
+        found = guitest::WalkEntriesForMarks(w, modelPath, folder + "/A.sym", folder + "/B.sym", {mode},
+                                             EditWindowsOpenedSince);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    g_files.clear();
+    // Marked while the file stays the same is a needless question, not a loss: told, not failed.
+    if (!found.marked.isEmpty())
+        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
+}
+
+void GuiMarksTest::importedFilesMarkTheModel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("imported");
+    const QByteArray node = "addnode <type> \"Supply\" <name> \"Scrap Yard\" <x> 50 <y> 300 <max> 40\n";
+    QTest::newRow("a node") << int(kGraphModeFlow) << node;
+    QTest::newRow("a node, kpi") << int(kGraphModeKpi) << node;
+    QTest::newRow("a changed maximum") << int(kGraphModeFlow)
+                                       << QByteArray("addnode <type> \"Supply\" <name> \"Ore Mine\" <max> 7\n");
+    // Read up to the line it cannot take: what came before stays imported.
+    QTest::newRow("damaged") << int(kGraphModeFlow) << (node + "addnode <type> \"Supply\" <name>\n");
+    QTest::newRow("a unit") << int(kGraphModeFlow) << QByteArray("addUom kg\n");
+    QTest::newRow("a set") << int(kGraphModeFlow) << QByteArray("addnodetoset \"West\" \"Depot\"\n");
+}
+
+// File > Import with an import file chosen: what it brings changes the model's file, and the model
+// is marked modified.
+void GuiMarksTest::importedFilesMarkTheModel()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, imported);
+    const QString folder = dir_.path() + "/import-" + QString(QTest::currentDataTag()).replace(", ", "-");
+    QVERIFY(guitest::CopyModelFolder(TAV_TESTDATA_DIR "/example.sym", folder));
+    const QByteArray modelPath = (folder + "/example.sym").toUtf8();
+    const QString imp = guitest::WriteTestFile(QDir(folder), "more.imp", imported);
+    QVERIFY(!imp.isEmpty());
+    g_files = {{QStringLiteral("*.imp"), imp}};
+    bool changed = false, modified = false;
+    RunGui([&](QORBQtMainWindow* w) {
+        QVERIFY(guitest::LoadInModeWithTwoSelected(w, modelPath, mode));
+        QAction* import = ButtonList::findActionByText(w->fileMenu, QStringLiteral("Import..."));
+        QVERIFY(import && import->isEnabled());
+        const QByteArray before = guitest::SavedModel(folder + "/A.sym");
+        SetModelModified(false);
+        guitest::g_requests.clear();
+        import->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(guitest::g_requests.size(), 1);
+        modified = IsModelModified();
+        changed = guitest::SavedModel(folder + "/B.sym") != before;
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    g_files.clear();
+    QVERIFY2(changed, "the import changed nothing");
+    QVERIFY2(modified, "the import changed the file without marking the model modified");
+}
+
+TAV_QTEST_GROUP_MAIN(GuiMarksTest)
+#include "gui_marks_test.moc"
