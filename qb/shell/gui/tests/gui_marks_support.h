@@ -243,13 +243,11 @@ inline void ChangeOneFieldAndAccept(QDialog* dialog)
         dialog->accept();
 }
 
-// The model as saved to path, its title and date lines and where its displays look (the
+// A saved model as read from path, its title and date lines and where its displays look (the
 // flow display's scale and corner, the map's zoom, scroll and pan: showing a display sets them, and
 // the view is not the model's data) left out.
-inline QByteArray SavedModel(const QString& path)
+inline QByteArray ComparableSave(const QString& path)
 {
-    if (Run(script::kSymSave, {"symsave", path.toUtf8().constData()}) != 1)
-        return QByteArray("(not saved)");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("(not read)");
@@ -267,6 +265,13 @@ inline QByteArray SavedModel(const QString& path)
     return text;
 }
 
+inline QByteArray SavedModel(const QString& path)
+{
+    if (Run(script::kSymSave, {"symsave", path.toUtf8().constData()}) != 1)
+        return QByteArray("(not saved)");
+    return ComparableSave(path);
+}
+
 // The first line where two saves differ, from a little before where it does.
 inline QString FirstDifference(const QByteArray& before, const QByteArray& after)
 {
@@ -274,7 +279,7 @@ inline QString FirstDifference(const QByteArray& before, const QByteArray& after
     int i = 0;
     while (i < x.size() && i < y.size() && x[i] == y[i])
         ++i;
-    const QByteArray was = x.value(i), now = y.value(i);
+    const QByteArray was = i < x.size() ? x[i] : QByteArray("(end)"), now = i < y.size() ? y[i] : QByteArray("(end)");
     int from = 0;
     while (from < was.size() && from < now.size() && was[from] == now[from])
         ++from;
@@ -289,26 +294,38 @@ struct MarkFindings {
     QStringList marked;
 };
 
-// Every entry reached in each mode on the model loaded afresh, triggered, then `answer` given the
-// windows open before it (to act on those it opened); the model saved to a before and to b after.
+// How a walk starts each entry and saves what it compares. `save` answers nothing when the entry put
+// another document in place.
+struct MarkWalkSteps {
+    std::function<bool(QORBQtMainWindow*, int mode)> prepare;
+    std::function<QByteArray(const QString& path)> save;
+};
+
+// An entry of a walk: its name in the findings, how a user reaches it (false: not there, or not
+// enabled) and fires it.
+struct MarkEntry {
+    QString name;
+    std::function<bool()> reach;
+    std::function<void()> fire;
+};
+
+// Each entry fired in each mode on the document prepared afresh, then `answer` given the windows
+// open before it (to act on those it opened); what is compared saved to a before and to b after.
 // An entry that put another model in place (New, Open, Close) has nothing to mark.
-inline MarkFindings WalkEntriesForMarks(QORBQtMainWindow* w, const QByteArray& modelPath, const QString& a,
-                                        const QString& b, std::initializer_list<int> modes,
-                                        const std::function<void(const QList<QWidget*>&)>& answer = {})
+inline MarkFindings WalkForMarks(QORBQtMainWindow* w, const QList<MarkEntry>& entries, const QString& a,
+                                 const QString& b, std::initializer_list<int> modes,
+                                 const std::function<void(const QList<QWidget*>&)>& answer, const MarkWalkSteps& steps)
 {
     MarkFindings found;
-    const QList<Chain> chains = EntryChains(w);
     for (int mode : modes)
-        for (const Chain& chain : chains) {
-            if (LeavesTheModel(w, chain))
-                continue;
-            if (!LoadInModeWithTwoSelected(w, modelPath, mode)) {
+        for (const MarkEntry& entry : entries) {
+            if (!steps.prepare(w, mode)) {
                 found.unmarked << QStringLiteral("the model did not load");
                 return found;
             }
-            if (!ReachEntry(chain))
+            if (!entry.reach())
                 continue;
-            const QByteArray before = SavedModel(a);
+            const QByteArray before = steps.save(a);
             const QString path = GetModelPath();
             SetModelModified(false);
             SetDocumentModified(false);
@@ -316,7 +333,7 @@ inline MarkFindings WalkEntriesForMarks(QORBQtMainWindow* w, const QByteArray& m
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->isVisible())
                     windows << top;
-            chain.steps.last()->trigger();
+            entry.fire();
             QCoreApplication::processEvents();
             if (answer)
                 answer(windows);
@@ -324,14 +341,37 @@ inline MarkFindings WalkEntriesForMarks(QORBQtMainWindow* w, const QByteArray& m
             CloseWindowsOpenedSince(w, windows);
             if (GetModelPath() != path || !CurrentModelRoot())
                 continue;
-            const QByteArray after = SavedModel(b);
-            const QString where = QStringLiteral("graph mode %1: ").arg(mode) + ChainPath(chain);
+            const QByteArray after = steps.save(b);
+            if (after.isEmpty())
+                continue;
+            const QString where = QStringLiteral("graph mode %1: ").arg(mode) + entry.name;
             if (after != before && !modified)
                 found.unmarked << where + QLatin1Char(' ') + FirstDifference(before, after);
             else if (after == before && modified)
                 found.marked << where;
         }
     return found;
+}
+
+// Every entry of the main window's menus and toolbars reached as the user reaches it (by default on
+// the model loaded afresh in the mode with two nodes selected, saved as "symsave" saves it).
+inline MarkFindings WalkEntriesForMarks(QORBQtMainWindow* w, const QByteArray& modelPath, const QString& a,
+                                        const QString& b, std::initializer_list<int> modes,
+                                        const std::function<void(const QList<QWidget*>&)>& answer = {},
+                                        MarkWalkSteps steps = {})
+{
+    if (!steps.prepare)
+        steps.prepare = [&modelPath](QORBQtMainWindow* window, int mode) {
+            return LoadInModeWithTwoSelected(window, modelPath, mode);
+        };
+    if (!steps.save)
+        steps.save = SavedModel;
+    QList<MarkEntry> entries;
+    for (const Chain& chain : EntryChains(w))
+        if (!LeavesTheModel(w, chain))
+            entries << MarkEntry{ChainPath(chain), [chain] { return ReachEntry(chain); },
+                                 [chain] { chain.steps.last()->trigger(); }};
+    return WalkForMarks(w, entries, a, b, modes, answer, steps);
 }
 
 } // namespace guitest

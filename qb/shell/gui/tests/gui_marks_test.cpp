@@ -7,16 +7,24 @@
 #include "dataeditor/dataeditor.h"
 #include "editors/editors.h"
 #include "gui_marks_support.h"
+#include "match/querymanager.h"
+#include "shell/gui/treepanel.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "solverui/solverui.h"
+#include "symfile/filemanager.h"
+#include "symfile/symsave.h"
 #include "tree/modelobjecttree.h"
+#include "tree/motlistviewitem.h"
 #include "views/views.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractItemView>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +115,143 @@ FileDialogAnswer ChooseByKind(QWidget*, const FileDialogRequest& request)
     return {};
 }
 
+// The reports model with the report "sup" listed in a group "Weekly" and open in Report mode, as a
+// user leaves it when opening the report from the model tree; false when it did not open.
+QByteArray g_reportModel;
+QString g_reportFile;
+ModelQuery* g_report = nullptr;
+bool OpenReportFixture(QORBQtMainWindow*, int)
+{
+    g_report = nullptr;
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    if (Run(script::kSymLoadFile, {"symloadfile", g_reportModel.constData()}) != 1)
+        return false;
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    const QString report = QDir::toNativeSeparators(g_reportFile);
+    if (!queries->findGroup("Weekly"))
+        queries->addGroup("Reports", "Weekly", "", false);
+    g_report = queries->findQueryInGroup(report, "Weekly");
+    if (!g_report)
+        g_report = queries->addQueryToGroup("Weekly", report, "sup", true, false);
+    if (!g_report || !ModelTreePanelHooks().openReport)
+        return false;
+    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    ModelTreePanelHooks().openReport(g_report);
+    return g_report->root && CurrentModelRoot() == g_report->root;
+}
+
+// The root written as the save writes it (a report's pattern to a report file), the current root
+// left as it was.
+QByteArray SavedRoot(Root* root, const QString& path)
+{
+    Root* current = CurrentModelRoot();
+    StandardSaveFileManager manager;
+    const bool saved = root && manager.openFile(path.toUtf8().constData()) &&
+                       SymSaveModel(root, &manager, path.toUtf8().constData()) == 1 && manager.commit();
+    SetCurrentModelRoot(current);
+    return saved ? guitest::ComparableSave(path) : QByteArray("(not saved)");
+}
+
+// The model's file and the report's as saved to path (and beside it); nothing once the entry put
+// another model in place.
+QByteArray SavedModelAndReport(const QString& path)
+{
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    if (!queries->mainRoot())
+        return {};
+    // A report's save writes the model's records in another order (its blocks opened and closed
+    // again): the same records, so compared whatever their order.
+    QList<QByteArray> model = SavedRoot(queries->mainRoot(), path).split('\n');
+    std::sort(model.begin(), model.end());
+    // The report as it stands while listed and read (a removal or a close has nothing more to save).
+    ModelQuery* report = queries->findQueryInGroup(QDir::toNativeSeparators(g_reportFile), "Weekly");
+    const QByteArray pattern = report && report == g_report && report->root
+                                   ? SavedRoot(report->root, path + ".smt")
+                                   : QByteArray("(the report is not open)");
+    return model.join('\n') + "\n---- the report\n" + pattern;
+}
+
+// The model tree's item of the open report ("report") or of its group ("group"), or null.
+MOTListViewItem* FixtureItem(const QString& which)
+{
+    ModelObjectTree* tree = ModelObjectTree::instance();
+    QTreeWidgetItem* reports = tree ? tree->reportsItem() : nullptr;
+    for (int i = 0; reports && i < reports->childCount(); ++i) {
+        QTreeWidgetItem* group = reports->child(i);
+        if (group->text(0) != QLatin1String("Weekly"))
+            continue;
+        if (which == QLatin1String("group"))
+            return static_cast<MOTListViewItem*>(group);
+        for (int j = 0; j < group->childCount(); ++j)
+            if (group->child(j)->text(0) == QLatin1String("sup"))
+                return static_cast<MOTListViewItem*>(group->child(j));
+    }
+    return nullptr;
+}
+
+// The entries of the item's context menu (submenus' entries by "item>submenu>entry"), each reached
+// as a user reaches it: the item selected, its menu made, the entry enabled.
+QList<guitest::MarkEntry> TreeMenuEntries(const QString& which)
+{
+    QStringList paths;
+    ModelObjectTree* tree = ModelObjectTree::instance();
+    MOTListViewItem* item = FixtureItem(which);
+    if (!tree || !item)
+        return {};
+    std::function<void(QMenu*, const QStringList&)> walk = [&](QMenu* menu, const QStringList& at) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu(), at + QStringList{a->text()});
+            else
+                paths << (at + QStringList{a->text()}).join(QLatin1Char('>'));
+        }
+    };
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    if (QMenu* menu = tree->menuForItem(item))
+        walk(menu, {});
+    QList<guitest::MarkEntry> entries;
+    for (const QString& path : paths) {
+        auto action = std::make_shared<QPointer<QAction>>();
+        entries << guitest::MarkEntry{
+            QStringLiteral("tree %1|").arg(which) + path,
+            [which, path, action] {
+                ModelObjectTree* t = ModelObjectTree::instance();
+                MOTListViewItem* at = FixtureItem(which);
+                if (!t || !at)
+                    return false;
+                t->clearSelection();
+                t->setCurrentItem(at);
+                at->setSelected(true);
+                QMenu* menu = t->menuForItem(at);
+                QStringList parts = path.split(QLatin1Char('>'));
+                QAction* found = nullptr;
+                while (menu && !parts.isEmpty()) {
+                    found = nullptr;
+                    for (QAction* a : menu->actions())
+                        if (!found && a->text() == parts.first())
+                            found = a;
+                    if (!found || !found->isEnabled() || !found->isVisible())
+                        return false;
+                    parts.removeFirst();
+                    menu = found->menu();
+                    if (menu)
+                        emit menu->aboutToShow();
+                }
+                *action = found;
+                return found != nullptr && parts.isEmpty() && !found->menu();
+            },
+            [action] {
+                if (*action)
+                    (*action)->trigger();
+            }};
+    }
+    return entries;
+}
+
 } // namespace
 
 class GuiMarksTest : public QObject {
@@ -117,6 +262,7 @@ private slots:
     void windowsThatChangeTheFileMarkTheModel();
     void importedFilesMarkTheModel_data();
     void importedFilesMarkTheModel();
+    void reportModeEntriesMarkTheModelOrTheReport();
 
 private:
     QTemporaryDir dir_;
@@ -223,6 +369,54 @@ void GuiMarksTest::importedFilesMarkTheModel()
     g_files.clear();
     QVERIFY2(changed, "the import changed nothing");
     QVERIFY2(modified, "the import changed the file without marking the model modified");
+}
+
+// Report mode with a report open: every entry reached, the windows it opens edited and confirmed;
+// a change to what the model's file or the report's file holds marks the model or the report.
+void GuiMarksTest::reportModeEntriesMarkTheModelOrTheReport()
+{
+    const QString folder = dir_.path() + "/report";
+    QVERIFY(guitest::CopyModelFolder(TAV_TESTDATA_DIR "/reports/model.sym", folder));
+    g_reportModel = (folder + "/model.sym").toUtf8();
+    g_reportFile = folder + "/sup.smt";
+    g_files.clear();
+    guitest::MarkFindings found;
+    int reached = 0;
+    RunGui([&](QORBQtMainWindow* w) {
+        QVERIFY(OpenReportFixture(w, kGraphModeReport));
+        found = guitest::WalkEntriesForMarks(
+            w, g_reportModel, folder + "/A.sym", folder + "/B.sym", {kGraphModeReport},
+            [&reached](const QList<QWidget*>& before) {
+                ++reached;
+                EditWindowsOpenedSince(before);
+            },
+            {OpenReportFixture, SavedModelAndReport});
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    if (!found.marked.isEmpty())
+        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
+    QVERIFY(reached > 10);
+
+    // The model tree's entries of the open report and of its group.
+    reached = 0;
+    RunGui([&](QORBQtMainWindow* w) {
+        QVERIFY(OpenReportFixture(w, kGraphModeReport));
+        const QList<guitest::MarkEntry> entries = TreeMenuEntries("report") + TreeMenuEntries("group");
+        QVERIFY(entries.size() > 4);
+        found = guitest::WalkForMarks(
+            w, entries, folder + "/A.sym", folder + "/B.sym", {kGraphModeReport},
+            [&reached](const QList<QWidget*>& before) {
+                ++reached;
+                EditWindowsOpenedSince(before);
+            },
+            {OpenReportFixture, SavedModelAndReport});
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+    if (!found.marked.isEmpty())
+        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
+    QVERIFY(reached > 4);
 }
 
 TAV_QTEST_GROUP_MAIN(GuiMarksTest)
