@@ -423,6 +423,7 @@ bool ShowRiskAssociations(const std::string& name)
     collector.name = name;
     // Only an earlier list of the strategy's users is replaced; a block or structural set a user
     // gave that name keeps it, and the users are not listed.
+    const LinkSetBefore before = LookAtLinkSet(root, setName.c_str());
     collector.set = RemakeLinkSet(root, setName.c_str());
     if (collector.set == nullptr && IsSetNameTakenByOtherKind(root, setName.c_str())) {
         ShowMessageDialog(static_cast<QWidget*>(MainWindow()), kMessageCritical,
@@ -434,6 +435,7 @@ bool ShowRiskAssociations(const std::string& name)
         VisitNodes(collector, root->topGraph);
         VisitArcs(collector, root->topGraph);
     }
+    MarkModelIfLinkSetChanged(root, setName.c_str(), before);
     if (!collector.found) {
         const QString shown = name == kNoRisk ? QObject::tr(kNoRisk) : FromStd(name);
         ShowMessageDialogQString(static_cast<QWidget*>(MainWindow()), kMessageCritical,

@@ -558,6 +558,16 @@ std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set) {
         &members);
     return members;
 }
+LinkSetBefore LookAtLinkSet(Root* root, const char* name) {
+    LinkSetBefore before;
+    if (Set* set = root != nullptr ? FindSetByName(root, name, LinkSet) : nullptr)
+        before.members = SetMembersInOrder(root, set);
+    return before;
+}
+void MarkModelIfLinkSetChanged(Root* root, const char* name, const LinkSetBefore& before) {
+    if (root == nullptr) return;
+    if (LookAtLinkSet(root, name).members != before.members) SetModelModified(true);
+}
 
 // ---- Walks.
 

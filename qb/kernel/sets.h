@@ -51,6 +51,14 @@ bool IsSetEmpty(Root* root, Set* set);
 int32_t CountSetMembers(Root* root, Set* set);
 // The members in the order a walk meets them.
 std::vector<LoadSave*> SetMembersInOrder(Root* root, Set* set);
+// The members of a link set a command remakes under its own name ("-Found", "Risk Name: ...") as
+// they stood before. The set is saved with the model as its members: a remake that leaves it with
+// other members marks the model modified (one without members, or none, leaves nothing in the file).
+struct LinkSetBefore {
+    std::vector<LoadSave*> members;
+};
+LinkSetBefore LookAtLinkSet(Root* root, const char* name);
+void MarkModelIfLinkSetChanged(Root* root, const char* name, const LinkSetBefore& before);
 
 // ---- Walks. graph is searched for block, mask and type sets (normally the root's top graph). A
 // callback may remove the member it is given from the set being walked.

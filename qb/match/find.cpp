@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "console/graphmode.h"
 #include "console/log.h"
 #include "console/messages.h"
 #include "kernel/computed.h"
@@ -299,29 +298,14 @@ void ReportFoundSetNameTaken() {
                            kMessageDefaultOk, false);
 }
 
-FoundSetBefore LookAtFoundSet(Root* root) {
-    FoundSetBefore before;
-    if (Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr) {
-        before.existed = true;
-        before.members = SetMembersInOrder(root, found);
-    }
-    return before;
-}
-
-void MarkModelIfFoundSetChanged(Root* root, const FoundSetBefore& before) {
-    if (root == nullptr) return;
-    Set* found = FindSetByName(root, kFoundSetName, LinkSet);
-    if ((found != nullptr) != before.existed || (found != nullptr && SetMembersInOrder(root, found) != before.members))
-        SetModelModified(true);
-}
-
 int DoMatch(MatchContext* context) {
     LogPrintf("DoMatch called");
     context->compareExtensions = 0;
     context->lastErrorCode = 0;
     Root* root = CurrentModelRoot();
     if (root == nullptr) return 0;
-    const FoundSetBefore before = LookAtFoundSet(root);
+    // "-Found" is saved with the model: a find that changes it marks the model.
+    const LinkSetBefore before = LookAtLinkSet(root, kFoundSetName);
     // A block or structural set named "-Found" keeps its set: the find makes none and walks nothing.
     context->foundSet = RemakeLinkSet(root, kFoundSetName);
     if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
@@ -343,7 +327,7 @@ int DoMatch(MatchContext* context) {
         DeleteSet(root, context->foundSet);
         context->foundSet = nullptr;
     }
-    MarkModelIfFoundSetChanged(root, before);
+    MarkModelIfLinkSetChanged(root, kFoundSetName, before);
     if (root->topGraph != nullptr) {
         if (g_marksSwept && !context->attachPointMode) {
             ForEachNodeAndArc(root->topGraph, ClearOwnVisitMark, nullptr);

@@ -111,7 +111,7 @@ void BuiltInFind(MatchContext* context, WalkFn callback) {
     MatchProlog(context, nullptr);
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    const FoundSetBefore before = LookAtFoundSet(root);
+    const LinkSetBefore before = LookAtLinkSet(root, kFoundSetName);
     context->foundSet = RemakeLinkSet(root, kFoundSetName);
     if (context->foundSet == nullptr && IsSetNameTakenByOtherKind(root, kFoundSetName)) {
         ReportFoundSetNameTaken();
@@ -123,7 +123,7 @@ void BuiltInFind(MatchContext* context, WalkFn callback) {
         DeleteSet(root, context->foundSet);
         context->foundSet = nullptr;
     }
-    MarkModelIfFoundSetChanged(root, before);
+    MarkModelIfLinkSetChanged(root, kFoundSetName, before);
     MatchEpilog(context);
 }
 

@@ -78,15 +78,6 @@ void ClearMatchReplaceState(MatchContext* context);
 // Owned text slots of the context.
 void SetMatchContextText(char** slot, const char* text);
 
-// "-Found" as it stood before a find remade it. The set is saved with the model: a find that leaves
-// it with other members, or makes or drops it, marks the model modified.
-struct FoundSetBefore {
-    bool existed = false;
-    std::vector<LoadSave*> members;
-};
-FoundSetBefore LookAtFoundSet(Root* root);
-void MarkModelIfFoundSetChanged(Root* root, const FoundSetBefore& before);
-
 // The code of a find that did not walk: a set of another kind bears the name "-Found".
 inline constexpr int kFoundSetNameTaken = 3;
 // Tells why a find could not make "-Found" (a box, or the log during a scenario run or an update).

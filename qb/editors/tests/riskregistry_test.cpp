@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+#include "console/graphmode.h"
 #include "dataeditor/cellvalues.h"
 #include "editors/editors.h"
 #include "editors/riskregistry.h"
@@ -238,6 +239,39 @@ private slots:
         // The browser's way back shows the registry.
         QVERIFY(SetWindowHooks().showRiskRegistry);
         QVERIFY(std::string(FindRiskStrategy("Risk_1")->name) == "Risk_1");
+    }
+
+    // "Risk Name: ..." is saved with the model as its members: a look-up that fills it anew marks the
+    // model modified; one that finds the members it held, or no users, leaves the mark.
+    void showAssociatedMarksTheModelWhenTheSetChanged()
+    {
+        Root* root = CurrentModelRoot();
+        const auto lookUp = [](int row) {
+            bool modified = false;
+            WithRegistry([&](RiskListDialogImpl* d) {
+                SetModelModified(false);
+                d->table()->selectRow(row);
+                QTest::mouseClick(d->showAssociatedButton(), Qt::LeftButton);
+                modified = IsModelModified();
+            });
+            return modified;
+        };
+        if (Set* earlier = FindSetByName(root, "Risk Name: Risk_1", LinkSet))
+            DeleteSet(root, earlier);
+        QVERIFY(lookUp(1));
+        QVERIFY(FindSetByName(root, "Risk Name: Risk_1", LinkSet));
+        QVERIFY(!lookUp(1));
+        // A member taken out meanwhile comes back: the set changed.
+        Set* set = FindSetByName(root, "Risk Name: Risk_1", LinkSet);
+        RemoveFromSet(set, reinterpret_cast<LoadSave*>(RiskNodeNamed("Ore Mine")->firstBucket));
+        QVERIFY(lookUp(1));
+        WithRegistry([](RiskListDialogImpl* d) {
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            d->okButton()->click();
+        });
+        Texts().clear();
+        QVERIFY(!lookUp(2));
+        QCOMPARE(Texts(), QStringList{QStringLiteral("No associated nodes and arcs for the Risk_2 risk.")});
     }
 
     void showAssociatedWithoutUsersSaysSo()
