@@ -81,23 +81,39 @@ int ExecSolve(int argc, char** argv) {
     return result;
 }
 
-int ExecGenerateCommand(int, char**) {
-    if (Root* root = CurrentModelRoot()) GenerateMatrix(root);
+// A command on the model that finds none loaded did nothing: it says so and fails, so that a batch
+// does not go on as if the problem, the basis or the baseline were there.
+Root* ModelOrSay(const char* keyword, const char* nothingDone) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) ConsoleSay("%s: no model is loaded; %s\n", keyword, nothingDone);
+    return root;
+}
+
+int ExecGenerateCommand(int, char** argv) {
+    Root* root = ModelOrSay(argv[0], "no problem is generated.");
+    if (root == nullptr) return Failed();
+    GenerateMatrix(root);
     return 1;
 }
 
-int ExecDiscardBasis(int, char**) {
-    if (Root* root = CurrentModelRoot()) DiscardBasis(root);
+int ExecDiscardBasis(int, char** argv) {
+    Root* root = ModelOrSay(argv[0], "there is no basis to discard.");
+    if (root == nullptr) return Failed();
+    DiscardBasis(root);
     return 1;
 }
 
-int ExecSetBaseline(int, char**) {
-    if (Root* root = CurrentModelRoot()) SetModelBaseline(root);
+int ExecSetBaseline(int, char** argv) {
+    Root* root = ModelOrSay(argv[0], "no baseline is stored.");
+    if (root == nullptr) return Failed();
+    SetModelBaseline(root);
     return 1;
 }
 
-int ExecRestoreBaseline(int, char**) {
-    if (Root* root = CurrentModelRoot()) RestoreModelBaseline(root);
+int ExecRestoreBaseline(int, char** argv) {
+    Root* root = ModelOrSay(argv[0], "nothing is restored.");
+    if (root == nullptr) return Failed();
+    RestoreModelBaseline(root);
     return 1;
 }
 

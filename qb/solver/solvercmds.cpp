@@ -191,9 +191,16 @@ const char* AlgorithmName(int32_t code) {
     return code >= 0 && code < 6 ? SolverAlgorithmNames[code] : "unknown";
 }
 
-int ExecSolveReport(int, char**) {
+// A report without a model says so and fails: a batch must not take the silence for a report.
+bool NoModelToReport(const Root* root, const char* keyword) {
+    if (root != nullptr) return false;
+    CmdSay("%s: no model is loaded; nothing is reported.\n", keyword);
+    return true;
+}
+
+int ExecSolveReport(int, char** argv) {
     Root* root = CurrentModelRoot();
-    if (!root) return 1;
+    if (NoModelToReport(root, argv[0])) return CommandFailure();
     RecomputeCosts(root);
     const bool profit = root->solve.reportBy == 2;
     auto amount = [profit](double v) { return profit ? Neg(v) : v; };
@@ -278,9 +285,9 @@ void CostTotals(const Sums& sums) {
     CmdSay("Total Cost            = %.2f\n", sums.real + sums.penalty);
 }
 
-int ExecDetailedReport(int, char**) {
+int ExecDetailedReport(int, char** argv) {
     Root* root = CurrentModelRoot();
-    if (!root) return 1;
+    if (NoModelToReport(root, argv[0])) return CommandFailure();
     RecomputeCosts(root);
     Sums sums;
     if (root->solve.reportBy != 2) {
