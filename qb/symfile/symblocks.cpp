@@ -12,6 +12,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "console/shell.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
 #include "kernel/modelroot.h"
@@ -266,13 +267,32 @@ namespace {
 
 int ExecUnblockSets(int argc, char** argv) {
     Root* root = CurrentModelRoot();
-    if (root != nullptr) SymUnblockSets(root, argc, argv);
-    return 1;
+    if (root == nullptr) {
+        ConsoleSay("%s: no model is loaded; no block is opened.\n", argv[0]);
+        return CommandFailure();
+    }
+    // A name that is neither a closed block nor one already open opens nothing: the console is told,
+    // and the command fails once the other names are opened. Looked at before any opening, as a
+    // block opened with an outer one is no longer a block set when its own turn comes.
+    bool allFound = true;
+    for (int i = 1; i < argc; ++i) {
+        Set* set = FindSetByName(root, argv[i], BlockSet);
+        if ((set == nullptr || set->block == nullptr) && FindSetByName(root, argv[i], StructuralSet) == nullptr) {
+            ConsoleSay("%s: Cannot unblock: block %s not found.\n", argv[0], argv[i]);
+            allFound = false;
+        }
+    }
+    SymUnblockSets(root, argc, argv);
+    return allFound ? 1 : CommandFailure();
 }
 
 int ExecReblockSets(int argc, char** argv) {
     Root* root = CurrentModelRoot();
-    if (root != nullptr) SymReblockSets(root, argc, argv);
+    if (root == nullptr) {
+        ConsoleSay("%s: no model is loaded; no block is closed.\n", argv[0]);
+        return CommandFailure();
+    }
+    SymReblockSets(root, argc, argv);
     return 1;
 }
 
