@@ -119,6 +119,14 @@ int ExecSetLanguage(int argc, char** argv)
 {
     if (argc > 1) {
         tavLanguage* language = CreateLanguageSettings();
+        // A name the installation does not list selects no language: the choice stays as it was and
+        // the command fails, naming the languages there are.
+        const QStringList names = language->supportedLanguageNames();
+        if (!names.contains(QString::fromUtf8(argv[1]))) {
+            ConsoleSay("%s: the language \"%s\" is not supported (supported: %s); the language is not changed.\n",
+                       argv[0], argv[1], names.join(QStringLiteral(", ")).toUtf8().constData());
+            return CommandFailure();
+        }
         if (!language->setLanguage(argv[1])) {
             ReportWriteFailure(argv[0], tavLanguage::choiceFilePath(), language->saveFailure());
             return WriteFailureResult();

@@ -328,6 +328,9 @@ TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
     setenv("QORBHOME", dir_.c_str(), 1);
     unsetenv("QORB_MACRO_HOME");
     unsetenv("HOME");
+    // The two languages the lines choose are listed, so that each line's choice shows that it ran.
+    write("i18n/supported_languages.ini", "Elvish, el\nKlingon, tlh\n");
+    ResetLanguageSettingsForTests();
     CreateLanguageSettings();
     // An indented "setlanguage" is no language line: it runs only with a main window.
     const std::string script = " setlanguage Elvish\nsetlanguage Klingon\nsetstringlength 40\n";
