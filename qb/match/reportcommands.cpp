@@ -31,6 +31,7 @@
 #include "symfile/symline.h"
 #include "symfile/symmatchrecords.h"
 #include "symfile/symprolog.h"
+#include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "kernel/tagtable.h"
@@ -58,15 +59,33 @@ void ShowReportList(ModelQueryManager* m) {
 int ExecLoadSmartGraph(int, char** argv) {
     ModelQueryManager* m = ModelQueryManager::instance();
     const QString path = ReportPath(argv[1], true);
+    const bool modifiedBefore = IsModelModified();
     ModelQuery* q = m->addQueryToGroup(kReports, path, QFileInfo(path).completeBaseName(), true, true);
     const bool listed = q != nullptr;
     if (q == nullptr) q = m->findQueryInGroup(path, kReports);
+    const uint64_t unknownBefore = SymUnknownCommandLines();
     if (q != nullptr && !q->open) {
+        // What the reader says about the pattern's lines is told on the console too, not only in the log.
+        SymCommandMessages told(argv[0]);
         if (GraphModeManager::instance()->mode != kGraphModeReport) SetMode(kGraphModeReport);
         SetFileKind(kFileKindReport);
         m->openQuery(q);
         m->activateModelRoot();
         SetMode(kGraphModeFlow);
+    }
+    // Lines that are no records at all make no pattern (a file of another kind named by mistake): the
+    // report would match as an empty one. The command fails, and a report it listed is taken off again.
+    const uint64_t unknown = SymUnknownCommandLines() - unknownBefore;
+    if (unknown != 0) {
+        if (listed) {
+            m->removeQueryFromGroup(path, kReports);
+            SetModelModified(modifiedBefore);
+        }
+        ShowReportList(m);
+        const QByteArray name = path.toUtf8();
+        ConsoleSay("loadsmartgraph: \"%s\" is no report query: %llu of its lines are no known record; the report is not loaded.\n",
+                   name.constData(), static_cast<unsigned long long>(unknown));
+        return CommandFailure();
     }
     if (listed) ShowReportList(m);
     // The report stays listed (it opens once its file is there), but a batch learns it has no pattern.

@@ -100,6 +100,7 @@ constexpr unsigned kKeywordMemos = 4;
 KeywordMemo g_keywordMemos[kKeywordMemos];
 unsigned g_nextKeywordMemo = 0;  // the entry a new keyword takes
 uint64_t g_recordsDispatched = 0;
+uint64_t g_unknownCommandLines = 0;
 
 KeywordLookup LookUpKeyword(const char* word) {
     KeywordLookup found;
@@ -159,6 +160,7 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     } else if (const SymAssocCommand* c = lookup.c) {
         goOn = c->handler(root, wordCount, words, c->lead, c->trail);
     } else {
+        ++g_unknownCommandLines;
         SymLineMessageF(false, "Unknown command %s.", words[0]);
     }
     // A line that deleted records (a node, or blocks opened around an arc or for a commodity's network)
@@ -212,6 +214,7 @@ bool HasNulOutsideQuotedWord(const char* data, size_t length) {
 }
 
 uint64_t SymRecordsDispatched() { return g_recordsDispatched; }
+uint64_t SymUnknownCommandLines() { return g_unknownCommandLines; }
 
 bool SymIsLoading() { return g_reader.loading; }
 const std::string& SymLoadingFileName() { return g_reader.file; }

@@ -30,6 +30,9 @@ const std::string& SymLoadingFileName();
 // True when the last SymLoadFile read its file to the end: no line stopped it and the file was not
 // damaged or cut off. A model load that is not complete is a failed load.
 bool SymLastLoadComplete();
+// Lines whose keyword no record table knows, read since the program started (any file): a caller
+// compares counts to learn whether a file held lines that are no command-file records at all.
+uint64_t SymUnknownCommandLines();
 
 // Objects the node, attach and arc records found last, so consecutive lines on one object skip the
 // lookup. Emptied at the start and end of every load and by records that delete objects.
