@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/hooks.h"
 #include "console/log.h"
 #include "console/outputfile.h"
 #include "console/scriptcommands.h"
@@ -616,9 +617,13 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
             if (log) log->discard();
             return false;
         }
+        errno = 0;
         std::unique_ptr<LoadFileManager> file = CreateLoadFileManager(path.c_str());
+        const int openError = errno != 0 ? errno : EIO;
         SetFileKind(IsGzipFileName(path.c_str()) ? kFileKindImportGz : kFileKindImport);
         if (!file->isOpen()) {
+            SymLineMessageF(true, "Cannot open input file %s: %s", path.c_str(),
+                            SystemReason(openError).c_str());
             if (log) log->discard();
             return false;
         }
@@ -752,9 +757,22 @@ void WriteAttachPointChangeLog(const ChangeContext* c, SaveFileManager* log) {
 namespace {
 
 int ExecUpdateModelData(int argc, char** argv) {
-    const bool ok = UpdateModelData(argc, argv);
+    if (CurrentModelRoot() == nullptr) {
+        ConsoleSay("%s: no model is loaded; nothing is updated.\n", argv[0]);
+        return CommandFailure(0);
+    }
+    bool ok = false;
+    {
+        // Every error that fails the update is told on the console under the keyword (an invalid
+        // type, a duplicate type, a missing input file, a failed line); the warnings of a normal run
+        // ("<stat> must be specified.") stay in the log.
+        SymCommandMessages told(argv[0], true);
+        ok = UpdateModelData(argc, argv);
+    }
     if (g_changeLogFailed) return WriteFailureResult();
-    if (!ok && !g_valueFailure.empty()) ShowUserMessage("updatemodeldata: error: %s\n", g_valueFailure.c_str());
+    // Over a main window the value's failure is shown in a box as well.
+    if (!ok && !g_valueFailure.empty() && MainWindow() != nullptr)
+        ShowUserMessage("updatemodeldata: error: %s\n", g_valueFailure.c_str());
     if (!ok) LogPrintf("FExecute: UpdateModelData has syntax error");
     return ok ? 1 : 0;
 }

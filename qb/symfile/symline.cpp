@@ -46,6 +46,7 @@ struct MessageState {
     std::string lastSummary;
     const char* commandKeyword = nullptr;  // a script command's handler runs: messages go to the console
     int64_t commandMessages = 0;           // messages told on the console so
+    bool commandErrorsOnly = false;        // only error lines are told on the console
 };
 MessageState g_msg;
 
@@ -535,7 +536,7 @@ void SymLineMessage(const char* message, bool isError) {
     bool listed = false;
     if (g_msg.collect && g_msg.buffer >= 0 && !quiet) listed = AppendMessage(g_msg.buffer, text.c_str());
     if (!quiet) g_msg.boxWanted = true;
-    if (g_msg.commandKeyword != nullptr && !quiet) {
+    if (g_msg.commandKeyword != nullptr && !quiet && (isError || !g_msg.commandErrorsOnly)) {
         std::fprintf(ConsoleOut(), "%s: %s%s\n", g_msg.commandKeyword, isError ? "error: " : "warning: ",
                      message != nullptr ? message : "");
         ++g_msg.commandMessages;
@@ -549,12 +550,20 @@ void SymLineMessage(const char* message, bool isError) {
     }
 }
 
-SymCommandMessages::SymCommandMessages(const char* keyword)
-    : previousKeyword_(g_msg.commandKeyword), startCount_(g_msg.commandMessages) {
+SymCommandMessages::SymCommandMessages(const char* keyword) : SymCommandMessages(keyword, false) {}
+
+SymCommandMessages::SymCommandMessages(const char* keyword, bool errorsOnly)
+    : previousKeyword_(g_msg.commandKeyword),
+      previousErrorsOnly_(g_msg.commandErrorsOnly),
+      startCount_(g_msg.commandMessages) {
     g_msg.commandKeyword = keyword != nullptr ? keyword : "";
+    g_msg.commandErrorsOnly = errorsOnly;
 }
 
-SymCommandMessages::~SymCommandMessages() { g_msg.commandKeyword = previousKeyword_; }
+SymCommandMessages::~SymCommandMessages() {
+    g_msg.commandKeyword = previousKeyword_;
+    g_msg.commandErrorsOnly = previousErrorsOnly_;
+}
 
 bool SymCommandMessages::issued() const { return g_msg.commandMessages != startCount_; }
 

@@ -127,6 +127,9 @@ uint64_t SymRecordsDispatched();
 class SymCommandMessages {
 public:
     explicit SymCommandMessages(const char* keyword);
+    // With errorsOnly, only the error lines are told on the console (and counted): a handler whose
+    // normal run warns about what it passes over keeps its warnings in the log.
+    SymCommandMessages(const char* keyword, bool errorsOnly);
     ~SymCommandMessages();
     SymCommandMessages(const SymCommandMessages&) = delete;
     SymCommandMessages& operator=(const SymCommandMessages&) = delete;
@@ -138,6 +141,7 @@ public:
 
 private:
     const char* previousKeyword_;
+    bool previousErrorsOnly_;
     int64_t startCount_;
 };
 // The current line number (1 for the first line), kept by the reader.
