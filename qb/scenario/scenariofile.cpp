@@ -744,6 +744,12 @@ int ExecExportScenarioKpis(int argc, char** argv) {
     const bool oneScenario = argc > 2;
     const QByteArray wanted = QByteArray(Word(argc, argv, 2));
     RiskManager* risk = Risk();
+    // A scenario the model does not hold has no KPIs to export: the file would hold the header alone,
+    // as for a scenario left out of the KPI view, and a batch would take it for that one's export.
+    if (oneScenario && !risk->scenarioExists(Text(Word(argc, argv, 2)))) {
+        ConsoleSay("%s: scenario %s does not exist; \"%s\" is not written.\n", argv[0], Word(argc, argv, 2), path.c_str());
+        return CommandFailure();
+    }
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
     const bool opened = manager->isOpen();
     bool ok = opened;
