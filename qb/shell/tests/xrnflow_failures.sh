@@ -12,6 +12,8 @@ M="$TAV_TESTDATA_DIR/example.sym"
 # Model files the reader cannot read to their end.
 head -c 4096 /dev/zero >zeros.sym
 printf 'addperiod <name> "P1"\naddcommodity <name> "Steel"\n\0\0\0\0' >cut.sym
+# A report query file of lines that are no records (another kind of file named by mistake).
+printf 'Node,Flow\nS1,10\n' >notreport.smt
 
 # case: commands | the failure text on the console. Every case is run; the failures are told at the end.
 problems=
@@ -81,12 +83,28 @@ addeventtoscenario <scenarioName> s <description> x|addeventtoscenario: warning:
 updatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> "=x+"|updatemodeldata: error: Cannot Perform Replace: Syntax error in expression: x+
 updatemodeldata <type> Supply <name> "*" <newvalue> <cost> 5 <max> "=x/(x-x)"|updatemodeldata: error: Cannot Perform Replace: Evaluation error in expression: x/(x-x)
 updatemodeldata <type> Supply <max> "=x+" <newvalue> <max> 5|updatemodeldata: error: Unable to perform Find: Syntax error in expression: x =x+
+updatemodeldata <type> Nosuchtype <name> x <newvalue> <max> 5|updatemodeldata: error: Invalid node or arc type.
+updatemodeldata <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: error: Invalid node or arc type.
+updatemodeldata <type> Supply <inputfile> nosuch.txt|updatemodeldata: error: Invalid input file specified:nosuch.txt
+unblocksets nosuch|unblocksets: Cannot unblock: block nosuch not found.
+setlanguage Klingon|setlanguage: the language "Klingon" is not supported (supported: English); the language is not changed.
+loadsmartgraph notreport.smt|loadsmartgraph: ".*/notreport.smt" is no report query: 2 of its lines are no known record; the report is not loaded.
+exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
 EOF_CASES
 # Without a model.
 check_cases <<'EOF_CASES'
 deleteriskstrategy nosuch|Cannot delete strategy that does not exist "nosuch"
 deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
 cvreport - -varInfo x|cvreport: no model is loaded; nothing is reported.
+solvereport|solvereport: no model is loaded; nothing is reported.
+detailedreport|detailedreport: no model is loaded; nothing is reported.
+generate|generate: no model is loaded; no problem is generated.
+discardbasis|discardbasis: no model is loaded; there is no basis to discard.
+setbaseline|setbaseline: no model is loaded; no baseline is stored.
+restorebaseline|restorebaseline: no model is loaded; nothing is restored.
+unblocksets Mine|unblocksets: no model is loaded; no block is opened.
+reblocksets|reblocksets: no model is loaded; no block is closed.
+updatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: no model is loaded; nothing is updated.
 EOF_CASES
 [ -z "$problems" ] || fail "$problems"
 
@@ -95,6 +113,23 @@ ui_status 'addcommodity <name> "Steel" <family> "F2"\naddroot <demandPlanName> "
   -xrnflow -model "$M" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "whole records under -xrnflow: status $rc: $(cat err)"
 grep -E 'warning:|error:|Problems with' out err && fail "whole records under -xrnflow were told as failing"
+
+# What the refused commands leave: no KPI file for a scenario not held, and no report listed from a
+# file that is no report query (so applying reports finds none).
+[ -e k.csv ] && fail "exportscenariokpis of a scenario not held wrote $(cat k.csv)"
+ui_status 'loadsmartgraph notreport.smt\napplysmartgraphs o.smart\n' -model "$M" >out 2>err
+grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no report query stayed listed: $(cat err)"
+[ -e o.smart ] && fail "applysmartgraphs wrote $(cat o.smart) from a file that is no report query"
+
+# The same commands on what the model holds run to the end of a -xrnflow batch without a word: an
+# inner block's name opens its tree, a name already open is no failure, a listed language, a report
+# query, a scenario's KPIs and the solver commands on a model.
+ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
+  -xrnflow -model "$TAV_TESTDATA_DIR/example-tree.sym" >out 2>err
+[ "$rc" -eq 0 ] && grep -q reached err || fail "commands on what the model holds under -xrnflow: status $rc: $(cat err)"
+grep -E 'no model is loaded|not found|not supported|no report query|does not exist|error:|warning:' out err &&
+  fail "commands on what the model holds were told as failing"
+[ "$(head -c 9 k.csv)" = "Scenario," ] && grep -q '^s,' k.csv || fail "the scenario's KPIs: $(cat k.csv)"
 
 # The solver log cannot be opened where the program runs (not checked as root, who may write anywhere).
 if [ "$(id -u)" != 0 ]; then
