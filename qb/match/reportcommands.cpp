@@ -83,8 +83,10 @@ int ExecLoadSmartGraph(int, char** argv) {
         }
         ShowReportList(m);
         const QByteArray name = path.toUtf8();
-        ConsoleSay("loadsmartgraph: \"%s\" is no report query: %llu of its lines are no known record; the report is not loaded.\n",
-                   name.constData(), static_cast<unsigned long long>(unknown));
+        ConsoleSay("loadsmartgraph: \"%s\" is no report query: it holds %llu %s that %s no known record%s; the report is not "
+                   "loaded.\n",
+                   name.constData(), static_cast<unsigned long long>(unknown), unknown == 1 ? "line" : "lines",
+                   unknown == 1 ? "is" : "are", unknown == 1 ? "" : "s");
         return CommandFailure();
     }
     if (listed) ShowReportList(m);

@@ -165,12 +165,24 @@ int LoadModelFromFile(const char* typed, const char* caller) {
     return LoadModelFile(CurrentDisplay(), manager.get(), name.c_str(), caller) ? 1 : 0;
 }
 
+// A file read to its end whose lines are not all records (another kind of file named by mistake, or
+// lines of a keyword this program does not know) gave the model only part of what it holds: without
+// a window the warnings reach only the log, so the console says so and the command fails.
+static int UnknownLinesResult(const char* what, const char* name, uint64_t unknown) {
+    if (unknown == 0) return 1;
+    std::fprintf(ConsoleOut(), "%s \"%s\" holds %llu %s that %s no known record%s; the load messages name %s.\n", what,
+                 name, static_cast<unsigned long long>(unknown), unknown == 1 ? "line" : "lines", unknown == 1 ? "is" : "are",
+                 unknown == 1 ? "" : "s", unknown == 1 ? "it" : "them");
+    return Failure();
+}
+
 int ExecSymLoadFile(int argc, char** argv) {
     // Start-up passes a word count of 1 with the name as the second word: the name is always argv[1].
     (void)argc;
     // A model the reader could not read to its end is not loaded: a batch must not go on with it.
+    const uint64_t unknownBefore = SymUnknownCommandLines();
     const int loaded = LoadModelFromFile(argv[1], "FExecute");
-    if (loaded == 1) return 1;
+    if (loaded == 1) return UnknownLinesResult("The model", argv[1], SymUnknownCommandLines() - unknownBefore);
     // Without a window the load messages only reach the log: the console says the model is short.
     if (loaded == 0)
         std::fprintf(ConsoleOut(),
@@ -248,6 +260,7 @@ int ExecImport(int argc, char** argv) {
             return Failure();
         }
     }
+    const uint64_t unknownBefore = SymUnknownCommandLines();
     const bool imported = ImportThisFile(CurrentDisplay(), CurrentOrNewModelRoot(), name.c_str());
     // The model changed, as after an import from the File menu: a solve then brings the values an
     // ".imp" import leaves to it (amounts in currency, risk adjusted costs) up to date first.
@@ -256,7 +269,7 @@ int ExecImport(int argc, char** argv) {
         std::fprintf(ConsoleOut(), "Problems with import \"%s\"\n", name.c_str());
         return XrnFlowMode ? -1 : 0;
     }
-    return 1;
+    return UnknownLinesResult("The import file", name.c_str(), SymUnknownCommandLines() - unknownBefore);
 }
 
 void RegisterSymfileScriptCommands() {

@@ -14,6 +14,8 @@ head -c 4096 /dev/zero >zeros.sym
 printf 'addperiod <name> "P1"\naddcommodity <name> "Steel"\n\0\0\0\0' >cut.sym
 # A report query file of lines that are no records (another kind of file named by mistake).
 printf 'Node,Flow\nS1,10\n' >notreport.smt
+# An import file with one line of a keyword the reader does not know among its records.
+printf 'addcommodity <name> "Copper"\nfrobnicate <name> "Copper"\n' >oneunknown.imp
 
 # case: commands | the failure text on the console. Every case is run; the failures are told at the end.
 problems=
@@ -88,7 +90,9 @@ updatemodeldata <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: error: Inv
 updatemodeldata <type> Supply <inputfile> nosuch.txt|updatemodeldata: error: Invalid input file specified:nosuch.txt
 unblocksets nosuch|unblocksets: Cannot unblock: block nosuch not found.
 setlanguage Klingon|setlanguage: the language "Klingon" is not supported (supported: English); the language is not changed.
-loadsmartgraph notreport.smt|loadsmartgraph: ".*/notreport.smt" is no report query: 2 of its lines are no known record; the report is not loaded.
+loadsmartgraph notreport.smt|loadsmartgraph: ".*/notreport.smt" is no report query: it holds 2 lines that are no known records; the report is not loaded.
+symloadfile notreport.smt|The model "notreport.smt" holds 2 lines that are no known records; the load messages name them.
+import oneunknown.imp|The import file ".*/oneunknown.imp" holds 1 line that is no known record; the load messages name it.
 exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
 EOF_CASES
 # Without a model.
