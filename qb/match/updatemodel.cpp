@@ -150,6 +150,42 @@ void LoadRecord(bool match, LoadSave* record, int* wordCount, char** words, char
         LoadRaw(match, bucket, wordCount, words, 0, static_cast<int>(ClassFieldTable(bucket->classId).count), buffer);
 }
 
+// True when the tag word names a field of the record or of its first per-period record (under the
+// current variant), or is one of the words the update itself reads.
+bool IsAttachNodeType(int32_t type);
+
+bool UpdateKnowsTag(LoadSave* record, int32_t type, const char* word) {
+    for (uint32_t tag : {Tag_type, Tag_period, Tag_stat, Tag_newvalue, Tag_inputfile, Tag_outputfile})
+        if (std::strcmp(TagText(tag), word) == 0) return true;
+    // The attach-point words of the types that have them (one given without a value stays on the line).
+    if (IsAttachNodeType(type))
+        for (uint32_t tag : {Tag_commodity, Tag_outputcommodity, Tag_quantity, Tag_outputquantity, Tag_minParts, Tag_maxParts})
+            if (std::strcmp(TagText(tag), word) == 0) return true;
+    auto hasField = [word](const LoadSave* r) {
+        if (r == nullptr) return false;
+        const int32_t cls = r->classId == ClassNode ? ClassWorking : r->classId;
+        const FieldTable& table = ClassFieldTable(cls);
+        for (uint32_t k = 0; k < table.count; ++k)
+            if (table.rows[k].tag != 0 && std::strcmp(TagText(table.rows[k].tag), word) == 0) return true;
+        return false;
+    };
+    if (hasField(record)) return true;
+    return record != nullptr && record->classId != ClassNode && hasField(UpdateFirstBucket(record));
+}
+
+// A tag the update's type has no field for selects or changes nothing: a criterion mistyped would
+// select every object of the type, a value mistyped would change none. The first one is an error.
+bool AllTagsKnown(LoadSave* record, int32_t type, int wordCount, char** words) {
+    for (int i = 0; i < wordCount; ++i) {
+        const char* w = words[i];
+        const size_t n = w != nullptr ? std::strlen(w) : 0;
+        if (n < 3 || w[0] != '<' || w[n - 1] != '>' || UpdateKnowsTag(record, type, w)) continue;
+        SymLineMessageF(true, "Tag %s is not recognized.", w);
+        return false;
+    }
+    return true;
+}
+
 int32_t TypeOfName(const char* name) {
     if (name == nullptr || name[0] == 0) return -1;
     const int32_t id = FindNodeClassByName(name);
@@ -413,7 +449,9 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         return true;
     }
     LoadRecord(true, query->matchRecord, &count, words, buffer);
-    if (!findOnly) {
+    // The match loader took the words of the criteria it knows: those left are no criteria.
+    bool known = AllTagsKnown(query->matchRecord, type, count, words);
+    if (known && !findOnly) {
         UseChangeFieldList();
         const int keep = count > 0 && words[0] != nullptr && std::strcmp(words[0], "updatemodeldata") == 0 ? 1 : 0;
         int put = 0;
@@ -422,8 +460,15 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         words[count] = nullptr;
         if (attach) TakeAttachPointChangeArgs(buffer, &count, words);
         LoadRecord(false, query->changeRecord, &count, words, buffer);
+        known = AllTagsKnown(query->changeRecord, type, count, words);
     }
     UseStandardFieldList();
+    if (!known) {
+        PopFieldList();
+        DeleteMatchChange(&query);
+        risk->queryPeriodRange.clear();
+        return false;
+    }
     // A new value that cannot be computed fails the update as a whole: what its replace changed
     // before the failure is taken back from the backups, kept for that even without the display.
     ReplaceState& replace = GetReplaceState();

@@ -27,6 +27,21 @@ grep -q $'^S1\tSupply\tP2\tMax\t100\t500$' log.txt || fail "log row: $(cat log.t
 grep -q 'error: Invalid node or arc type\.' t.log || fail "bad type not told"
 grep -q 'FExecute: UpdateModelData has syntax error' t.log || fail "no syntax-error line"
 [ "$(grep -c 'FExecute: UpdateModelData has syntax error' t.log)" = 1 ] || fail "good commands failed"
+# A tag the type has no field for is an error that changes nothing: a mistyped criterion would select
+# every Supply node, a mistyped field would change none and succeed. Under -xrnflow the batch ends there.
+for words in '<type> Supply <nmae> S1 <newvalue> <max> 77|<nmae>' '<type> Supply <name> S1 <newvalue> <maks> 77|<maks>' \
+             '<type> Supply <name> S1 <bogus> <newvalue> <max> 77|<bogus>'; do
+  printf 'updatemodeldata %s\nsymsave %s\n' "${words%|*}" "$work/typo.sym" | ui -model "$work/model.sym" >out 2>err
+  grep -q "^updatemodeldata: error: Tag ${words#*|} is not recognized\.\$" <(clean err) || fail "${words%|*}: $(cat err)"
+  ! grep -q '<max> 77 ' typo.sym || fail "${words%|*} changed the model: $(grep '<max> 77 ' typo.sym)"
+  ui_status "updatemodeldata ${words%|*}\necho not-reached\n" -xrnflow -model "$work/model.sym" >out 2>err
+  [ "$rc" -eq 1 ] && ! grep -q not-reached err || fail "${words%|*} under -xrnflow: status $rc"
+done
+printf '<type> Supply <name> S1 <newvalue> <max> 66\n<type> Supply <nmae> S2 <newvalue> <max> 77\n' >typo.txt
+printf 'updatemodeldata <inputfile> typo.txt\nsymsave %s\n' "$work/typo.sym" | ui -model "$work/model.sym" >out 2>err
+grep -q '^updatemodeldata: error: updatemodeldata failed in line:2$' <(clean err) || fail "typo in a file: $(cat err)"
+grep -q '<max> 66 ' typo.sym && ! grep -q '<max> 77 ' typo.sym || fail "typo in a file: lines applied wrongly"
+
 # Messages about an update file's line carry that line's number, not the number of the line that
 # called the update (the model file's last line, or the console's).
 : >t.log
