@@ -37,16 +37,23 @@ void LayoutCurrentModel() {
 
 // The script commands move nodes of the model the user has open: the positions are saved with it,
 // so a close must offer the save (as the menus' Layout Model and Format Block do).
-int RunLayout(int /*argc*/, char** /*argv*/) {
+// Without a model there is nothing to arrange: the command says so and fails.
+Root* ModelToArrange(const char* keyword) {
     Root* root = CurrentModelRoot();
-    if (root == nullptr) return 1;
+    if (root == nullptr) ConsoleSay("%s: no model is loaded; no node is moved.\n", keyword);
+    return root;
+}
+
+int RunLayout(int /*argc*/, char** argv) {
+    Root* root = ModelToArrange(argv[0]);
+    if (root == nullptr) return CommandFailure();
     MarkModifiedWhenNodesMove(root->topGraph, LayoutCurrentModel);
     return 1;
 }
 
 int RunFormatGraph(int argc, char** argv) {
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 1;
+    Root* root = ModelToArrange(argv[0]);
+    if (root == nullptr) return CommandFailure();
     if (argc < 2 || std::strcmp(argv[1], "root") == 0) {
         MarkModifiedWhenNodesMove(root->topGraph, [root] { FormatBlockContents(root->topGraph); });
         return 1;

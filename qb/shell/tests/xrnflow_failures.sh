@@ -108,6 +108,9 @@ setbaseline|setbaseline: no model is loaded; no baseline is stored.
 restorebaseline|restorebaseline: no model is loaded; nothing is restored.
 unblocksets Mine|unblocksets: no model is loaded; no block is opened.
 reblocksets|reblocksets: no model is loaded; no block is closed.
+layout|layout: no model is loaded; no node is moved.
+formatgraph|formatgraph: no model is loaded; no node is moved.
+formatgraph Mine|formatgraph: no model is loaded; no node is moved.
 updatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: no model is loaded; nothing is updated.
 EOF_CASES
 [ -z "$problems" ] || fail "$problems"
@@ -128,7 +131,7 @@ grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no r
 # The same commands on what the model holds run to the end of a -xrnflow batch without a word: an
 # inner block's name opens its tree, a name already open is no failure, a listed language, a report
 # query, a scenario's KPIs and the solver commands on a model.
-ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
+ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nlayout\nformatgraph\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
   -xrnflow -model "$TAV_TESTDATA_DIR/example-tree.sym" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "commands on what the model holds under -xrnflow: status $rc: $(cat err)"
 grep -E 'no model is loaded|not found|not supported|no report query|does not exist|error:|warning:' out err &&
