@@ -303,6 +303,10 @@ int ExecFix(int, char** argv) {
 
 int ExecUnfix(int, char** argv) {
     if (std::strcmp(argv[1], "all") == 0) {
+        if (CurrentModelRoot() == nullptr) {
+            ConsoleSay("%s: no model is loaded; nothing is unfixed.\n", argv[0]);
+            return CommandFailure();
+        }
         UnfixAll();
         return 1;
     }

@@ -50,8 +50,20 @@ bool IsOnFlag(const char* flag)
     return c == 'Y' || c == 'y' || c == 'T' || c == 't';
 }
 
+// A listing of the model without one lists nothing: the command says so and fails, and writes no
+// file, so that a batch does not take an empty file for the model's listing.
+bool NoModelToList(const char* keyword)
+{
+    if (CurrentModelRoot() != nullptr)
+        return false;
+    ConsoleSay("%s: no model is loaded; nothing is listed.\n", keyword);
+    return true;
+}
+
 int ExecModelProfile(int argc, char** argv)
 {
+    if (NoModelToList(argv[0]))
+        return CommandFailure();
     const bool showBlocks = IsOnFlag(argv[1]);
     ModelProfileManager::instance()->createProfile();
     if (argc <= 2) {
@@ -73,6 +85,8 @@ int ExecModelProfile(int argc, char** argv)
 
 int ExecShowLonelyNodes(int argc, char** argv)
 {
+    if (NoModelToList(argv[0]))
+        return CommandFailure();
     if (argc < 2) {
         PrintNodeNamesAndTypes(ConsoleOut());
         return 1;

@@ -109,6 +109,11 @@ restorebaseline|restorebaseline: no model is loaded; nothing is restored.
 unblocksets Mine|unblocksets: no model is loaded; no block is opened.
 reblocksets|reblocksets: no model is loaded; no block is closed.
 layout|layout: no model is loaded; no node is moved.
+modelprofile y|modelprofile: no model is loaded; nothing is listed.
+modelprofile y profile.txt|modelprofile: no model is loaded; nothing is listed.
+showlonelynodes|showlonelynodes: no model is loaded; nothing is listed.
+showlonelynodes lonely.txt|showlonelynodes: no model is loaded; nothing is listed.
+unfix all|unfix: no model is loaded; nothing is unfixed.
 formatgraph|formatgraph: no model is loaded; no node is moved.
 formatgraph Mine|formatgraph: no model is loaded; no node is moved.
 updatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: no model is loaded; nothing is updated.
@@ -124,6 +129,7 @@ grep -E 'warning:|error:|Problems with' out err && fail "whole records under -xr
 # What the refused commands leave: no KPI file for a scenario not held, and no report listed from a
 # file that is no report query (so applying reports finds none).
 [ -e k.csv ] && fail "exportscenariokpis of a scenario not held wrote $(cat k.csv)"
+[ -e profile.txt ] || [ -e lonely.txt ] && fail "a listing without a model wrote a file"
 ui_status 'loadsmartgraph notreport.smt\napplysmartgraphs o.smart\n' -model "$M" >out 2>err
 grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no report query stayed listed: $(cat err)"
 [ -e o.smart ] && fail "applysmartgraphs wrote $(cat o.smart) from a file that is no report query"
@@ -131,7 +137,7 @@ grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no r
 # The same commands on what the model holds run to the end of a -xrnflow batch without a word: an
 # inner block's name opens its tree, a name already open is no failure, a listed language, a report
 # query, a scenario's KPIs and the solver commands on a model.
-ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nlayout\nformatgraph\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
+ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nlayout\nformatgraph\nmodelprofile n profile.txt\nshowlonelynodes lonely.txt\nunfix all\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
   -xrnflow -model "$TAV_TESTDATA_DIR/example-tree.sym" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "commands on what the model holds under -xrnflow: status $rc: $(cat err)"
 grep -E 'no model is loaded|not found|not supported|no report query|does not exist|error:|warning:' out err &&
