@@ -333,8 +333,15 @@ void RegisterScriptBodies() {
         return RunTagCommand(SymAddScenario, "Problems with addscenario with scenario %s \n", argc, argv, true);
     });
     SetScriptCommandBody(kAddScenarioSmart, [](int argc, char** argv) {
-        return RunArgCommand(SymAddScenarioSmart, "Problems with addscenariosmart with scenario %s and report %s\n",
-                             argc, argv, false);
+        const int result = RunArgCommand(SymAddScenarioSmart,
+                                         "Problems with addscenariosmart with scenario %s and report %s\n", argc, argv, false);
+        // A report that is not loaded, or whose file is gone, is passed over by the scenario: the
+        // scenario would run without it, so the command says so and fails.
+        scen::Scenario* scenario = Risk()->findScenario(Text(Word(argc, argv, 1)));
+        if (scenario == nullptr || scenario->hasReport(Text(Word(argc, argv, 2)))) return result;
+        Problem("Problems with addscenariosmart with scenario %s and report %s: no report query of that name is loaded.\n",
+                Word(argc, argv, 1), Word(argc, argv, 2));
+        return CommandFailure();
     });
     SetScriptCommandBody(kAddScenarioView, [](int argc, char** argv) {
         return RunArgCommand(SymAddScenarioView, "Problems with addscenarioview with scenario %s view %s\n", argc,
