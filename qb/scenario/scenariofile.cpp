@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -274,10 +275,34 @@ using TagHandler = bool (*)(Root*, int, char**);
 // empty model, as for the other records); one line written and logged on failure (a refused line, or
 // one the handler warned about and ignored). A failure gives the handler's result (0) or 1, as the
 // command's own result says; -1 under "-xrnflow".
-int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
+// The tags as the commands' usage texts spell them, for the tags of the records.
+void RenameUsageTags(int argc, char** argv) {
+    static char runFromBaseline[] = "<runFromBaseline>", setAsBaseline[] = "<setAsBaseline>";
+    static char demandSeries[] = "<demandSeries>", safetySeries[] = "<safetystockSeries>";
+    const struct {
+        const char* usage;
+        char* tag;
+    } kRenames[] = {{"<runFromBaseLine>", runFromBaseline}, {"<setAsBaseLine>", setAsBaseline},
+                    {"<demandseries>", demandSeries}, {"<safetystockseries>", safetySeries}};
+    for (int i = 1; i < argc; i += 2)
+        for (const auto& r : kRenames)
+            if (argv[i] != nullptr && std::strcmp(argv[i], r.usage) == 0) argv[i] = r.tag;
+}
+
+// known: the tags the record reads (none given: not checked). A tag it does not read is passed over
+// by the handler: told as the record commands tell it, and the command fails.
+int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult,
+                  std::initializer_list<uint32_t> known = {}) {
+    RenameUsageTags(argc, argv);
     PrepareTagWords(argc, argv);
     // A handler that warns (a tag missing, a name not found) ignores the line: a failure as well.
     const SymCommandMessages messages(Word(argc, argv, 0));
+    if (known.size() != 0)
+        for (int i = 1; i < argc; i += 2) {
+            bool found = false;
+            for (uint32_t tag : known) found = found || std::strcmp(argv[i], SSTagNames[tag]) == 0;
+            if (!found) SymLineMessageF(false, "Tag <%.349s> is not recognized.", argv[i]);
+        }
     const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
     if (ok && !messages.issued()) return 1;
     Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
@@ -297,7 +322,8 @@ int RunArgCommand(ArgHandler handler, const char* problem, int argc, char** argv
 void RegisterScriptBodies() {
     using namespace script;
     SetScriptCommandBody(kAddEvent, [](int argc, char** argv) {
-        return RunTagCommand(SymAddEvent, "Problems with addevent with name %s \n", argc, argv, false);
+        return RunTagCommand(SymAddEvent, "Problems with addevent with name %s \n", argc, argv, false,
+                             {Tag_eventName, Tag_eventType, Tag_description});
     });
     SetScriptCommandBody(kAddEventMatch, [](int argc, char** argv) {
         if (argc - 1 < 4) {
@@ -312,16 +338,16 @@ void RegisterScriptBodies() {
     });
     SetScriptCommandBody(kAddEventImport, [](int argc, char** argv) {
         return RunTagCommand(SymAddEventImport, "Problems with addeventimport with name %s import %s\n", argc, argv,
-                             false);
+                             false, {Tag_eventName, Tag_importName});
     });
     SetScriptCommandBody(kAddEventPeriodRangeToScenario, [](int argc, char** argv) {
         return RunTagCommand(SymAddEventPeriodRangeToScenario,
                              "Problems with addeventperiodrangetoscenario with name %s scenario %s\n", argc, argv,
-                             false);
+                             false, {Tag_eventName, Tag_scenarioName, Tag_startPeriod, Tag_endPeriod});
     });
     SetScriptCommandBody(kAddEventToScenario, [](int argc, char** argv) {
         return RunTagCommand(SymAddEventToScenario, "Problems with addeventtoscenario with event %s scenario %s\n",
-                             argc, argv, false);
+                             argc, argv, false, {Tag_eventName, Tag_scenarioName});
     });
     SetScriptCommandBody(kDeleteEvent, [](int argc, char** argv) {
         PrepareTagWords(argc, argv);
@@ -330,7 +356,9 @@ void RegisterScriptBodies() {
         return result;
     });
     SetScriptCommandBody(kAddScenario, [](int argc, char** argv) {
-        return RunTagCommand(SymAddScenario, "Problems with addscenario with scenario %s \n", argc, argv, true);
+        return RunTagCommand(SymAddScenario, "Problems with addscenario with scenario %s \n", argc, argv, true,
+                             {Tag_scenarioName, Tag_description, Tag_showInKpiView, Tag_runFromBaseline, Tag_setAsBaseline,
+                              Tag_red, Tag_green, Tag_blue});
     });
     SetScriptCommandBody(kAddScenarioSmart, [](int argc, char** argv) {
         const int result = RunArgCommand(SymAddScenarioSmart,
@@ -382,11 +410,12 @@ void RegisterScriptBodies() {
     SetScriptCommandBody(kExportScenarioKpis, ExecExportScenarioKpis);
     SetScriptCommandBody(kSetScenarioDemandSeries, [](int argc, char** argv) {
         return RunTagCommand(SymSetScenarioDemandSeries, "Problems with addscenariodemadnseries with name %s \n", argc,
-                             argv, false);
+                             argv, false, {Tag_scenarioName, Tag_demandSeries});
     });
     SetScriptCommandBody(kSetScenarioSafetyStockSeries, [](int argc, char** argv) {
         return RunTagCommand(SymSetScenarioSafetyStockSeries,
-                             "Problems with addscenariosafetystockseries with name %s \n", argc, argv, false);
+                             "Problems with addscenariosafetystockseries with name %s \n", argc, argv, false,
+                             {Tag_scenarioName, Tag_safetystockSeries});
     });
 }
 

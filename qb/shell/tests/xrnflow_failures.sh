@@ -93,6 +93,9 @@ setlanguage Klingon|setlanguage: the language "Klingon" is not supported (suppor
 loadsmartgraph notreport.smt|loadsmartgraph: ".*/notreport.smt" is no report query: it holds 2 lines that are no known records; the report is not loaded.
 symloadfile notreport.smt|The model "notreport.smt" holds 2 lines that are no known records; the load messages name them.
 import oneunknown.imp|The import file ".*/oneunknown.imp" holds 1 line that is no known record; the load messages name it.
+addscenario <scenarioName> s <bogus> x|addscenario: warning: Tag <<bogus>> is not recognized.
+addevent <eventName> e <eventType> Planned <colour> red|addevent: warning: Tag <<colour>> is not recognized.
+addscenario <scenarioName> s\naddevent <eventName> e <eventType> Planned\naddeventperiodrangetoscenario <eventName> e <scenarioName> s <startPeriod> "Week 1" <bogus> 1|addeventperiodrangetoscenario: warning: Tag <<bogus>> is not recognized.
 addscenario <scenarioName> s\naddscenariosmart s nosuch|Problems with addscenariosmart with scenario s and report nosuch: no report query of that name is loaded.
 exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
 EOF_CASES
@@ -144,6 +147,15 @@ ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nl
 grep -E 'no model is loaded|not found|not supported|no report query|does not exist|error:|warning:' out err &&
   fail "commands on what the model holds were told as failing"
 [ "$(head -c 9 k.csv)" = "Scenario," ] && grep -q '^s,' k.csv || fail "the scenario's KPIs: $(cat k.csv)"
+
+# The scenario commands take their tags as their usage texts spell them, as the records spell them.
+ui_status 'addscenario <scenarioName> s <runFromBaseLine> false <setAsBaseLine> false\nsetscenariodemandseries <scenarioName> s <demandseries> d\nsetscenariosafetystockseries <scenarioName> s <safetystockseries> "Safety 1"\nsymsave sc.sym\necho reached\n' \
+  -xrnflow -model "$M" >out 2>err
+[ "$rc" -eq 0 ] && grep -q reached err || fail "usage spellings of the scenario tags: status $rc: $(cat err)"
+grep -q '^addscenario <scenarioName> "s" .*<runFromBaseline> "false" <setAsBaseline> "false"' sc.sym &&
+  grep -q '^setscenariodemandseries <scenarioName> "s" <demandSeries> "d"' sc.sym &&
+  grep -q '^setscenariosafetystockseries <scenarioName> "s" <safetystockSeries> "Safety Stock 1"' sc.sym ||
+  fail "usage spellings of the scenario tags: $(grep -i scenario sc.sym)"
 
 # The solver log cannot be opened where the program runs (not checked as root, who may write anywhere).
 if [ "$(id -u)" != 0 ]; then
