@@ -60,6 +60,7 @@
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "kernel/tagtable.h"
+#include "kernel/views.h"
 
 using scen::Event;
 
@@ -372,6 +373,16 @@ void RegisterScriptBodies() {
         return CommandFailure();
     });
     SetScriptCommandBody(kAddScenarioView, [](int argc, char** argv) {
+        // A view the model does not hold is not applied when the scenario runs (only the log says so):
+        // the command refuses it. An empty name clears the scenario's view.
+        Root* root = CurrentModelRoot();
+        const char* view = Word(argc, argv, 2);
+        if (Risk()->scenarioExists(Text(Word(argc, argv, 1))) && view[0] != 0 &&
+            (root == nullptr || FindViewByName(root, view) == nullptr)) {
+            Problem("Problems with addscenarioview with scenario %s view %s: the model holds no view of that name.\n",
+                    Word(argc, argv, 1), view);
+            return CommandFailure(0);
+        }
         return RunArgCommand(SymAddScenarioView, "Problems with addscenarioview with scenario %s view %s\n", argc,
                              argv, true);
     });

@@ -96,6 +96,7 @@ import oneunknown.imp|The import file ".*/oneunknown.imp" holds 1 line that is n
 addscenario <scenarioName> s <bogus> x|addscenario: warning: Tag <<bogus>> is not recognized.
 addevent <eventName> e <eventType> Planned <colour> red|addevent: warning: Tag <<colour>> is not recognized.
 addscenario <scenarioName> s\naddevent <eventName> e <eventType> Planned\naddeventperiodrangetoscenario <eventName> e <scenarioName> s <startPeriod> "Week 1" <bogus> 1|addeventperiodrangetoscenario: warning: Tag <<bogus>> is not recognized.
+addscenario <scenarioName> s\naddscenarioview s nosuchview|Problems with addscenarioview with scenario s view nosuchview: the model holds no view of that name.
 addscenario <scenarioName> s\naddscenariosmart s nosuch|Problems with addscenariosmart with scenario s and report nosuch: no report query of that name is loaded.
 exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
 EOF_CASES
@@ -141,7 +142,7 @@ grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no r
 # The same commands on what the model holds run to the end of a -xrnflow batch without a word: an
 # inner block's name opens its tree, a name already open is no failure, a listed language, a report
 # query, a scenario's KPIs and the solver commands on a model.
-ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\naddscenariosmart s sup\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nlayout\nformatgraph\nmodelprofile n profile.txt\nshowlonelynodes lonely.txt\nunfix all\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
+ui_status 'unblocksets Mine "Raw Materials"\nreblocksets\nsetlanguage English\nloadsmartgraph '"$TAV_TESTDATA_DIR"'/reports/sup.smt\naddscenario <scenarioName> s\naddscenariosmart s sup\naddscenarioview s "Whole Network"\nexportscenariokpis k.csv s\ngenerate\nsetbaseline\nrestorebaseline\ndiscardbasis\nsolvereport\ndetailedreport\nlayout\nformatgraph\nmodelprofile n profile.txt\nshowlonelynodes lonely.txt\nunfix all\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 5\necho reached\n' \
   -xrnflow -model "$TAV_TESTDATA_DIR/example-tree.sym" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "commands on what the model holds under -xrnflow: status $rc: $(cat err)"
 grep -E 'no model is loaded|not found|not supported|no report query|does not exist|error:|warning:' out err &&
