@@ -126,6 +126,20 @@ TagValues CollectTagValues(int count, char** words, const QStringList& tags)
     return out;
 }
 
+// A tag the command does not take would be passed over: the profile made or changed without what it
+// says (a mistyped "<outputFile>", a field of the other command). The command refuses the line.
+bool RefuseUnknownTags(int count, char** words, const QStringList& tags)
+{
+    for (int i = 1; i < count; i += 2) {
+        const QString word = QString::fromUtf8(words[i]);
+        if (word.size() < 3 || !word.startsWith(QLatin1Char('<')) || !word.endsWith(QLatin1Char('>')) || tags.contains(word))
+            continue;
+        ShowUserMessage("%s: Tag %s is not recognized.\n", words[0], words[i]);
+        return true;
+    }
+    return false;
+}
+
 bool RefuseQuotes(const QStringList& values)
 {
     for (const QString& value : values) {
@@ -450,11 +464,13 @@ void PublishProfileManager::readReportList()
 
 int PublishProfileManager::execAddProfile(int count, char** words)
 {
-    const TagValues v = CollectTagValues(count, words,
-                                         {QStringLiteral("<profileName>"), QStringLiteral("<profileDescription>"),
-                                          QStringLiteral("<outputFile>"), QStringLiteral("<scriptFile>"),
-                                          QStringLiteral("<smartGraph>"), QStringLiteral("<export>"),
-                                          QStringLiteral("<externalProfileName>")});
+    const QStringList tags{QStringLiteral("<profileName>"), QStringLiteral("<profileDescription>"),
+                           QStringLiteral("<outputFile>"), QStringLiteral("<scriptFile>"),
+                           QStringLiteral("<smartGraph>"), QStringLiteral("<export>"),
+                           QStringLiteral("<externalProfileName>")};
+    if (RefuseUnknownTags(count, words, tags))
+        return CommandFailure();
+    const TagValues v = CollectTagValues(count, words, tags);
     const QString name = v.get("<profileName>").trimmed();
     const QString description = v.get("<profileDescription>");
     const QString output = v.get("<outputFile>").trimmed();
@@ -480,12 +496,13 @@ int PublishProfileManager::execAddProfile(int count, char** words)
 
 int PublishProfileManager::execChangeProfile(int count, char** words)
 {
-    const TagValues v = CollectTagValues(
-        count, words,
-        {QStringLiteral("<oldProfileName>"), QStringLiteral("<newProfileName>"), QStringLiteral("<newProfileDescription>"),
-         QStringLiteral("<newProfileOutputFile>"), QStringLiteral("<newProfileScript>"),
-         QStringLiteral("<newSmartGraphToPublish>"), QStringLiteral("<newExport>"),
-         QStringLiteral("<newExternalProfileName>")});
+    const QStringList tags{QStringLiteral("<oldProfileName>"), QStringLiteral("<newProfileName>"),
+                           QStringLiteral("<newProfileDescription>"), QStringLiteral("<newProfileOutputFile>"),
+                           QStringLiteral("<newProfileScript>"), QStringLiteral("<newSmartGraphToPublish>"),
+                           QStringLiteral("<newExport>"), QStringLiteral("<newExternalProfileName>")};
+    if (RefuseUnknownTags(count, words, tags))
+        return CommandFailure();
+    const TagValues v = CollectTagValues(count, words, tags);
     const QString oldName = v.get("<oldProfileName>");
     const QString newName = v.get("<newProfileName>").trimmed();
     // Fields the command does not name stay null, so the profile keeps them.

@@ -70,6 +70,8 @@ selectscenario nosuch|Failed to find scenario nosuch
 deleteprofile nosuch|Profile name "nosuch" does not exist.
 addprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt\naddprofile <profileName> p <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt|Profile name "p" already exists.
 changeprofile <oldProfileName> nosuch <newProfileName> n|Profile name "nosuch" does not exist.
+addprofile <profileName> q <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt <outputfile> p.csv|addprofile: Tag <outputfile> is not recognized.
+addprofile <profileName> q <profileDescription> d <outputFile> o.csv <scriptFile> s <export> Yes <externalProfileName> x <smartGraph> r.smt\nchangeprofile <oldProfileName> q <newProfileName> q <newOutputFile> p.csv|changeprofile: Tag <newOutputFile> is not recognized.
 addscenariosolveres nosuch 1 2 3 4 5 6 7 8 9 10 11 12 13|Problems with addscenariosolveres with scenario nosuch
 addcommodity <family> x|addcommodity: warning: <name> must be specified.
 addcommodity <name> "Steel" <bogus> 3|addcommodity: warning: Tag <<bogus>> is not recognized.
