@@ -150,10 +150,10 @@ void LoadRecord(bool match, LoadSave* record, int* wordCount, char** words, char
         LoadRaw(match, bucket, wordCount, words, 0, static_cast<int>(ClassFieldTable(bucket->classId).count), buffer);
 }
 
-// True when the tag word names a field of the record or of its first per-period record (under the
-// current variant), or is one of the words the update itself reads.
 bool IsAttachNodeType(int32_t type);
 
+// True when the tag word names a field of the record or of its first per-period record (under the
+// current variant), or is one of the words the update itself reads.
 bool UpdateKnowsTag(LoadSave* record, int32_t type, const char* word) {
     for (uint32_t tag : {Tag_type, Tag_period, Tag_stat, Tag_newvalue, Tag_inputfile, Tag_outputfile})
         if (std::strcmp(TagText(tag), word) == 0) return true;

@@ -272,10 +272,6 @@ void Problem(const char* format, const char* first, const char* second = "") {
 
 using TagHandler = bool (*)(Root*, int, char**);
 
-// A tag-pair command: the handler on the current model (a console started without one gets a new,
-// empty model, as for the other records); one line written and logged on failure (a refused line, or
-// one the handler warned about and ignored). A failure gives the handler's result (0) or 1, as the
-// command's own result says; -1 under "-xrnflow".
 // The tags as the commands' usage texts spell them, for the tags of the records.
 void RenameUsageTags(int argc, char** argv) {
     static char runFromBaseline[] = "<runFromBaseline>", setAsBaseline[] = "<setAsBaseline>";
@@ -290,6 +286,10 @@ void RenameUsageTags(int argc, char** argv) {
             if (argv[i] != nullptr && std::strcmp(argv[i], r.usage) == 0) argv[i] = r.tag;
 }
 
+// A tag-pair command: the handler on the current model (a console started without one gets a new,
+// empty model, as for the other records); one line written and logged on failure (a refused line, or
+// one the handler warned about and ignored). A failure gives the handler's result (0) or 1, as the
+// command's own result says; -1 under "-xrnflow".
 // known: the tags the record reads (none given: not checked). A tag it does not read is passed over
 // by the handler: told as the record commands tell it, and the command fails.
 int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult,
