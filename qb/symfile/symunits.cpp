@@ -180,8 +180,15 @@ bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
     UOMManager* manager = UOMManager::instance();
     // The commodity's nodes and arcs measured in the unit keep their amounts, expressed in the unit
     // they move to, as a deletion of the unit converts them.
-    manager->removeCommodityUom(commodity, stored);
+    const bool removed = manager->removeCommodityUom(commodity, stored);
     manager->removeUsage(commodity->name, CommodityIdText(commodity), stored);
+    // A unit the commodity is not measured in, or its default unit, is not removed: the line says so.
+    if (!removed) {
+        if (stored == DefaultUomName)
+            SymLineMessage("The Default_UOM unit of measure cannot be removed from a commodity.", false);
+        else
+            SymLineMessageF(false, "Commodity %s is not measured in %s.", name, stored.c_str());
+    }
     return true;
 }
 

@@ -81,6 +81,8 @@ addriskstrategy <riskStrategyDescription> d|addriskstrategy: warning: <riskStrat
 addUomToCommodity <commodityName> nosuch <uom> Default_UOM <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <commodityName>, nosuch.
 addUomToCommodity <commodityName> Steel <uom> nosuch <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <uom>, nosuch.
 deleteUomFromCommodity <commodityName> Steel <uom> nosuch|deleteUomFromCommodity: warning: Cannot find <uom>, nosuch.
+addUom Box\ndeleteUomFromCommodity <commodityName> Steel <uom> Box|deleteUomFromCommodity: warning: Commodity Steel is not measured in Box.
+deleteUomFromCommodity <commodityName> Steel <uom> Default_UOM|deleteUomFromCommodity: warning: The Default_UOM unit of measure cannot be removed from a commodity.
 addevent <eventType> Planned <description> d|addevent: warning: <eventName> must be specified.
 addscenario <description> x|Problems with addscenario with scenario x
 addeventtoscenario <scenarioName> s <description> x|addeventtoscenario: warning: <eventName> must be specified.
