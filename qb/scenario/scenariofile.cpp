@@ -413,8 +413,8 @@ void RegisterScriptBodies() {
     SetScriptCommandBody(kSelectScenario, [](int argc, char** argv) {
         if (Risk()->scenarioExists(Text(Word(argc, argv, 1)))) return 1;
         LogPrintf("Failed to find scenario %s", Word(argc, argv, 1));
-        // Only a batch that must stop learns of it, where it reads: the console.
-        if (XrnFlowMode) std::fprintf(ConsoleOut(), "Failed to find scenario %s\n", Word(argc, argv, 1));
+        // The console says so as well: a user typing the name learns that nothing was selected.
+        std::fprintf(ConsoleOut(), "Failed to find scenario %s\n", Word(argc, argv, 1));
         return CommandFailure();
     });
     SetScriptCommandBody(kPrintScenarios, [](int, char**) { return ExecPrintScenarios(); });

@@ -153,6 +153,10 @@ grep -E 'no model is loaded|not found|not supported|no report query|does not exi
   fail "commands on what the model holds were told as failing"
 [ "$(head -c 9 k.csv)" = "Scenario," ] && grep -q '^s,' k.csv || fail "the scenario's KPIs: $(cat k.csv)"
 
+# Without -xrnflow a scenario not held is told on the console as well, where the user typed its name.
+ui_status 'selectscenario nosuch\n' -model "$M" >out 2>err
+grep -q 'Failed to find scenario nosuch' err || fail "selectscenario of a scenario not held without a word: $(cat err)"
+
 # The scenario commands take their tags as their usage texts spell them, as the records spell them.
 ui_status 'addscenario <scenarioName> s <runFromBaseLine> false <setAsBaseLine> false\nsetscenariodemandseries <scenarioName> s <demandseries> d\nsetscenariosafetystockseries <scenarioName> s <safetystockseries> "Safety 1"\nsymsave sc.sym\necho reached\n' \
   -xrnflow -model "$M" >out 2>err
