@@ -36,6 +36,7 @@
 #include "console/messages.h"
 #include "console/paths.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "editors/association.h"
 #include "editors/riskregistry.h"
 #include "kernel/create.h"
@@ -651,11 +652,15 @@ void ViewOptionsDialogImpl::slotOKDo()
     if (display)
         display->updateDamageRect();
     committedFlags = root->displayOptions;
-    // 6. Map and report paths. A zoom that is not a number above 0 keeps the zoom the map has.
+    // 6. Map and report paths. A zoom that is not a number above 0 keeps the zoom the map has; one
+    // beyond the largest the map shows is stored, and shown in the edit, as that largest.
     if (!zoomED->text().isEmpty()) {
         const double zoom = std::atof(zoomED->text().toUtf8().constData());
-        if (zoom > 0)
-            root->mapZoom = zoom;
+        if (zoom > 0) {
+            root->mapZoom = MapWidget::UsableZoom(zoom);
+            if (root->mapZoom != zoom)
+                zoomED->setText(QString::number(root->mapZoom, 'g', 6));
+        }
     }
     if (!mapED->text().isEmpty())
         LSSetString(&root->mapFile, mapED->text().toLocal8Bit().constData());

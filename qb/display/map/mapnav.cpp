@@ -21,10 +21,19 @@ constexpr double kMaxZoom = 55.0;
 
 double Fraction(const QScrollBar* bar) { return bar->maximum() > 0 ? static_cast<double>(bar->value()) / bar->maximum() : 0.0; }
 
-// The zoom a model asks for; a value of 0 or less would turn the map inside out or divide by zero.
-double UsableZoom(double zoom) { return zoom > 0.0 ? zoom : 1.0; }
+// A stored scroll position is a fraction of the bar; one outside 0 to 1 would put the bar's value
+// beyond its range (or beyond an int), one that is not a number leaves the default.
+double UsableFraction(double fraction, double otherwise) {
+    return std::isnan(fraction) ? otherwise : std::clamp(fraction, 0.0, 1.0);
+}
 
 }  // namespace
+
+double MapWidget::UsableZoom(double zoom) {
+    // 0 or less would turn the map inside out or divide by zero.
+    if (!(zoom > 0.0)) return 1.0;
+    return std::min(zoom, kLargestZoom);
+}
 
 double MapWidget::FillZoom() const {
     return std::clamp(std::max(glg_->width() / 800.0, glg_->height() / 400.0), kMinZoom, kMaxZoom);
@@ -69,6 +78,8 @@ void MapWidget::RestoreView() {
     if (!root) return;
     root->mapZoom = std::max(UsableZoom(root->mapZoom), FillZoom());
     scaleValue_->d = root->mapZoom;
+    root->mapScrollX = UsableFraction(root->mapScrollX, 0.0);
+    root->mapScrollY = UsableFraction(root->mapScrollY, 1.0);
     hScrollValue_->d = root->mapScrollX;
     vScrollValue_->d = root->mapScrollY;
     {
@@ -83,7 +94,8 @@ void MapWidget::ScrollToCenter(double cx, double cy) {
     const double s = scaleValue_->d;
     const double w = glg_->width(), h = glg_->height();
     const double xd = -xPanDist_->d, yd = yPanDist_->d;
-    auto limit = [](double f) { return f < 0.001 ? 0.0 : f > 0.999 ? 1.0 : f; };
+    // Not a number (a position the kit could not place) counts as the near end.
+    auto limit = [](double f) { return !(f >= 0.001) ? 0.0 : f > 0.999 ? 1.0 : f; };
     if (xd != 0.0) {
         const double f = limit((cx - (w / s) / 2.0) / xd);
         hBar_->setValue(static_cast<int>(hBar_->maximum() * f));

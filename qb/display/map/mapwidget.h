@@ -81,6 +81,12 @@ public:
     void UpdatePanRange();
     // The least zoom at which the 800 x 400 map covers the whole page (no empty page beside it).
     double FillZoom() const;
+    // The largest zoom the view shows: the whole map then is as wide as Qt's largest widget, and its
+    // scroll range and pixel positions stay within what an int and the painter hold.
+    static constexpr double kLargestZoom = 16777215.0 / 800.0;
+    // The zoom a model, a view or the options ask for as the view can show it: 0 or less, and a
+    // value that is not a number, as 1, anything larger than the largest zoom as the largest.
+    static double UsableZoom(double zoom);
     void UpdateScrollRanges();
     void ScrollToCenter(double cx, double cy);
     // Top-left (left, top) and bottom-right (right, bottom) in map units.

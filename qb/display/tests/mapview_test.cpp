@@ -95,6 +95,8 @@ private slots:
     void zoomToNodesWithoutSelectionShowsTheNorthWest();
     void firstShowFillsThePageAndLabelsStayInside();
     void zoomAndScrollSurviveSaveAndReload();
+    void oddZoomAndScrollOfAModelAreShownInRange_data();
+    void oddZoomAndScrollOfAModelAreShownInRange();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
     void arcLineSelectionFollowsFilterAndFlow_data();
@@ -440,6 +442,63 @@ void MapViewTest::zoomAndScrollSurviveSaveAndReload() {
     map_->needZoom = true;
     map_->refresh();
     QCOMPARE(map_->horizontalBar()->maximum(), 800);
+}
+
+void MapViewTest::oddZoomAndScrollOfAModelAreShownInRange_data() {
+    QTest::addColumn<QByteArray>("zoom");
+    QTest::addColumn<QByteArray>("scroll");
+    QTest::addColumn<double>("shownZoom");
+    QTest::addColumn<double>("scrollX");
+    QTest::addColumn<double>("scrollY");
+    const double largest = MapWidget::kLargestZoom;
+    // Zooms below the page's fill zoom (1 here) are raised to it; the scroll fractions are held to
+    // 0 to 1, and a fraction that is not a number is the north-west corner's.
+    QTest::newRow("infinite") << QByteArray("inf") << QByteArray("0.5") << largest << 0.5 << 0.5;
+    QTest::newRow("huge") << QByteArray("1e300") << QByteArray("1e300") << largest << 1.0 << 1.0;
+    QTest::newRow("just beyond") << QByteArray("3e6") << QByteArray("-1e300") << largest << 0.0 << 0.0;
+    QTest::newRow("not a number") << QByteArray("nan") << QByteArray("nan") << 1.0 << 0.0 << 1.0;
+    QTest::newRow("tiny") << QByteArray("1e-300") << QByteArray("-inf") << 1.0 << 0.0 << 0.0;
+    QTest::newRow("negative") << QByteArray("-4") << QByteArray("inf") << 1.0 << 1.0 << 1.0;
+    QTest::newRow("largest kept") << QByteArray::number(largest, 'g', 17) << QByteArray("0.25") << largest << 0.25
+                                  << 0.25;
+}
+
+// A model file can hold any zoom and scroll position: the view shows them within what its scroll
+// bars and painter hold, and the model keeps what is shown.
+void MapViewTest::oddZoomAndScrollOfAModelAreShownInRange() {
+    QFETCH(QByteArray, zoom);
+    QFETCH(QByteArray, scroll);
+    QFETCH(double, shownZoom);
+    QFETCH(double, scrollX);
+    QFETCH(double, scrollY);
+    const QString path = dir_.path() + "/odd.sym";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kModel);
+        f.write(kBlocks);
+        f.write("addroot <mapZoom> " + zoom + " <mapScrollX> " + scroll + " <mapScrollY> " + scroll + "\n");
+    }
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+    Root* root = CurrentModelRoot();
+    display_->setGraph(root->topGraph);
+    map_->needRebuild = map_->needViewRestore = map_->needZoom = true;
+    map_->refresh();
+    map_->refresh();
+    QCOMPARE(root->mapZoom, shownZoom);
+    QCOMPARE(root->mapScrollX, scrollX);
+    QCOMPARE(root->mapScrollY, scrollY);
+    const QScrollBar* h = map_->horizontalBar();
+    const QScrollBar* v = map_->verticalBar();
+    QCOMPARE(h->maximum(), static_cast<int>(shownZoom * 800));
+    QCOMPARE(v->maximum(), static_cast<int>(shownZoom * 400));
+    QVERIFY(h->value() >= 0 && h->value() <= h->maximum());
+    QVERIFY(v->value() >= 0 && v->value() <= v->maximum());
+    QCOMPARE(h->value(), static_cast<int>(h->maximum() * scrollX));
+    // The page is drawn, the symbols where the zoom puts them.
+    map_->glgWidget()->repaint();
+    const QPoint at = pixelOf(symbol("B1"));
+    QVERIFY(std::abs(at.x()) < 2147483647 / 2);
 }
 
 void MapViewTest::draggingWritesCoordinatesAndAnnouncesAtRelease() {

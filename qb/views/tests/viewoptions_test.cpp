@@ -35,6 +35,7 @@
 #include "views/viewoptions.h"
 #include "views/views.h"
 #include "console/tests/filesizelimit.h"
+#include "display/map/mapwidget.h"
 
 using namespace viewtest;
 
@@ -146,6 +147,19 @@ private slots:
             d->zoomED->setText(QStringLiteral("1.25"));
             QTest::mouseClick(d->applyPB, Qt::LeftButton);
             QCOMPARE(root->mapZoom, 1.25);
+            // Beyond what the map can show: stored, and shown in the edit, as the largest zoom.
+            for (const char* text : {"1e300", "inf", "3e6"}) {
+                d->zoomED->setText(QString::fromLatin1(text));
+                QTest::mouseClick(d->applyPB, Qt::LeftButton);
+                QCOMPARE(root->mapZoom, MapWidget::kLargestZoom);
+                QCOMPARE(d->zoomED->text(), QString::number(MapWidget::kLargestZoom, 'g', 6));
+                root->mapZoom = 1.25;
+            }
+            // A tiny zoom is kept as typed: the map raises it to fill its page when it shows it.
+            d->zoomED->setText(QStringLiteral("1e-300"));
+            QTest::mouseClick(d->applyPB, Qt::LeftButton);
+            QCOMPARE(root->mapZoom, 1e-300);
+            root->mapZoom = 1.25;
 
             // A week number before the year is refused; after it, accepted.
             d->tabWidget->setCurrentWidget(d->displayPage);
