@@ -354,8 +354,8 @@ void GDisplayWidget::updateScrollBars() {
 void GDisplayWidget::slotHorizontalScrollbarChanged(int v) {
     hScrollValue_ = v;
     const int32_t old = view_.originX;
-    view_.originX = static_cast<int32_t>(v / view_.scale);
-    if (!autoScrolling_) markX_ = static_cast<int32_t>(static_cast<double>(markX_) + view_.originX - old);
+    view_.originX = GdClampToInt(v / view_.scale);
+    if (!autoScrolling_) markX_ = GdClampToInt(static_cast<double>(markX_) + view_.originX - old);
     // Node boxes do not depend on the origin: a scroll step measures no label again.
     updateView();
 }
@@ -363,8 +363,8 @@ void GDisplayWidget::slotHorizontalScrollbarChanged(int v) {
 void GDisplayWidget::slotVerticalScrollbarChanged(int v) {
     vScrollValue_ = v;
     const int32_t old = view_.originY;
-    view_.originY = static_cast<int32_t>(v / view_.scale);
-    if (!autoScrolling_) markY_ = static_cast<int32_t>(static_cast<double>(markY_) + view_.originY - old);
+    view_.originY = GdClampToInt(v / view_.scale);
+    if (!autoScrolling_) markY_ = GdClampToInt(static_cast<double>(markY_) + view_.originY - old);
     updateView();
 }
 
@@ -647,15 +647,17 @@ void GDisplayWidget::drawOverlays(QPainter& p) {
         }
         if (!outlines.empty()) p.drawRects(outlines.data(), static_cast<int>(outlines.size()));
     } else if (dragging_ && interactionMode == 3) {
-        const int32_t dx = static_cast<int32_t>((view_.band[2] - view_.band[0]) / view_.scale);
-        const int32_t dy = static_cast<int32_t>((view_.band[3] - view_.band[1]) / view_.scale);
+        // World distances: at a small scale a few pixels are more than an int holds.
+        const double dx = std::trunc((view_.band[2] - view_.band[0]) / view_.scale);
+        const double dy = std::trunc((view_.band[3] - view_.band[1]) / view_.scale);
         std::vector<QRect> outlines;
         outlines.reserve(draggedNodes_.size());
         for (Node* n : draggedNodes_) {
             int32_t w, h;
             GdNodeScreenBox(view_, n, &w, &h);
-            const QRect box(GdWorldToPixelX(view_, static_cast<double>(n->x) + dx),
-                            GdWorldToPixelY(view_, static_cast<double>(n->y) + dy), w, h);
+            // Where the release puts the node.
+            const QRect box(GdWorldToPixelX(view_, GdClampToInt(n->x + dx)), GdWorldToPixelY(view_, GdClampToInt(n->y + dy)),
+                            w, h);
             if (box.right() + 1 >= 0 && box.bottom() + 1 >= 0 && box.left() <= width() && box.top() <= height())
                 outlines.push_back(box);
         }
@@ -1228,8 +1230,8 @@ void GDisplayWidget::startPan(QMouseEvent* e) {
     syncSize();
     if (view_.graph != nullptr) {
         GdView wide = view_;
-        wide.originX = std::max(0, static_cast<int32_t>(view_.originX - 1256 / view_.scale));
-        wide.originY = std::max(0, static_cast<int32_t>(view_.originY - 1256 / view_.scale));
+        wide.originX = std::max(0, GdClampToInt(view_.originX - 1256 / view_.scale));
+        wide.originY = std::max(0, GdClampToInt(view_.originY - 1256 / view_.scale));
         wide.width += 2512, wide.height += 2512;
         for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
             if (GdNodeOnScreen(wide, n)) GdPushPicked(&view_.pickedNodes, &n->base);
@@ -1265,7 +1267,7 @@ void GDisplayWidget::panTo(QMouseEvent* e, bool apply) {
             value = std::max(value, 0);
         }
         // Both origins change before the one repaint of the pan.
-        if (apply) (horizontal ? view_.originX : view_.originY) = static_cast<int32_t>(value / view_.scale);
+        if (apply) (horizontal ? view_.originX : view_.originY) = GdClampToInt(value / view_.scale);
         return value;
     };
     hv = axis(hScrollBar_, view_.originX, dx, true);
@@ -1476,8 +1478,10 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     if (rubberArcFrom_ == nullptr) {
         if (dragging_) {
-            const int32_t dx = static_cast<int32_t>((view_.band[2] - view_.band[0]) / view_.scale);
-            const int32_t dy = static_cast<int32_t>((view_.band[3] - view_.band[1]) / view_.scale);
+            // In doubles: at a small scale the pointer's few pixels are more world units than an int
+            // holds, and a node moved by them stays at the world's edge.
+            const double dx = std::trunc((view_.band[2] - view_.band[0]) / view_.scale);
+            const double dy = std::trunc((view_.band[3] - view_.band[1]) / view_.scale);
             const bool moved = dx != 0 || dy != 0;
             for (Node* n : draggedNodes_) {
                 bool inGraph = false;
@@ -1489,8 +1493,8 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
                     for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&view_, a);
                 };
                 if (moved) damage();
-                n->x += dx;
-                n->y += dy;
+                n->x = GdClampToInt(n->x + dx);
+                n->y = GdClampToInt(n->y + dy);
                 GdComputeNodeGeometry(&view_, n);
                 if (moved) damage();
             }
@@ -1644,8 +1648,8 @@ void GDisplayWidget::createNode(int32_t wx, int32_t wy, int32_t classId) {
     GdComputeNodeGeometry(&view_, node);
     int32_t w, h;
     GdNodeBox(node, &w, &h);
-    node->x = std::max(0, static_cast<int32_t>(wx - w / view_.scale * 0.5));
-    node->y = std::max(0, static_cast<int32_t>(wy - h / view_.scale * 0.5));
+    node->x = std::max(0, GdClampToInt(wx - w / view_.scale * 0.5));
+    node->y = std::max(0, GdClampToInt(wy - h / view_.scale * 0.5));
     showRootGraph();
     GdDamageVisibleNode(&view_, node);
     updateDamageRect();

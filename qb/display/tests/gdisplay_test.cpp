@@ -67,6 +67,7 @@ private slots:
     void bandAndClickSelection();
     void hoverShowsTheNodeText();
     void shiftDragMovesTheSelection();
+    void dragAtATinyScaleStopsAtTheWorldEdge();
     void releaseWithoutMovementChangesNothing();
     void gestureEndMovesTheInsertionMark_data();
     void gestureEndMovesTheInsertionMark();
@@ -395,6 +396,47 @@ void DisplayWidgetTest::shiftDragMovesTheSelection() {
     QCOMPARE(d->y - 100, dy);
     QVERIFY(IsDocumentModified());
     QCOMPARE(interactionMode, 0);
+}
+
+// A model can store a scale far below what a fit gives (the reader takes down to about 1e-8): a
+// drag across the page is then more world units than an int holds. A block, which the drag lets
+// leave the world, stops at the world's edge on the side it was dragged to; a pan there stays at
+// the left and top edge.
+void DisplayWidgetTest::dragAtATinyScaleStopsAtTheWorldEdge() {
+    const QString tiny = dir_.path() + "/tiny.sym";
+    {
+        QFile out(tiny);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("addperiod <name> \"P1\"\n"
+                  "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
+                  "addnode <type> \"Demand\" <name> \"D1\" <x> 100000000 <y> 100000000\n"
+                  "addnodetoset \"B1\" \"S1\"\n"
+                  "blockset \"B1\"\n"
+                  "addnode <type> \"Block\" <name> \"B1\" <x> 100 <y> 100\n"
+                  "addroot <scale> 1e-7\n");
+    }
+    load(tiny);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    RestoreViewFromModel();
+    QCOMPARE(w_->scale(), 1e-7);
+    Node* b = node("B1");
+    QVERIFY(b);
+    GdSetFlags(&b->base, ObjFlagSelected, 0);
+    w_->repaint();
+    // B1 is drawn at the top-left corner at this scale, D1 ten pixels further.
+    QTest::mousePress(w_, Qt::LeftButton, Qt::ShiftModifier, QPoint(1, 1));
+    QCOMPARE(interactionMode, 3);
+    QCOMPARE(static_cast<int>(w_->draggedNodes().size()), 1);
+    QTest::mouseMove(w_, QPoint(301, 251));
+    w_->repaint();
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::ShiftModifier, QPoint(301, 251));
+    QVERIFY2(b->x > 2000000000 && b->y > 2000000000, qPrintable(QStringLiteral("%1 %2").arg(b->x).arg(b->y)));
+    QCOMPARE(interactionMode, 0);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(200, 150));
+    QCOMPARE(interactionMode, 5);
+    QTest::mouseMove(w_, QPoint(150, 120));
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 120));
+    QVERIFY(w_->originX() >= 0 && w_->originY() >= 0);
 }
 
 void DisplayWidgetTest::releaseWithoutMovementChangesNothing() {
