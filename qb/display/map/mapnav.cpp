@@ -94,8 +94,7 @@ void MapWidget::ScrollToCenter(double cx, double cy) {
     const double s = scaleValue_->d;
     const double w = glg_->width(), h = glg_->height();
     const double xd = -xPanDist_->d, yd = yPanDist_->d;
-    // Not a number (a position the kit could not place) counts as the near end.
-    auto limit = [](double f) { return !(f >= 0.001) ? 0.0 : f > 0.999 ? 1.0 : f; };
+    auto limit = [](double f) { return f < 0.001 ? 0.0 : f > 0.999 ? 1.0 : f; };
     if (xd != 0.0) {
         const double f = limit((cx - (w / s) / 2.0) / xd);
         hBar_->setValue(static_cast<int>(hBar_->maximum() * f));
