@@ -20,6 +20,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
 #include "engine/startup.h"
 #include "solver/matgen.h"
 
@@ -97,6 +98,7 @@ private slots:
     void zoomAndScrollSurviveSaveAndReload();
     void oddZoomAndScrollOfAModelAreShownInRange_data();
     void oddZoomAndScrollOfAModelAreShownInRange();
+    void oddZoomOfASavedViewIsShownInRange();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
     void arcLineSelectionFollowsFilterAndFlow_data();
@@ -499,6 +501,34 @@ void MapViewTest::oddZoomAndScrollOfAModelAreShownInRange() {
     map_->glgWidget()->repaint();
     const QPoint at = pixelOf(symbol("B1"));
     QVERIFY(std::abs(at.x()) < 2147483647 / 2);
+}
+
+// A saved view hands its zoom and scroll position to the model when it is shown: an infinite zoom
+// and a scroll position far beyond the end are shown as the largest zoom at the far end.
+void MapViewTest::oddZoomOfASavedViewIsShownInRange() {
+    const QString path = dir_.path() + "/oddview.sym";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kModel);
+        f.write(kBlocks);
+        f.write("addview <name> \"Far\" <x> 0 <y> 0 <scale> 0.5 <mapZoom> inf <mapScrollX> 1e300 <mapScrollY> -1e300\n");
+    }
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+    Root* root = CurrentModelRoot();
+    display_->setGraph(root->topGraph);
+    map_->needRebuild = map_->needViewRestore = map_->needZoom = true;
+    map_->refresh();
+    View* far = FindViewByName(root, "Far");
+    QVERIFY(far);
+    AssignViewToCurrent(root, far);
+    map_->refresh();
+    QCOMPARE(root->mapZoom, MapWidget::kLargestZoom);
+    QCOMPARE(root->mapScrollX, 1.0);
+    QCOMPARE(root->mapScrollY, 0.0);
+    QCOMPARE(map_->horizontalBar()->maximum(), static_cast<int>(MapWidget::kLargestZoom * 800));
+    QCOMPARE(map_->horizontalBar()->value(), map_->horizontalBar()->maximum());
+    QCOMPARE(map_->verticalBar()->value(), map_->verticalBar()->maximum());
 }
 
 void MapViewTest::draggingWritesCoordinatesAndAnnouncesAtRelease() {
