@@ -44,6 +44,9 @@ int interactionMode = 0;
 
 namespace {
 
+// The smallest scale a zoom by click goes to.
+constexpr double kSmallestScale = 1e-8;
+
 GDisplayWidget* g_display = nullptr;
 QPainter* g_painter = nullptr;
 
@@ -1205,6 +1208,9 @@ void GDisplayWidget::zoomAtClick(QMouseEvent* e) {
     const double wx = GdPixelToWorldX(view_, static_cast<int>(e->position().x()));
     const double wy = GdPixelToWorldY(view_, static_cast<int>(e->position().y()));
     double s = view_.scale * (interactionMode == 8 ? 1.2 : 0.8);
+    // The model file keeps no smaller scale (its reader reads numbers below 1e-8 as 0 and then
+    // refuses the scale), and the whole world is a few pixels wide long before.
+    if (s < kSmallestScale) return;
     double ox = wx - width() / (2 * s), oy = wy - height() / (2 * s);
     if (ox >= 0 && oy >= 0) {
         if (width() / s + ox > 2147481599.0 || height() / s + oy > 2147481599.0) return;

@@ -756,6 +756,27 @@ void DisplayWidgetTest::zoomRefusedAtTheWorldEdge() {
     QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(450, 150));
     QCOMPARE(w_->scale(), 1.0);
     QCOMPARE(w_->originX(), 2147481000);
+    // Zooming out stops at the smallest scale the model file keeps, so a save and a load give the
+    // view back instead of a refused scale.
+    w_->setOriginX(0);
+    double small = 1.1e-8;
+    w_->setScale(small);
+    CurrentModelRoot()->scale = small;
+    interactionMode = 9;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    QCOMPARE(w_->scale(), 1.1e-8);
+    QCOMPARE(CurrentModelRoot()->scale, 1.1e-8);
+    interactionMode = 0;
+    const QString saved = dir_.path() + "/small.sym";
+    QCOMPARE(Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+    load(saved);
+    QVERIFY(std::abs(CurrentModelRoot()->scale - 1.1e-8) < 1e-13);
+    // Above it, zooming out goes on.
+    double larger = 2e-8;
+    w_->setScale(larger);
+    interactionMode = 9;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    QCOMPARE(w_->scale(), 2e-8 * 0.8);
     interactionMode = 0;
 }
 
