@@ -275,7 +275,10 @@ void MapWidget::handleRelease(const DrawTraceEvent& e, drawing::Object* picked) 
     Root* root = CurrentModelRoot();
     auto zoomBy = [&](bool in) {
         if (!root) return;
-        root->mapZoom = std::clamp(in ? root->mapZoom * kZoomStep : root->mapZoom / kZoomStep, 0.5, 55.0);
+        // The tools zoom within 0.5 to 55; a zoom beyond that range (a model's or the options') is
+        // never taken back to it by a step the other way: zoom in then leaves the zoom as it is.
+        const double z = root->mapZoom;
+        root->mapZoom = in ? std::min(z * kZoomStep, std::max(z, 55.0)) : std::max(z / kZoomStep, std::min(z, 0.5));
         needZoom = true;
         refresh();
     };

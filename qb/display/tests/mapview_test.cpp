@@ -700,6 +700,20 @@ void MapViewTest::hoverAndZoomTools() {
     // No further than the zoom at which the map covers the page: 1 at 800 x 400 pixels.
     QCOMPARE(root->mapZoom, 1.0);
     QCOMPARE(map_->interactionMode(), 12);
+    // Above the tools' largest zoom (55), as a model or the options may set it: zoom in leaves it,
+    // zoom out takes one step out, not a jump back to 55.
+    for (int tool : {11, 12}) {
+        root->mapZoom = 100.0;
+        map_->needZoom = true;
+        map_->refresh();
+        map_->setInteractionMode(tool);
+        QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
+        QCOMPARE(root->mapZoom, tool == 11 ? 100.0 : 100.0 / 1.15);
+        QCOMPARE(map_->horizontalBar()->maximum(), static_cast<int>(root->mapZoom * 800));
+    }
+    root->mapZoom = 1.0;
+    map_->needZoom = true;
+    map_->refresh();
     // Zoom to selection: a click on a block selects it and zooms to it; the tool is then done.
     map_->setInteractionMode(9);
     root->mapZoom = 1.0;
