@@ -318,6 +318,7 @@ void AlertsTable::openQueries(QueryKind kind)
     if (mapWidget)
         mapWidget->suspendRefresh(true);
     Root* root = CurrentModelRoot();
+    const BlockContextKeeper keeper(root);
     SaveViewAndSelection(root);
     SelectNodeAlone(node);
     QORBQtMainWindow* window = MainWindow();

@@ -71,6 +71,10 @@
 
 namespace {
 
+// What a generation or copy-back set aside of an "unblocksets" until its restore.
+KeptBlockContext g_keptByGeneration;
+int g_generationDepth = 0;
+
 // The ERP alert rows of a publish: every alert of the tree, visible or not, in tree order (the
 // customer key is the row's zone).
 void AlertRowsForPublish(const std::function<void(const AlertCsvValues& alert)>& row) {
@@ -317,8 +321,21 @@ int InitModelEngine()
     // A block opened by a record of a model file being loaded first has the positions the file gave
     // its members made relative to it.
     InstallLoadedBlockHook();
-    GenerationHooks().saveViewAndSelection = [] { SaveViewAndSelection(CurrentModelRoot()); };
-    GenerationHooks().restoreViewAndSelection = [] { RestoreViewAndSelection(CurrentModelRoot()); };
+    // Outside a scenario run (whose own save the generation leaves as it is) the slot an
+    // "unblocksets" filled waits out the generation's bracket for its "reblocksets".
+    // A bracket inside another (a KPI walk during a copy-back) leaves the slot to the outermost.
+    GenerationHooks().saveViewAndSelection = [] {
+        Root* root = CurrentModelRoot();
+        if (!CurrentScenarioRunFlags().running && g_generationDepth++ == 0) g_keptByGeneration = SetAsideBlockContext(root);
+        SaveViewAndSelection(root);
+    };
+    GenerationHooks().restoreViewAndSelection = [] {
+        Root* root = CurrentModelRoot();
+        RestoreViewAndSelection(root);
+        if (CurrentScenarioRunFlags().running || g_generationDepth == 0 || --g_generationDepth != 0) return;
+        if (g_keptByGeneration.root == root) PutBackBlockContext(g_keptByGeneration);
+        g_keptByGeneration = KeptBlockContext{};
+    };
     ViewHooks().isSavingModel = IsSavingModel;
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();

@@ -759,6 +759,18 @@ void DeleteSet(Root* root, Set* set) {
     if (held) LSClearRefs(LSTable(), set, 1);
 }
 
+void DetachSet(Root* root, Set* set) {
+    if (!root || !set) return;
+    UnlinkSet(root, set);
+    IndexRemove(root, set);
+}
+
+void AttachSet(Root* root, Set* set) {
+    if (!root || !set) return;
+    PushSet(root, set);
+    IndexInsert(root, set);
+}
+
 Set* RemakeLinkSet(Root* root, const char* name) {
     if (!root || !name) return nullptr;
     if (Set* old = FindSetByName(root, name, AnySetKind)) {

@@ -89,6 +89,11 @@ void DeleteSet(Root* root, Set* set);
 // name (a block's set, a structural set a user or a model file named so) is left alone and the result
 // is null: deleting it would lose the block's own data at the next save.
 Set* RemakeLinkSet(Root* root, const char* name);
+// Takes the set out of the root's set list and name index, members and all, so that no lookup or
+// walk of the root finds it until AttachSet links it back; a set of the name made meanwhile must
+// be gone again by then.
+void DetachSet(Root* root, Set* set);
+void AttachSet(Root* root, Set* set);
 // Why RemakeLinkSet (or a lookup of such a set) found the name taken, for the user.
 std::string SetNameTakenText(const char* name);
 // True when a set of a kind other than LinkSet bears the name.

@@ -481,6 +481,37 @@ void RestoreViewAndSelection(Root* root) {
     if (clear != 0) ClearFlagsEverywhere(root, clear);
 }
 
+KeptBlockContext SetAsideBlockContext(Root* root) {
+    KeptBlockContext kept;
+    if (root == nullptr) return kept;
+    kept.root = root;
+    if ((kept.view = FindViewByName(root, LastViewName)) != nullptr) {
+        UnlinkLink(reinterpret_cast<LoadSave**>(&root->viewFirst), reinterpret_cast<LoadSave**>(&root->viewLast), Hdr(kept.view));
+        kept.view->base.base.base.prev = kept.view->base.base.base.next = nullptr;
+    }
+    if ((kept.selected = FindSetByName(root, kSelectedLastName, AnySetKind)) != nullptr) DetachSet(root, kept.selected);
+    if ((kept.marked = FindSetByName(root, kMarkedLastName, AnySetKind)) != nullptr) DetachSet(root, kept.marked);
+    return kept;
+}
+
+void PutBackBlockContext(KeptBlockContext& kept) {
+    Root* root = kept.root;
+    if (root != nullptr) {
+        if (kept.view != nullptr) {
+            if (View* left = FindViewByName(root, LastViewName)) DeleteView(root, left);
+            PushFrontLink(reinterpret_cast<LoadSave**>(&root->viewFirst), reinterpret_cast<LoadSave**>(&root->viewLast), Hdr(kept.view));
+        }
+        for (Set* set : {kept.selected, kept.marked}) {
+            if (set == nullptr) continue;
+            if (Set* left = FindSetByName(root, set->name, AnySetKind)) DeleteSet(root, left);
+            AttachSet(root, set);
+        }
+    }
+    kept = KeptBlockContext{};
+}
+
+bool HasBlockContext(Root* root) { return root != nullptr && FindViewByName(root, LastViewName) != nullptr; }
+
 void BeginDeferredBucketFlagClear() { g_deferredBucketClear.deferring = true; }
 
 void EndDeferredBucketFlagClear() { g_deferredBucketClear.deferring = false; }

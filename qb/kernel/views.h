@@ -111,6 +111,33 @@ void BeginDeferredBucketFlagClear();
 void EndDeferredBucketFlagClear();
 uint32_t TakeDeferredBucketFlags(Root* root);
 void ClearDeferredBucketFlags();
+// The slot an "unblocksets" filled, set aside while an operation of the system's own (a save, a
+// solve, an import) brackets its work with the pair above: that bracket fills and empties the same
+// slot, and the "reblocksets" that follows must still find what its "unblocksets" kept.
+struct KeptBlockContext {
+    Root* root = nullptr;
+    View* view = nullptr;
+    Set* selected = nullptr;
+    Set* marked = nullptr;
+};
+// Takes "_viewLast_", "_selectedLast_" and "_markedLast_" out of the root (none there: nothing kept).
+KeptBlockContext SetAsideBlockContext(Root* root);
+// Puts back what SetAsideBlockContext took, after the bracket's restore; a slot of the same names
+// the bracket left behind is its own and goes first. Empties kept.
+void PutBackBlockContext(KeptBlockContext& kept);
+// True when "reblocksets" has something to restore: "_viewLast_" is there.
+bool HasBlockContext(Root* root);
+// Sets the slot aside for the life of one bracket inside a function.
+class BlockContextKeeper {
+public:
+    explicit BlockContextKeeper(Root* root) : kept_(SetAsideBlockContext(root)) {}
+    ~BlockContextKeeper() { PutBackBlockContext(kept_); }
+    BlockContextKeeper(const BlockContextKeeper&) = delete;
+    BlockContextKeeper& operator=(const BlockContextKeeper&) = delete;
+
+private:
+    KeptBlockContext kept_;
+};
 // The names the command files use for the same pair.
 inline void SaveBlockContext(Root* root) { SaveViewAndSelection(root); }
 inline void RestoreBlockContext(Root* root) { RestoreViewAndSelection(root); }

@@ -553,6 +553,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
         }
     }
     SwitchRoot(main);
+    const BlockContextKeeper keeper(main);
     if (main != nullptr) SaveViewAndSelection(main);
     ReblockAll();
     const QString modelPath = GetModelPath();
@@ -699,6 +700,7 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     LogPrintf("ExportMgt: installNewRootCur");
     SwitchRoot(main);
     LogPrintf("ExportMgt: save blockcontext");
+    const BlockContextKeeper keeper(main);
     if (main != nullptr) SaveViewAndSelection(main);
     LogPrintf("ExportMgt: InitOutputTuple");
     ResetOutputWriteStatus();

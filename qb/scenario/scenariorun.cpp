@@ -42,9 +42,15 @@ void SuspendDisplay(bool suspend) {
         scen::ScenarioHooks().suspendDisplay(suspend);
 }
 
+// What a run set aside of an "unblocksets" until its end.
+KeptBlockContext g_keptByRun;
+
 // The view and selection put back and the display's painting resumed (run steps 9 to 12).
 void RestoreAndResume() {
     RestoreViewAndSelection(CurrentModelRoot());
+    // A run whose scripts or files loaded another model has nothing of this one to put back.
+    if (g_keptByRun.root == CurrentModelRoot()) PutBackBlockContext(g_keptByRun);
+    g_keptByRun = KeptBlockContext{};
     SuspendDisplay(false);
 }
 
@@ -422,6 +428,8 @@ int RunScenario(RiskManager* risk, const QString& name) {
     if (!risk->loadScenarioReports(scenario)) return EndRun(risk, name, kRunReportsFailed);
     // 7.
     SuspendDisplay(true);
+    // The run's context fills the slot of an "unblocksets", which keeps its own until the run ends.
+    g_keptByRun = SetAsideBlockContext(CurrentModelRoot());
     SaveViewAndSelection(CurrentModelRoot());
     // 8.-10.
     risk->applyScenarioFindReplace(name, 0);

@@ -292,7 +292,14 @@ int ExecReblockSets(int argc, char** argv) {
         ConsoleSay("%s: no model is loaded; no block is closed.\n", argv[0]);
         return CommandFailure();
     }
+    // Without an "unblocksets" before it there is no view to close blocks by: the selection and
+    // marks are still cleared, but the command closed nothing and says so.
+    const bool nothingToClose = !HasBlockContext(root);
     SymReblockSets(root, argc, argv);
+    if (nothingToClose) {
+        ConsoleSay("%s: no blocks were opened by \"unblocksets\"; no block is closed.\n", argv[0]);
+        return CommandFailure();
+    }
     return 1;
 }
 

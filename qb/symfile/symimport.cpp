@@ -131,6 +131,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved
     // view closes them again (and so joins the new arcs to the blocks' borders).
     if (SymArcsCreated()) {
+        const BlockContextKeeper keeper(root);
         SaveBlockContext(root);
         {
             ViewDisplayDetached detached;

@@ -386,6 +386,11 @@ void UpdateModelCosts(bool update) {
         &walk);
 }
 
+namespace {
+// What SaveProlog set aside of an "unblocksets" until SaveEpilog.
+KeptBlockContext g_keptBySave;
+}  // namespace
+
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     SetSaveInProgress(true);
     // The list belongs to this save only: sets of an earlier save may be gone.
@@ -399,6 +404,9 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     if (IsModelKind(GetFileKind())) {
         SetCurrentModelRoot(root);
         LogPrintf("SaveProlog: SaveBlockContext");
+        // The save's own context goes into the slot "unblocksets" fills; what an "unblocksets" kept
+        // there waits for its "reblocksets", so the save puts it back at its end.
+        g_keptBySave = SetAsideBlockContext(root);
         SaveBlockContext(root);
         ExpandedBlocks().clear();
         LogPrintf("SaveProlog: ReblockAll");
@@ -436,6 +444,8 @@ void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
     if (IsModelKind(GetFileKind())) {
         LogPrintf("SaveEpilog: calling RestoreBlockContext");
         RestoreBlockContext(root);
+        if (g_keptBySave.root == root) PutBackBlockContext(g_keptBySave);
+        g_keptBySave = KeptBlockContext{};
     }
     ExpandedBlocks().clear();
     // After the blocks are back as they were: closing them again is no change of the saved model.

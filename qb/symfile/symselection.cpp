@@ -270,6 +270,7 @@ bool SymSaveUserSettings(const char* fileName, bool compressed, int* errorNumber
         if (errorNumber != nullptr) *errorNumber = manager->errorNumber();
         return false;
     }
+    const BlockContextKeeper keeper(root);
     SaveBlockContext(root);
     StartCounters(root, 0);
     bool written = true;

@@ -176,4 +176,12 @@ solve unused
 grep -q 'changed from' unused.log && fail "unused set corrected: $(grep 'changed from' unused.log)"
 [ "$(grep '^addCAMdata "CAM2"' unused_out.sym | paste -sd' ')" = 'addCAMdata "CAM2" "1" "1" "P1" "1" "1" addCAMdata "CAM2" "1" "1" "P2" "1" "1"' ] ||
     fail "unused set's CAM data: $(grep addCAMdata unused_out.sym)"
+# ---- A save or a solve between "unblocksets A" and "reblocksets" leaves the pair's view to
+# "reblocksets": A is closed again, and the next solve rationalizes it.
+for between in "symsave $work/between.sym" solve; do
+    printf 'symloadfile kofn.sym\nunblocksets A\n%s\nreblocksets\nsolve\n' "$between" |
+        "$UI" -log "$work/between.log" >between.out 2>&1
+    [ "$(mipcost between)" = 165.00 ] || fail "after $between: MIP cost $(mipcost between)"
+    rm -f between.log
+done
 exit 0

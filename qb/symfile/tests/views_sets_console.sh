@@ -163,6 +163,44 @@ grep -q '^blockset "B2"' b.sym && grep -q '^blockset "B1"' b.sym || fail "blocks
 printf 'symsave %s\n' "$work/b2.sym" | ui -model "$work/b.sym" >/dev/null 2>&1
 diff <(stable_here b.sym) <(stable_here b2.sym) >&2 || fail "blocks reload differs"
 
+# ---- What runs between "unblocksets" and "reblocksets" (saves, a solve, an import that makes an
+# arc) uses the same saved view for its own opening of the blocks; the pair's view is still there
+# for "reblocksets", which closes both blocks again.
+cat >arc.imp <<'EOF'
+addarc <commodity> Steel <from> S1 <to> D1 <cost> 9
+EOF
+while IFS='|' read -r name between; do
+    rm -f t.log
+    printf 'unblocksets B2\n%b\nreblocksets\nimport %s\n' "$between" "$FIX/probe_closed.imp" |
+        ui -xrnflow -model "$FIX/blocks.sym" >out 2>err || fail "$name: the batch failed: $(clean out err | tail -3)"
+    [ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
+        fail "$name: reblocksets left the blocks open"
+done <<EOF
+save|symsave $work/between.sym
+two saves|symsave $work/between.sym\nsymsave $work/between2.sym
+solve|solve
+import|import $work/arc.imp
+EOF
+# A scenario run on the model as it is (no reload) also leaves the pair's view to "reblocksets".
+printf 'blockset Mine\n' >mine.imp
+rm -f t.log
+printf 'unblocksets Mine\nrunscenario Relining y\nreblocksets\nimport %s\n' "$work/mine.imp" |
+    ui -xrnflow -model "$TAV_TESTDATA_DIR/example-tree.sym" >out 2>err || fail "scenario run: the batch failed: $(clean out err | tail -3)"
+grep -q '^line 1 - warning: Set Mine is already blocked.' t.log || fail "scenario run: reblocksets left Mine open"
+# A save after the pair writes what a save of the model alone writes.
+printf 'symsave %s\n' "$work/alone.sym" | ui -model "$FIX/blocks.sym" >/dev/null 2>&1
+printf 'unblocksets B2\nsymsave %s\nreblocksets\nsymsave %s\n' "$work/between.sym" "$work/after.sym" |
+    ui -model "$FIX/blocks.sym" >/dev/null 2>&1
+diff <(stable_here alone.sym) <(stable_here after.sym) >&2 || fail "the save after the pair differs"
+# "reblocksets" with nothing saved by "unblocksets" (none before it, or its view taken by an earlier
+# "reblocksets") closes nothing and says so; the command fails, which ends a -xrnflow batch.
+for input in 'reblocksets\necho reached\n' 'unblocksets B2\nreblocksets\nreblocksets\necho reached\n'; do
+    ui_status "$input" -xrnflow -model "$FIX/blocks.sym" >o 2>e
+    [ "$rc" -ne 0 ] && ! grep -q reached o e || fail "reblocksets without a saved view succeeded: $input"
+    clean o e | grep -qF 'reblocksets: no blocks were opened by "unblocksets"; no block is closed.' ||
+        fail "no message: $(clean o e)"
+done
+
 # ---- A model with blocks closed two deep solves to its flat copy's cost and keeps its blocks.
 grep -v -e '^addnodetoset' -e '^blockset' "$FIX/blocks.sym" >flat.sym
 printf 'solve\n' | ui -model "$work/flat.sym" >flat.out 2>&1

@@ -21,6 +21,7 @@
 #include "kernel/naming.h"
 #include "kernel/records.h"
 #include "kernel/selection.h"
+#include "kernel/sets.h"
 #include "kernel/walkers.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/entrytips.h"
@@ -257,6 +258,7 @@ private slots:
     void entriesThatChangeTheFileMarkTheModel();
     void consoleCommandsThatChangeTheFileMarkTheModel_data();
     void consoleCommandsThatChangeTheFileMarkTheModel();
+    void fileSaveBetweenUnblockAndReblockKeepsTheBlocksToClose();
     void recentNodeTypesWaitForTheNodeDialog();
 
 private:
@@ -901,6 +903,35 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel()
         // Each command of the table changes the file.
         QVERIFY2(!same, "the command changed nothing");
         QVERIFY2(modified, "changed the file without marking the model modified");
+    });
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+// File > Save between "unblocksets" and "reblocksets" typed in the GUI session: the save closes
+// and reopens the blocks for its own writing, and "reblocksets" still closes the blocks the pair
+// opened.
+void GuiMenuTest::fileSaveBetweenUnblockAndReblockKeepsTheBlocksToClose()
+{
+    const QString folder = dir_.path() + "/unblock-save";
+    QVERIFY(CopyModelFolder(QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"), folder));
+    const QByteArray modelPath = (folder + "/blocks.sym").toUtf8();
+    RunGui([&](QORBQtMainWindow* w) {
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}), 1);
+        SwitchToMode(w, kGraphModeFlow);
+        Root* root = CurrentModelRoot();
+        RunCommandLine("unblocksets B2");
+        QVERIFY(!FindSetByName(root, "B1", BlockSet) && !FindSetByName(root, "B2", BlockSet));
+        QAction* save = EntryAt(w, QStringLiteral("File|Save"));
+        QVERIFY(save && save->isEnabled());
+        save->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY2(!IsDocumentModified(), "File > Save did not save");
+        // As the save left them: open.
+        QVERIFY(!FindSetByName(root, "B1", BlockSet) && !FindSetByName(root, "B2", BlockSet));
+        RunCommandLine("reblocksets");
+        QCoreApplication::processEvents();
+        QVERIFY2(FindSetByName(root, "B1", BlockSet) && FindSetByName(root, "B2", BlockSet),
+                 "reblocksets left the blocks open");
     });
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
