@@ -322,8 +322,8 @@ int InitModelEngine()
     // its members made relative to it.
     InstallLoadedBlockHook();
     // Outside a scenario run (whose own save the generation leaves as it is) the slot an
-    // "unblocksets" filled waits out the generation's bracket for its "reblocksets".
-    // A bracket inside another (a KPI walk during a copy-back) leaves the slot to the outermost.
+    // "unblocksets" filled waits out the generation's bracket for its "reblocksets"; a bracket
+    // inside another leaves that to the outermost.
     GenerationHooks().saveViewAndSelection = [] {
         Root* root = CurrentModelRoot();
         if (!CurrentScenarioRunFlags().running && g_generationDepth++ == 0) g_keptByGeneration = SetAsideBlockContext(root);
