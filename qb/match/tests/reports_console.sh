@@ -257,4 +257,14 @@ SYM
 printf 'symsave %s\n' "$work/new_out.sym" | ui -model new.sym >o 2>e
 grep -q '<name> "Fresh"' new_out.sym || fail "the node after \"new\" is missing"
 ! grep -q '<name> "Old"' new_out.sym || fail "the node before \"new\" survived"
+
+# A run or a CSV export between "unblocksets" and "reblocksets" opens the blocks for its walk in
+# the pair's saved view, which it leaves to "reblocksets": East is closed again.
+printf 'blockset East\n' >east.imp
+for op in 'applysmartgraphs out/pair.smart' 'exportsmartgraph sup.smt out/pair.csv'; do
+    rm -f t.log
+    printf 'loadsmartgraph sup\nunblocksets East\n%s\nreblocksets\nimport east.imp\n' "$op" |
+        ui -xrnflow -model model.sym >o 2>e || fail "$op between the pair: the batch failed: $(clean o e | tail -3)"
+    grep -q '^line 1 - warning: Set East is already blocked.' t.log || fail "$op: reblocksets left East open"
+done
 echo "reports_console: ok"
