@@ -18,6 +18,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
 #include "kernel/periods.h"
+#include "kernel/tagtable.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ void DeleteMatchChangeRecord(LoadSave* record, int32_t kind) {
     for (Bucket* b = MatchFirstBucket(record); b != nullptr; b = MatchNextBucket(b)) FreeVariantTexts(&b->base.base.base);
     PopFieldList();
     LSDeleteObj(LSTable(), record, nullptr);
+}
+
+bool MatchChangeRecordHasTag(LoadSave* record, const char* word) {
+    if (record == nullptr || word == nullptr) return false;
+    auto hasField = [word](int32_t classId) {
+        const FieldTable& table = ClassFieldTable(classId);
+        for (uint32_t k = 0; k < table.count; ++k)
+            if (table.rows[k].tag != 0 && table.rows[k].tag < static_cast<uint32_t>(SS_TAG_COUNT) &&
+                std::strcmp(SSTagNames[table.rows[k].tag], word) == 0) return true;
+        return false;
+    };
+    if (record->classId == ClassNode) return hasField(ClassWorking);
+    if (hasField(record->classId)) return true;
+    Bucket* first = MatchFirstBucket(record);
+    return first != nullptr && hasField(first->base.base.base.classId);
 }
 
 namespace {

@@ -21,6 +21,10 @@ LoadSave* CopyMatchChangeRecord(LoadSave* record);
 
 // Deletes a record made under the variant of the kind (FieldListKind), the variant's texts with it.
 void DeleteMatchChangeRecord(LoadSave* record, int32_t kind);
+// Whether the tag word names a field of the record's class under the current variant (Node taken
+// as Working), or of its first bucket's class: the tags a line of the record can set. A record still
+// labelled Node (about every node) has no per-period part; relabelled as Working, its bucket counts.
+bool MatchChangeRecordHasTag(LoadSave* record, const char* word);
 
 // Find queries. The caller links a new query into a list.
 MatchChange* CreateMatchChange(const char* name, int32_t classId);

@@ -161,16 +161,7 @@ bool UpdateKnowsTag(LoadSave* record, int32_t type, const char* word) {
     if (IsAttachNodeType(type))
         for (uint32_t tag : {Tag_commodity, Tag_outputcommodity, Tag_quantity, Tag_outputquantity, Tag_minParts, Tag_maxParts})
             if (std::strcmp(TagText(tag), word) == 0) return true;
-    auto hasField = [word](const LoadSave* r) {
-        if (r == nullptr) return false;
-        const int32_t cls = r->classId == ClassNode ? ClassWorking : r->classId;
-        const FieldTable& table = ClassFieldTable(cls);
-        for (uint32_t k = 0; k < table.count; ++k)
-            if (table.rows[k].tag != 0 && std::strcmp(TagText(table.rows[k].tag), word) == 0) return true;
-        return false;
-    };
-    if (hasField(record)) return true;
-    return record != nullptr && record->classId != ClassNode && hasField(UpdateFirstBucket(record));
+    return MatchChangeRecordHasTag(record, word);
 }
 
 // A tag the update's type has no field for selects or changes nothing: a criterion mistyped would

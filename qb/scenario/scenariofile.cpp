@@ -195,6 +195,23 @@ void ReadRecordFields(LoadSave* record, int wordCount, char** words) {
     if (Bucket* b = QueryRecordFirstBucket(record)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
 }
 
+// A tag the query's record does not read sets nothing: a mistyped criterion would leave the query
+// matching every object of its type, a mistyped value would change none. Told as the other record
+// lines tell it; the rest of the line is kept.
+void WarnUnreadTags(LoadSave* record, int wordCount, char** words) {
+    if (record == nullptr) return;
+    QueryRecordAsWorking working(record);
+    for (int i = 1; i < wordCount; i += 2) {
+        const char* tag = words[i];
+        if (tag == nullptr || IsWordRead(i) || MatchChangeRecordHasTag(record, tag)) continue;
+        // The line's names, and the basis status and risk-cost flag written with a bucket's fields.
+        bool own = false;
+        for (uint32_t id : {Tag_eventName, Tag_matchChangeName, Tag_type, Tag_stat, Tag_riskCostChanged})
+            own = own || std::strcmp(tag, Tag(id)) == 0;
+        if (!own) SymLineMessageF(false, "Tag <%.349s> is not recognized.", tag);
+    }
+}
+
 // "addeventmatch" (change false) and "addeventchange" (change true) once the names are known.
 bool AddEventQuery(int wordCount, char** words, const char* eventName, const char* queryName, bool change) {
     char buffer[kSymValueBufferSize];
@@ -224,6 +241,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         DeleteMatchChangeRecord(query->changeRecord, FieldListChange);
         query->changeRecord = nullptr;
         ReadRecordFields(query->matchRecord, wordCount, words);
+        WarnUnreadTags(query->matchRecord, wordCount, words);
     } else {
         LoadSave* heldMatch = nullptr;
         for (MatchChange* held : event.findReplaceQueries())
@@ -241,6 +259,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         query = NewMatchChange(queryName, classId, heldMatch);
         if (query == nullptr) return true;
         ReadRecordFields(query->changeRecord, wordCount, words);
+        WarnUnreadTags(query->changeRecord, wordCount, words);
     }
     const scen::ValuePairs pairs = LinePairs(wordCount, words, change ? query->changeRecord : query->matchRecord);
     event.addFindReplaceQuery(query);

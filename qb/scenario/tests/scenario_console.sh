@@ -184,6 +184,26 @@ printf '' | ui -model "$work/unknown.sym" >/dev/null 2>&1 || true
 [ "$(grep -oE 'line [0-9]+ - (warning|error): .*' t.log | sort -u | wc -l)" -eq 1 ] ||
     fail "unknown event: $(grep ' - ' t.log)"
 grep -q 'line 1 - error: Reading stopped at command addeventmatch\.' t.log || fail "unknown event: $(cat t.log)"
+# A tag an event query's record does not read (a mistyped criterion or value) is told; the line's
+# other fields and the rest of the file are read.
+: >t.log
+cp "$MODEL" typo.sym
+cat >>typo.sym <<'END'
+addevent <eventName> "Typo" <eventType> "Planned"
+addeventmatch <eventName> "Typo" <matchChangeName> "T" <type> "Supply" <nmae> "S" <min> "2"
+addeventchange <eventName> "Typo" <matchChangeName> "T" <type> "Supply" <mxa> "0" <cost> "7"
+addscenario <scenarioName> "After"
+END
+printf 'symsave %s\n' "$work/typo2.sym" | ui -model "$work/typo.sym" >/dev/null 2>&1
+lines=$(wc -l <"$MODEL")
+printf 'line %d - warning: Tag <<nmae>> is not recognized.\nline %d - warning: Tag <<mxa>> is not recognized.\n' \
+    $((lines + 2)) $((lines + 3)) | diff - <(grep -oE 'line [0-9]+ - (warning|error): .*' t.log | sort -u) >&2 ||
+    fail "mistyped query tags: $(grep ' - ' t.log)"
+grep -q '^addeventmatch <eventName> "Typo" <matchChangeName> "T" <type> "Supply" .*<min> "2"' typo2.sym ||
+    fail "the match beside the mistyped tag: $(grep Typo typo2.sym)"
+grep -q '^addeventchange <eventName> "Typo" <matchChangeName> "T" <type> "Supply" .*<cost> "7"' typo2.sym ||
+    fail "the change beside the mistyped tag: $(grep Typo typo2.sym)"
+grep -q '^addscenario <scenarioName> "After"' typo2.sym || fail "the lines after the mistyped tags were not read"
 
 # The solve series: "generate" bounds demand by the root's "Demand 2"; a plain solve plans with the
 # baseline and says so in the root.

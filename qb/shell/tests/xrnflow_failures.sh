@@ -100,6 +100,9 @@ import oneunknown.imp|The import file ".*/oneunknown.imp" holds 1 line that is n
 addscenario <scenarioName> s <bogus> x|addscenario: warning: Tag <<bogus>> is not recognized.
 addevent <eventName> e <eventType> Planned <colour> red|addevent: warning: Tag <<colour>> is not recognized.
 addscenario <scenarioName> s\naddevent <eventName> e <eventType> Planned\naddeventperiodrangetoscenario <eventName> e <scenarioName> s <startPeriod> "Week 1" <bogus> 1|addeventperiodrangetoscenario: warning: Tag <<bogus>> is not recognized.
+addevent <eventName> e <eventType> Planned\naddeventmatch <eventName> e <matchChangeName> q <type> Supply <nmae> "Ore Mine"|addeventmatch: warning: Tag <<nmae>> is not recognized.
+addevent <eventName> e <eventType> Planned\naddeventmatch <eventName> e <matchChangeName> q <type> Supply <name> "Ore Mine"\naddeventchange <eventName> e <matchChangeName> q <type> Supply <mxa> 0|addeventchange: warning: Tag <<mxa>> is not recognized.
+addevent <eventName> e <eventType> Planned\naddeventmatch <eventName> e <matchChangeName> q <type> Node <nmae> "Ore Mine"|addeventmatch: warning: Tag <<nmae>> is not recognized.
 addscenario <scenarioName> s\naddscenarioview s nosuchview|Problems with addscenarioview with scenario s view nosuchview: the model holds no view of that name.
 addscenario <scenarioName> s\naddscenariosmart s nosuch|Problems with addscenariosmart with scenario s and report nosuch: no report query of that name is loaded.
 exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
@@ -130,7 +133,7 @@ EOF_CASES
 [ -z "$problems" ] || fail "$problems"
 
 # The same records given whole run to the end of a -xrnflow batch without a word.
-ui_status 'addcommodity <name> "Steel" <family> "F2"\naddroot <demandPlanName> "plan"\naddcurrency <currencyCode> EUR <currencyName> Euro <period> "Week 1" <conversionRate> 0.8\naddriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5\naddUom Box\naddUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1\ndeleteUomFromCommodity <commodityName> Steel <uom> Box\naddevent <eventName> e <eventType> Planned\naddscenario <scenarioName> s\naddeventtoscenario <eventName> e <scenarioName> s\necho reached\n' \
+ui_status 'addcommodity <name> "Steel" <family> "F2"\naddroot <demandPlanName> "plan"\naddcurrency <currencyCode> EUR <currencyName> Euro <period> "Week 1" <conversionRate> 0.8\naddriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5\naddUom Box\naddUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1\ndeleteUomFromCommodity <commodityName> Steel <uom> Box\naddevent <eventName> e <eventType> Planned\naddeventmatch <eventName> e <matchChangeName> q <type> Supply <name> "Ore Mine" <min> 1\naddeventchange <eventName> e <matchChangeName> q <type> Supply <max> 0 <period> "Week 1"\naddeventmatch <eventName> e <matchChangeName> n <type> Node <name> "Ore Mine"\naddscenario <scenarioName> s\naddeventtoscenario <eventName> e <scenarioName> s\necho reached\n' \
   -xrnflow -model "$M" >out 2>err
 [ "$rc" -eq 0 ] && grep -q reached err || fail "whole records under -xrnflow: status $rc: $(cat err)"
 grep -E 'warning:|error:|Problems with' out err && fail "whole records under -xrnflow were told as failing"
