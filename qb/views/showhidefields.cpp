@@ -596,13 +596,18 @@ void DismissShowHideFieldsDialog()
 
 void CloseShowHideFieldsDialog()
 {
-    if (QueryCustom* dialog = ShowHideHolder())
+    QueryCustom* dialog = ShowHideHolder();
+    if (dialog)
         dialog->close();
     // Also when the dialog was never opened: the marks a view or the saved display of the model
     // being replaced set would hide those fields in the next model, and its save would keep them.
+    // Those marks are the standard tables' only; the find, replace and select tables keep the marks
+    // they start with until the dialog, which marks every table, has been used.
     if (GraphModeManager::instance()->mode == kGraphModeReport || IsImportingFile())
         return;
     for (int kind : kVariants) {
+        if (!dialog && kind != FieldListStandard)
+            continue;
         UseFieldList(kind);
         FieldClassEntry* tables = CurrentFieldTables();
         for (int32_t cls = 0; tables && cls < ClassCount; ++cls)

@@ -20,6 +20,7 @@
 #include "dataeditor/querywindows.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/periodops.h"
@@ -132,7 +133,24 @@ private slots:
             QVERIFY(hidden(ClassSupplyBkt, "Max"));
             QVERIFY(hidden(ClassArcBkt, "Cost"));
 
+            // The find and replace tables keep the marks they start with (the Find and Replace
+            // window shows no identifier rows) while the dialog, which marks them all, is unused.
+            auto markInMatchTable = [](int32_t classId, const char* label, uint8_t mark) {
+                UseFieldList(FieldListMatch);
+                bool was = false;
+                if (FieldTable* table = CurrentFieldTables()[classId].table)
+                    for (uint32_t i = 0; i < table->count; ++i)
+                        if (table->rows[i].label && QByteArray(table->rows[i].label).startsWith(label)) {
+                            was = table->rows[i].hidden != 0;
+                            if (mark <= 1)
+                                table->rows[i].hidden = mark;
+                        }
+                UseStandardFieldList();
+                return was;
+            };
+            markInMatchTable(ClassSupply, "Integration ID", 1);
             QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QVERIFY(markInMatchTable(ClassSupply, "Integration ID", 2));
             QVERIFY(!hidden(ClassSupplyBkt, "Max"));
             QVERIFY(!hidden(ClassArcBkt, "Cost"));
             QVERIFY(hidden(ClassSupply, "Integration ID"));
