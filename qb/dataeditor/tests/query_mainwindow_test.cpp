@@ -1,18 +1,23 @@
 // The single-period query windows inside the main window: the baseline entries refresh them, applying a
-// view and Query > Close All Properties close them.
+// view and Query > Close All Properties close them, and deleting the blocks they show in Map mode
+// leaves the map no symbol of a deleted block.
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/querywindows.h"
+#include "display/gdcore.h"
+#include "display/map/mapwidget.h"
 #include "engine/startup.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -22,6 +27,8 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "dataeditor/tests/query_test_support.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 
 namespace {
@@ -103,6 +110,65 @@ private slots:
             QVERIFY(!(s->base.flags & ObjFlagShownInQuery));
             ran = true;
         });
+        QVERIFY(ran);
+    }
+
+    // A table window on the nodes inside a block closes when Edit > Delete > Selected Nodes and
+    // Arcs deletes the block's contents, and its closing rebuilds the map while the block is still
+    // in the graph: the block's symbol, gone at its announcement, must not come back for a block
+    // that is freed right after. Zoom To 100% then reads every symbol left.
+    void mapDeletionUnderATableWindowLeavesNoSymbolOfADeletedBlock()
+    {
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example-map.sym"}), 1);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        SetDialogRunner([](QDialog* dialog) {
+            dialog->show();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes"))
+                    b->click();
+            dialog->hide();
+        });
+        bool ran = false;
+        guitest::RunGui([&ran](QORBQtMainWindow* window) {
+            GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+            MapWidget* map = MapWidget::existing();
+            QVERIFY(map && map->isCurrentPage());
+            map->refresh();
+            QCOMPARE(map->blockSymbols().size(), size_t(3));
+            Root* root = CurrentModelRoot();
+            auto* mines = reinterpret_cast<Block*>(FindNodeByName(root->topGraph, "Mines", nullptr));
+            QVERIFY(mines && mines->graph);
+            Node* ore = FindNodeByName(mines->graph, "Ore Mine", nullptr);
+            Node* coke = FindNodeByName(mines->graph, "Coke Plant", nullptr);
+            QVERIFY(ore && coke);
+            QVERIFY(OpenTableQuery({reinterpret_cast<LoadSave*>(ore), reinterpret_cast<LoadSave*>(coke)}, 10, 10));
+            QAction* deleteAll = querytest::EntryNamed(window, "Delete", "&Selected Nodes and Arcs");
+            QVERIFY(deleteAll);
+            // All but "Steel Works" (the window closes with "Mines"), then that one too.
+            const char* kept[] = {"Steel Works", nullptr};
+            for (const char* keep : kept) {
+                for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+                    if (keep && n->name && QByteArray(n->name) == keep)
+                        GdSetFlags(&n->base, 0, ObjFlagSelected);
+                    else
+                        GdSetFlags(&n->base, ObjFlagSelected, 0);
+                QVERIFY(deleteAll->isEnabled());
+                deleteAll->trigger();
+                std::vector<const void*> nodes;
+                for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+                    nodes.push_back(n);
+                QCOMPARE(map->blockSymbols().size(), nodes.size());
+                for (MapSymbol* s : map->blockSymbols())
+                    QVERIFY(std::find(nodes.begin(), nodes.end(), s->modelObject) != nodes.end());
+                QCOMPARE(nodes.size(), size_t(keep ? 1 : 0));
+                window->zoom100Action->trigger();
+            }
+            QCOMPARE(CountOpenQueries(root), 0);
+            SetModelModified(false);
+            GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+            ran = true;
+        });
+        SetDialogRunner(nullptr);
         QVERIFY(ran);
     }
 };

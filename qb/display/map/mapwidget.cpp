@@ -183,6 +183,7 @@ MapWidget::MapWidget(QWidget* parent, const char* name) : QWidget(parent) {
     for (uint32_t c : kAddClasses) handlers_.push_back(RegisterChangeHandlerEx(c, CManAdd, nullptr, ChangeObjAdded, 0, 0, 1));
     for (uint32_t c : kAddClasses)
         handlers_.push_back(RegisterChangeHandlerEx(c, CManDelete, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1));
+    handlers_.push_back(RegisterChangeHandlerEx(ClassBlock, CManDeleted, nullptr, ChangeObjDeleted, 0, 0, 1));
     for (uint32_t c : kChangeClasses)
         handlers_.push_back(RegisterChangeHandlerEx(c, CManChange, nullptr, ChangeFieldChanged, 0, 0, 1));
 }
@@ -582,6 +583,17 @@ void MapWidget::CManDelete(void* object, void*, const ChangeEvent*) {
     else if (ObjIsA(o, ClassRoot)) view->DeleteRoot(reinterpret_cast<Root*>(o));
     else if (ObjIsA(o, ClassSet)) qDebug("TODO - MapWidget::DeleteSet");
     else qDebug("MapWidget::CManDelete - can't handle type %d", o->classId);
+}
+
+// A block stays in its graph from its announcement until it is gone: a rebuild in between (a query
+// table window on its contents closes as they are deleted, and rebuilds the map) gave it a symbol
+// anew, which must not outlive the block.
+void MapWidget::CManDeleted(void* object, void*, const ChangeEvent*) {
+    MapWidget* view = instance_;
+    auto* o = static_cast<LoadSave*>(object);
+    if (!view || !ObjIsA(o, ClassBlock)) return;
+    auto* block = reinterpret_cast<Block*>(o);
+    if (view->symbolOfBlock(block)) view->DeleteBlock(block);
 }
 
 void MapWidget::CManChange(void* object, void*, const ChangeEvent*) {

@@ -95,6 +95,7 @@ public:
     // Change handlers and what stands behind them.
     static void CManAdd(void* object, void* context, const struct ChangeEvent* event);
     static void CManDelete(void* object, void* context, const struct ChangeEvent* event);
+    static void CManDeleted(void* object, void* context, const struct ChangeEvent* event);
     static void CManChange(void* object, void* context, const struct ChangeEvent* event);
     void AddBlock(LoadSave* node);
     void AddArc(Arc* arc);

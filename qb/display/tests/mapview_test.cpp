@@ -837,7 +837,7 @@ void MapViewTest::teardownLeavesNoViewBehind() {
     delete stack_;
     stack_ = nullptr;
     QCOMPARE(MapWidget::existing(), nullptr);
-    QCOMPARE(ChangeHandlerCount(), handlers - 13);
+    QCOMPARE(ChangeHandlerCount(), handlers - 14);
     // A change after the teardown reaches no view.
     NotifyObjChanged(CurrentModelRoot(), ChangeFieldChanged, nullptr);
     SetMapViewHost(nullptr);
