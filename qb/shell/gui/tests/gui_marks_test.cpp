@@ -382,19 +382,21 @@ void GuiMarksTest::reportModeEntriesMarkTheModelOrTheReport()
     g_files.clear();
     guitest::MarkFindings found;
     int reached = 0;
+    const auto editEach = [&reached](const QList<QWidget*>& before) {
+        ++reached;
+        EditWindowsOpenedSince(before);
+    };
+    const auto tell = [&found] {
+        if (!found.marked.isEmpty())
+            qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    };
     RunGui([&](QORBQtMainWindow* w) {
         QVERIFY(OpenReportFixture(w, kGraphModeReport));
-        found = guitest::WalkEntriesForMarks(
-            w, g_reportModel, folder + "/A.sym", folder + "/B.sym", {kGraphModeReport},
-            [&reached](const QList<QWidget*>& before) {
-                ++reached;
-                EditWindowsOpenedSince(before);
-            },
-            {OpenReportFixture, SavedModelAndReport});
+        found = guitest::WalkEntriesForMarks(w, g_reportModel, folder + "/A.sym", folder + "/B.sym",
+                                             {kGraphModeReport}, editEach, {OpenReportFixture, SavedModelAndReport});
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
-    if (!found.marked.isEmpty())
-        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    tell();
     QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
     QVERIFY(reached > 10);
 
@@ -404,17 +406,11 @@ void GuiMarksTest::reportModeEntriesMarkTheModelOrTheReport()
         QVERIFY(OpenReportFixture(w, kGraphModeReport));
         const QList<guitest::MarkEntry> entries = TreeMenuEntries("report") + TreeMenuEntries("group");
         QVERIFY(entries.size() > 4);
-        found = guitest::WalkForMarks(
-            w, entries, folder + "/A.sym", folder + "/B.sym", {kGraphModeReport},
-            [&reached](const QList<QWidget*>& before) {
-                ++reached;
-                EditWindowsOpenedSince(before);
-            },
-            {OpenReportFixture, SavedModelAndReport});
+        found = guitest::WalkForMarks(w, entries, folder + "/A.sym", folder + "/B.sym", {kGraphModeReport},
+                                      editEach, {OpenReportFixture, SavedModelAndReport});
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     });
-    if (!found.marked.isEmpty())
-        qInfo("marked modified with nothing changed: %s", qPrintable(found.marked.join(QStringLiteral(", "))));
+    tell();
     QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
     QVERIFY(reached > 4);
 }
