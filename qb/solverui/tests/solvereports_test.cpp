@@ -54,6 +54,20 @@ void SolveOnce()
     PerformAppropriateSolveCB();
 }
 
+// Solves the model without risk costs, reporting by the basis given (0 cost, 2 profit), and opens
+// Solve > Report > Detailed...: the dialog when it is shown.
+CostReportDialog* SolvedDetailedReport(QORBQtMainWindow* w, int32_t reportBy)
+{
+    Root* root = CurrentModelRoot();
+    root->solve.reportBy = reportBy;
+    root->solve.riskCostModel = 0;
+    SolveOnce();
+    if (!Trigger(w, "Solve", "Report", "Detailed..."))
+        return nullptr;
+    CostReportDialog* d = ExistingCostReportDialog();
+    return d && d->isVisible() ? d : nullptr;
+}
+
 // Every bucket of the model forgets its LP positions, as after a load.
 void ForgetLpPositions()
 {
@@ -254,12 +268,8 @@ private slots:
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
-            root->solve.reportBy = 0;
-            root->solve.riskCostModel = 0;
-            SolveOnce();
-            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
-            CostReportDialog* d = ExistingCostReportDialog();
-            QVERIFY(d && d->isVisible());
+            CostReportDialog* d = SolvedDetailedReport(w, 0);
+            QVERIFY(d);
             QCOMPARE(d->windowTitle(), QStringLiteral("Detailed Report"));
             const char* header[] = {"Object Type", nullptr, "Real", "Real %", "Penalty", "Penalty %"};
             for (int c = 0; c < 6; ++c)
@@ -322,12 +332,8 @@ private slots:
                 root->solve.reportBy = 0;
             });
             QVERIFY(!marks.empty());
-            root->solve.reportBy = 2;
-            root->solve.riskCostModel = 0;
-            SolveOnce();
-            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
-            CostReportDialog* d = ExistingCostReportDialog();
-            QVERIFY(d && d->isVisible());
+            CostReportDialog* d = SolvedDetailedReport(w, 2);
+            QVERIFY(d);
             // The demand's line lies in the revenue section.
             int caption = -1, demand = -1, revenue = -1;
             for (int r = 0; r < d->grid->rowCount(); ++r) {
@@ -355,12 +361,8 @@ private slots:
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
-            root->solve.reportBy = 0;
-            root->solve.riskCostModel = 0;
-            SolveOnce();
-            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
-            CostReportDialog* d = ExistingCostReportDialog();
-            QVERIFY(d && d->isVisible());
+            CostReportDialog* d = SolvedDetailedReport(w, 0);
+            QVERIFY(d);
             root->arcCost = 0.0;
             root->demandCost = -10000.0;
             root->supplyCost = 9990.0;
