@@ -106,7 +106,11 @@ for model in kofn sd; do
       if [ "$model" = sd ]; then
         grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
       else
-        grep -q 'This solve failed' out && fail "MIP time limit $model, solved but failed: $(cat out)"
+        # Its last MIP solved, but a step after it (a status without a line of its own, the LP
+        # re-solve of the decisions) may still meet the clock: then the failure is the time's.
+        if grep -q 'This solve failed' out && ! grep -q -i 'out of time\|maximum time' t.log; then
+          fail "MIP time limit $model, solved but failed: $(cat out)"
+        fi
       fi ;;
     'MIP Solution Status: 107 ')
       grep -q 'a feasible solution exists and has been stored in the model.' out t.log ||
