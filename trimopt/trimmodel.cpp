@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -66,6 +67,14 @@ void exchangeSortAscending(std::vector<T> &values)
                 std::swap(values[i], values[j]);
         }
     }
+}
+
+// The shortest text that reads back as the same double.
+std::string exactText(double value)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
 }
 
 template <class T>
@@ -241,6 +250,14 @@ void TrimModel::readMachineLines(std::istream &in)
                    " has a name with a double quote or longer than 255 characters.");
             continue;
         }
+        // The import file names a machine's nodes by its name alone (M_name, grade_name_width):
+        // a namesake at another mill would take over the first one's nodes, its capacity,
+        // machine time and freight costs.
+        if (const Cutter *namesake = machineAtOtherMill(*cutter)) {
+            report("Warning: Machine line " + std::to_string(lineNumber) + " has the name of a machine at " +
+                   namesake->location.toStdString() + ".");
+            continue;
+        }
         const bool hasWidth = cutter->hasWidth;
         const double width = cutter->width;
         if (machines.insert(cutter.get(), nullptr) == 0)
@@ -252,6 +269,17 @@ void TrimModel::readMachineLines(std::istream &in)
     exchangeSortAscending(deckleWidths);
 }
 
+const Cutter *TrimModel::machineAtOtherMill(const Cutter &cutter) const
+{
+    skipListIterator<Cutter> it(machines);
+    it.first(nullptr);
+    while (Cutter *c = it.next()) {
+        if (c->name == cutter.name && c->location != cutter.location)
+            return c;
+    }
+    return nullptr;
+}
+
 bool TrimModel::canCutOrder(const Order &o) const
 {
     skipListIterator<Cutter> it(machines);
@@ -261,6 +289,23 @@ bool TrimModel::canCutOrder(const Order &o) const
             return true;
     }
     return false;
+}
+
+std::optional<double> TrimModel::widthWrittenAlike(const Order &o) const
+{
+    const std::string commodity = numText(o.width);
+    const std::string inName = fixedText(o.width, 3);
+    for (const GradeDemand &g : gradeDemands) {
+        for (const PeriodDemand &pd : g.periods) {
+            for (const DemandWidth &w : pd.widths) {
+                if (w.width == o.width)
+                    continue;
+                if (numText(w.width) == commodity || (g.grade == o.grade && fixedText(w.width, 3) == inName))
+                    return w.width;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // One demand entry per distinct width of a grade and period, summing each order's own quantity.
@@ -318,6 +363,13 @@ void TrimModel::readOrderLines(std::istream &in)
         }
         if (!canCutOrder(*order)) {
             report("Warning: No machine can process order number " + number + ". Check grade and demand width.");
+            continue;
+        }
+        // Widths that print alike would share one demand node, storage node or commodity in the
+        // import file, where the later order's demand replaces the earlier one's.
+        if (const std::optional<double> alike = widthWrittenAlike(*order)) {
+            report("Warning: Order number " + number + " is refused: the import file cannot tell its width " +
+                   exactText(order->width) + " from the width " + exactText(*alike) + ".");
             continue;
         }
         Order *present = nullptr;

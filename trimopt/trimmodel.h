@@ -16,6 +16,7 @@
 #include <istream>
 #include <list>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -188,6 +189,11 @@ private:
 
     bool machineNamesFit(const Cutter &cutter) const;
     bool orderNamesFit(const Order &order) const;
+    // A stored machine of the same name at another location, or null.
+    const Cutter *machineAtOtherMill(const Cutter &cutter) const;
+    // A width already taken that the import file would write as it writes the order's (a
+    // DemandWidth commodity of any grade, a node name of the order's grade), or none.
+    std::optional<double> widthWrittenAlike(const Order &order) const;
     void addDemand(const Order &order);
 };
 

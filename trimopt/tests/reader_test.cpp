@@ -215,6 +215,74 @@ TEST(Readers, MachineLines)
     EXPECT_EQ(noWidth->capacity, 0.0);
 }
 
+// The import file names a machine's nodes by its name (M_PM1, G1_PM1_100, G1_PM1_30.000): a
+// namesake at another mill would take over the first one's nodes, capacity and freight costs. It
+// is refused, named; namesakes at one mill (one machine making two grades) share their machine node.
+TEST(Readers, MachineNamedLikeOneAtAnotherMillIsRefused)
+{
+    TrimModel m;
+    ReadResult r = readMachines(m,
+                                "Mill1,PM1,G1,100,500,2.5,1\n"
+                                "Mill2,PM1,G1,100,300,2.5,1\n"   // same name, grade and width elsewhere
+                                "Mill1,PM1,G2,90,200,2.5,1\n"    // the same machine, another grade
+                                "Mill2,PM1,G3,80,100,1,1\n"      // same name, another grade elsewhere
+                                "Mill2,PM2,G1,110,300,2.5,1\n");
+    EXPECT_EQ(r.out, "Warning: Machine line 2 has the name of a machine at Mill1.\n"
+                     "Warning: Machine line 4 has the name of a machine at Mill1.\n");
+    EXPECT_EQ(m.machines.count(), 3);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{90, 100, 110}));
+    Cutter key;
+    key.location = "Mill1", key.name = "PM1", key.grade = "G1";
+    Cutter *kept = nullptr;
+    ASSERT_EQ(m.machines.find(key, &kept), 0);
+    EXPECT_EQ(kept->capacity, 500);
+    // An order only the refused machine could make is not taken.
+    ReadResult orders = readOrders(m, "P1,G3,10,1,ACME\nP1,G1,10,1,ACME\n");
+    EXPECT_EQ(orders.out, "Warning: No machine can process order number 1. Check grade and demand width.\n");
+}
+
+// Widths the import file writes alike would share one order demand node or storage node (width
+// with three decimals, within a grade) or one DemandWidth commodity (six digits, all grades); the
+// later order's demand would replace the earlier one's. The later order is refused, named.
+TEST(Readers, OrderWidthsWrittenAlikeAreRefused)
+{
+    struct Case {
+        const char *orders;
+        const char *warning;   // empty: both orders taken
+        int stored;
+    };
+    const Case cases[] = {
+        {"P1,G1,12.3451,10,ACME\nP1,G1,12.3454,20,ACME\n",
+         "Warning: Order number 2 is refused: the import file cannot tell its width 12.3454 from the width 12.3451.\n", 1},
+        // Another customer or period: still the one storage node G1_PM1_12.345.
+        {"P1,G1,12.3451,10,ACME\nP2,G1,12.3454,20,BETA\n",
+         "Warning: Order number 2 is refused: the import file cannot tell its width 12.3454 from the width 12.3451.\n", 1},
+        // Another grade: its own node names, and the commodities differ.
+        {"P1,G1,12.3451,10,ACME\nP1,G2,12.3454,20,ACME\n", "", 2},
+        // One commodity DemandWidth12.3456 for both, across grades.
+        {"P1,G1,12.34561,10,ACME\nP1,G2,12.34564,20,ACME\n",
+         "Warning: Order number 2 is refused: the import file cannot tell its width 12.34564 from the width 12.34561.\n", 1},
+        {"P1,G1,1234567,10,ACME\nP1,G1,1234568,20,ACME\n",
+         "Warning: Order number 2 is refused: the import file cannot tell its width 1234568 from the width 1234567.\n", 1},
+        // Equal widths merge or stand side by side as before; widths 0.001 apart are told apart.
+        {"P1,G1,12.5,10,ACME\nP1,G1,12.5,5,BETA\nP2,G1,12.5,1,ACME\nP1,G1,12.501,1,ACME\n", "", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orders);
+        TrimModel m;
+        readMachines(m, "Mill1,PM1,G1,2000000,500,2.5,1\nMill1,PM1,G2,2000000,500,2.5,1\n");
+        ReadResult r = readOrders(m, c.orders);
+        EXPECT_EQ(r.out, c.warning);
+        EXPECT_EQ(m.orders.count(), c.stored);
+        // The refused order adds no demand.
+        int demandItems = 0;
+        for (const GradeDemand &g : m.gradeDemands)
+            for (const PeriodDemand &p : g.periods)
+                demandItems += static_cast<int>(p.widths.size());
+        EXPECT_EQ(demandItems, c.stored == 4 ? 3 : c.stored);
+    }
+}
+
 TEST(Readers, NoMachinesNoOrders)
 {
     TrimModel m;
