@@ -79,18 +79,53 @@ int leadingInt(std::string_view text)
     return static_cast<int>(value);
 }
 
+// A whole number beyond the int range stands at the end of the range it passed, so the checks
+// that follow take it as the huge value it is (a time limit of 99999999999 is no limit of 0).
 int wholeInt(const QString &text)
 {
+    const QString t = text.trimmed();
     bool ok = false;
-    int v = text.trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
+    int v = t.toInt(&ok, 10);
+    if (ok)
+        return v;
+    qsizetype i = (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == t.size())
+        return 0;
+    for (qsizetype j = i; j < t.size(); ++j) {
+        if (t[j] < QLatin1Char('0') || t[j] > QLatin1Char('9'))
+            return 0;
+    }
+    return t.startsWith(QLatin1Char('-')) ? INT_MIN : INT_MAX;
 }
 
+// The same for a number: one beyond the float range is taken as infinite, one too small as 0.
 float wholeFloat(const QString &text)
 {
-    bool ok = false;
-    float v = text.trimmed().toFloat(&ok);
-    return (ok && v == v) ? v : 0.0f;   // "nan" is no number either
+    const std::string t = text.trimmed().toStdString();
+    const char *first = t.data();
+    const char *last = first + t.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    if (first == last || *first == '+' || *first == '-')
+        return 0.0f;
+    double value = 0.0;
+    auto r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ptr != last || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        return 0.0f;
+    if (r.ec == std::errc::result_out_of_range) {
+        const std::string_view digits(first, static_cast<size_t>(last - first));
+        const size_t e = digits.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    if (value != value)
+        return 0.0f;   // "nan" is no number either
+    if (value > std::numeric_limits<float>::max())
+        value = std::numeric_limits<double>::infinity();
+    return static_cast<float>(negative ? -value : value);
 }
 
 std::string fixedText(double value, int decimals)

@@ -19,6 +19,7 @@ int leadingInt(std::string_view text);
 long long leadingInt64(std::string_view text);
 
 // The whole text must be a number (surrounding white space allowed), else 0; "nan" gives 0 too.
+// A number beyond the type's range gives the range's end (int) or infinity (float).
 int wholeInt(const QString &text);
 float wholeFloat(const QString &text);
 
