@@ -416,6 +416,11 @@ void TrimModel::readFreightRateLines(std::istream &in)
                    " has a number that is infinite, not a number or of 1e20 or more.");
             continue;
         }
+        // A delay node takes no negative number of periods: tav_ui would refuse it line by line.
+        if (rate->delay < 0.0) {
+            report("Warning: Freight rate line " + std::to_string(lineNumber) + " has a delay below 0.");
+            continue;
+        }
         if (!textFits(rate->customer) || !textFits(rate->mill) || !textFits(rate->mode) ||
             rate->mode.toUtf8().size() + 1 + longestDemandName.value(rate->customer) > 255) {
             report("Warning: Freight rate line " + std::to_string(lineNumber) +

@@ -394,6 +394,22 @@ TEST(Readers, NumbersBeyondTheSolversRangeAreRefused)
     EXPECT_EQ(m.freightRates.count(), 1);
 }
 
+// tav_ui takes no negative periods to delay (each delay node line of the rate would be refused on
+// import): the line is refused, named; a delay of 0 or a fraction of a period stays.
+TEST(Readers, NegativeFreightDelaysAreRefused)
+{
+    TrimModel m;
+    ReadResult rates = readRates(m,
+                                 "ACME,Mill1,Truck,12.5,-1\n"
+                                 "ACME,Mill1,Rail,12.5,-0.001\n"
+                                 "ACME,Mill1,Ship,12.5,0\n"
+                                 "ACME,Mill1,Air,12.5,0.5\n"
+                                 "ACME,Mill1,Van,12.5\n");   // no delay: 0
+    EXPECT_EQ(rates.out, "Warning: Freight rate line 1 has a delay below 0.\n"
+                         "Warning: Freight rate line 2 has a delay below 0.\n");
+    EXPECT_EQ(m.freightRates.count(), 3);
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
