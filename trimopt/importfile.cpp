@@ -7,6 +7,8 @@
 #include "trimopt/runlog.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace trimopt {
 
@@ -99,7 +101,22 @@ void TrimModel::writeRootLine(std::ostream &out) const
 
 void TrimModel::writeCommodities(std::ostream &out) const
 {
-    for (double w : deckleWidths)
+    // A machine line without a width adds no deckle width, yet its process node still names
+    // the commodity of its width (0): it is declared too.
+    std::vector<double> deckles = deckleWidths;
+    skipListIterator<Cutter> machineIt(machines);
+    machineIt.first(nullptr);
+    while (Cutter *c = machineIt.next()) {
+        if (listIndexOf(deckles, c->width) < 0)
+            deckles.push_back(c->width);
+    }
+    for (size_t i = 0; i < deckles.size(); ++i) {
+        for (size_t j = i + 1; j < deckles.size(); ++j) {
+            if (deckles[j] < deckles[i])
+                std::swap(deckles[i], deckles[j]);
+        }
+    }
+    for (double w : deckles)
         out << "addcommodity <name> \"Deckle" << num(w) << "\"\n";
     skipList<double> demandWidths(&doubleComp, 0, 3);
     for (const GradeDemand &g : gradeDemands) {

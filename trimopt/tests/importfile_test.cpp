@@ -327,3 +327,36 @@ TEST(ImportFile, NamesAndFreightCost)
     EXPECT_DOUBLE_EQ(m.freightCost(pm2, order, "Truck"), 40.0 / 2000 * 2.5 * 12.5);
     EXPECT_EQ(m.freightCost(pm2, order, "Rail"), 0.0);
 }
+
+// Every commodity a line of the file names is declared by an addcommodity line, the Deckle0 of a
+// machine line without a width (stored, with no deckle width of its own) among them.
+TEST(ImportFile, EveryNamedCommodityIsDeclared)
+{
+    ImportCounters counters;
+    TrimModel m;
+    importLoad(m, "Mill1,PM1,G1,100,500,2.5,1\nMill1,PM2,G1\n", "P1,G1,30,10,ACME\nP1,G1,20,4,ACME\n",
+               "ACME,Mill1,Truck,12.5,0\n");
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{100}));
+    importAddEntry(m, "G1", 100, {{30, 30, 20}, {20}});
+    importAddEntry(m, "G1", 0, {});
+    ImportLogCapture log;
+    const std::string text = write(m);
+    std::vector<std::string> declared, named;
+    for (const std::string &line : linesOf(text)) {
+        const std::string nameTag = "addcommodity <name> \"";
+        if (line.rfind(nameTag, 0) == 0) {
+            declared.push_back(line.substr(nameTag.size(), line.size() - nameTag.size() - 1));
+            continue;
+        }
+        const size_t at = line.find("<commodity> \"");
+        if (at == std::string::npos)
+            continue;
+        const size_t start = at + 13;
+        named.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    EXPECT_EQ(declared, (std::vector<std::string>{"Deckle0", "Deckle100", "DemandWidth20", "DemandWidth30", "Waste",
+                                                  "Machine_Time"}));
+    for (const std::string &name : named)
+        EXPECT_NE(std::find(declared.begin(), declared.end(), name), declared.end()) << name;
+    EXPECT_TRUE(hasLine(text, R"(addattach <node> "G1_PM2_0" <commodity> "Deckle0" <quantity> 0 <in> False)"));
+}
