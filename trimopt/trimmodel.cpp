@@ -393,6 +393,36 @@ void TrimModel::readOrderLines(std::istream &in)
     exchangeSortAscending(grades);
 }
 
+bool TrimModel::millMakes(const QString &mill, const QString &grade) const
+{
+    skipListIterator<Cutter> it(machines);
+    it.first(nullptr);
+    while (Cutter *c = it.next()) {
+        if (c->location == mill && c->grade == grade)
+            return true;
+    }
+    return false;
+}
+
+const FreightRate *TrimModel::sharedDelayNodeRate(const FreightRate &rate) const
+{
+    if (!delay)
+        return nullptr;   // no delay nodes are written
+    skipListIterator<FreightRate> rateIt(freightRates);
+    rateIt.first(nullptr);
+    while (FreightRate *r = rateIt.next()) {
+        if (r->customer != rate.customer || r->mode != rate.mode || r->mill == rate.mill || r->delay == rate.delay)
+            continue;
+        skipListIterator<Order> orderIt(orders);
+        orderIt.first(nullptr);
+        while (Order *o = orderIt.next()) {
+            if (o->customer == rate.customer && millMakes(r->mill, o->grade) && millMakes(rate.mill, o->grade))
+                return r;
+        }
+    }
+    return nullptr;
+}
+
 void TrimModel::readFreightRateLines(std::istream &in)
 {
     // Longest "grade_customer_width" per customer, so a mode's delay node names can be checked.
@@ -425,6 +455,16 @@ void TrimModel::readFreightRateLines(std::istream &in)
             rate->mode.toUtf8().size() + 1 + longestDemandName.value(rate->customer) > 255) {
             report("Warning: Freight rate line " + std::to_string(lineNumber) +
                    " has a name with a double quote or longer than 255 characters.");
+            continue;
+        }
+        // A delay node is named by mode, grade, customer and width, not by mill: rates of one mode
+        // from two mills to a customer share the delay nodes of the grades both mills make, and
+        // such a node holds one delay.
+        if (const FreightRate *first = sharedDelayNodeRate(*rate)) {
+            report("Warning: Freight rate line " + std::to_string(lineNumber) + " is refused: its delay " +
+                   numText(rate->delay) + " differs from the delay " + numText(first->delay) + " of mode " +
+                   first->mode.toStdString() + " from " + first->mill.toStdString() + " to " +
+                   first->customer.toStdString() + ", whose delay nodes it would share.");
             continue;
         }
         if (freightRates.insert(rate.get(), nullptr) == 2) {

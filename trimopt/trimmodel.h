@@ -194,6 +194,10 @@ private:
     // A width already taken that the import file would write as it writes the order's (a
     // DemandWidth commodity of any grade, a node name of the order's grade), or none.
     std::optional<double> widthWrittenAlike(const Order &order) const;
+    bool millMakes(const QString &mill, const QString &grade) const;
+    // In delay mode, a stored rate of the same customer and mode from another mill with another
+    // delay, whose delay nodes (one per mode, grade, customer and width) the rate would share.
+    const FreightRate *sharedDelayNodeRate(const FreightRate &rate) const;
     void addDemand(const Order &order);
 };
 

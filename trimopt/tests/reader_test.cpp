@@ -410,6 +410,43 @@ TEST(Readers, NegativeFreightDelaysAreRefused)
     EXPECT_EQ(m.freightRates.count(), 3);
 }
 
+// Delay nodes are named by mode, grade, customer and width, not by mill: with delay nodes on, a
+// rate of one mode to a customer from a second mill that makes one of the customer's grades would
+// share the first mill's delay nodes, which hold one delay. With another delay it is refused.
+TEST(Readers, RatesSharingDelayNodesWithAnotherDelayAreRefused)
+{
+    struct Case {
+        const char *name;
+        int delayNodes;
+        const char *machines;
+        const char *rates;
+        const char *warning;
+        int stored;
+    };
+    const char *const twoMills = "Mill1,PM1,G1,100,500,2.5,1\nMill2,PM2,G1,100,500,2.5,1\n";
+    const char *const refused = "Warning: Freight rate line 2 is refused: its delay 2 differs from the delay 0.5 of "
+                                "mode Truck from Mill1 to ACME, whose delay nodes it would share.\n";
+    const Case cases[] = {
+        {"another delay", 1, twoMills, "ACME,Mill1,Truck,12.5,0.5\nACME,Mill2,Truck,1,2\n", refused, 1},
+        {"the same delay", 1, twoMills, "ACME,Mill1,Truck,12.5,2\nACME,Mill2,Truck,1,2\n", "", 2},
+        {"another mode", 1, twoMills, "ACME,Mill1,Truck,12.5,0.5\nACME,Mill2,Rail,1,2\n", "", 2},
+        {"another customer", 1, twoMills, "ACME,Mill1,Truck,12.5,0.5\nBETA,Mill2,Truck,1,2\n", "", 2},
+        {"no grade of the customer in common", 1, "Mill1,PM1,G1,100,500,2.5,1\nMill2,PM2,G2,100,500,2.5,1\n",
+         "ACME,Mill1,Truck,12.5,0.5\nACME,Mill2,Truck,1,2\n", "", 2},
+        {"no delay nodes", 0, twoMills, "ACME,Mill1,Truck,12.5,0.5\nACME,Mill2,Truck,1,2\n", "", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TrimModel m;
+        m.delay = c.delayNodes;
+        readMachines(m, c.machines);
+        readOrders(m, "P1,G1,30,10,ACME\nP1,G2,30,10,BETA\n");
+        ReadResult r = readRates(m, c.rates);
+        EXPECT_EQ(r.out, c.warning);
+        EXPECT_EQ(m.freightRates.count(), c.stored);
+    }
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
