@@ -63,4 +63,39 @@ grep -q '"Delay"' "$work/TO.imp" || fail "no delay nodes in the default file"
 import_and_solve "$work/TO.imp" "$work/TO.sym" "$work/TO.out"
 grep -q '^Penalty cost = 65650000\.000000$' "$work/TO.out" \
   || fail "penalty: $(grep 'cost' "$work/TO.out"), expected (211 + 395 + 610 + 97) x 50000"
+# ---- Lines the import file could not carry as they stand are refused, named, and the rest loads
+# without a warning: a machine named like one at another mill (its nodes would be the first one's),
+# a width written like another's (one demand node for both), a freight rate with a negative delay
+# or with another delay than a rate of its mode whose delay nodes it would share, and a machine
+# without a width (its deckle commodity is declared).
+mkdir -p "$work/names"
+printf 'Mill1,PM1,G1,100,500,2.5,1\nMill2,PM1,G1,100,300,2.5,1\nMill2,PM3,G1,100,300,2.5,1\nMill1,PM4,G1\n' \
+  > "$work/names/machines.data"
+printf 'P1,G1,12.3451,10,ACME\nP1,G1,12.3454,20,ACME\nP1,G1,30,5,ACME\n' > "$work/names/orders.data"
+printf 'ACME,Mill1,Truck,12.5,0\nACME,Mill2,Truck,1,2\nACME,Mill2,Rail,1,-1\nACME,Mill2,Ship,2,0\n' \
+  > "$work/names/freightRates.data"
+cat > "$work/params" <<PARAMS
+machine file=$work/names/machines.data
+order file=$work/names/orders.data
+freight rate file=$work/names/freightRates.data
+log file=$work/trimopt.log
+output=$work/names.imp
+rand num gen seed=42
+PARAMS
+ZEL_ETO_PARAM="$work/params" "$bin/trimopt" > "$work/trimopt.out" 2>&1 || fail "trimopt: $(cat "$work/trimopt.out")"
+for warning in "Warning: Machine line 2 has the name of a machine at Mill1." \
+  "Warning: Order number 2 is refused: the import file cannot tell its width 12.3454 from the width 12.3451." \
+  "Warning: Freight rate line 2 is refused: its delay 2 differs from the delay 0 of mode Truck from Mill1 to ACME, whose delay nodes it would share." \
+  "Warning: Freight rate line 3 has a delay below 0."; do
+  grep -qxF "$warning" "$work/trimopt.out" || fail "names: no line '$warning' in: $(cat "$work/trimopt.out")"
+done
+rm -f "$work/t.log"
+printf 'import %s\nsolve\nsymsave %s\n' "$work/names.imp" "$work/names.sym" | ui > "$work/names.out" 2>&1
+grep -E "line [0-9]+ - (error|warning)" "$work/t.log" && fail "names: error or warning lines on import"
+grep -q "This solve failed" "$work/names.out" && fail "names: the solve failed"
+grep -q '^addnode <type> "Process" <name> "G1_PM1_100" .*' "$work/names.sym" || fail "names: no process node of PM1"
+# The demand of width 12.3451 is the first order's, not replaced by the refused one's.
+grep '^addnode <type> "StorageDemand" <name> "G1_ACME_12.345" ' "$work/names.sym" | grep -q '<demandamount> 10 ' \
+  || fail "names: demand of G1_ACME_12.345: $(grep '"G1_ACME_12.345" ' "$work/names.sym" | head -1)"
+
 echo "trimopt_import_solve: ok"
