@@ -280,6 +280,23 @@ const Cutter *TrimModel::machineAtOtherMill(const Cutter &cutter) const
     return nullptr;
 }
 
+QString TrimModel::machineNodeNamedLike(const Order &o) const
+{
+    const QString demand = o.demandNodeName();
+    const QString set = o.customerSetName();
+    skipListIterator<Cutter> it(machines);
+    it.first(nullptr);
+    while (Cutter *c = it.next()) {
+        const QString names[] = {c->storageDemandName(o.width), c->processName(), c->blockName(), c->machineNodeName(),
+                                 QLatin1Char('"') + c->grade + QLatin1String("_Waste\"")};
+        for (const QString &name : names) {
+            if (name == demand || name == set)
+                return name;
+        }
+    }
+    return QString();
+}
+
 bool TrimModel::canCutOrder(const Order &o) const
 {
     skipListIterator<Cutter> it(machines);
@@ -363,6 +380,13 @@ void TrimModel::readOrderLines(std::istream &in)
         }
         if (!canCutOrder(*order)) {
             report("Warning: No machine can process order number " + number + ". Check grade and demand width.");
+            continue;
+        }
+        // A customer named like a machine (or "Waste") would make the order's nodes the machines'
+        // own: its demand would land on the machine's storage node and its block on the machine's.
+        if (const QString taken = machineNodeNamedLike(*order); !taken.isEmpty()) {
+            report("Warning: Order number " + number + " is refused: its demand node or customer set would be named " +
+                   taken.toStdString() + " like a node of the machines.");
             continue;
         }
         // Widths that print alike would share one demand node, storage node or commodity in the

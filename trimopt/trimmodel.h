@@ -195,6 +195,9 @@ private:
     // DemandWidth commodity of any grade, a node name of the order's grade), or none.
     std::optional<double> widthWrittenAlike(const Order &order) const;
     bool millMakes(const QString &mill, const QString &grade) const;
+    // A node name of the machines (storage demand, process, block, machine node, grade waste) that
+    // the order's demand node or customer set would also take, or empty.
+    QString machineNodeNamedLike(const Order &order) const;
     // In delay mode, a stored rate of the same customer and mode from another mill with another
     // delay, whose delay nodes (one per mode, grade, customer and width) the rate would share.
     const FreightRate *sharedDelayNodeRate(const FreightRate &rate) const;

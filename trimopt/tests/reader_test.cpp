@@ -447,6 +447,25 @@ TEST(Readers, RatesSharingDelayNodesWithAnotherDelayAreRefused)
     }
 }
 
+// An order whose demand node or customer set would carry the name of a node of the machines (a
+// customer named like a machine, or "Waste") would turn that node into its own: refused, named.
+TEST(Readers, OrdersNamedLikeMachineNodesAreRefused)
+{
+    TrimModel m;
+    readMachines(m, "Mill1,PM1,G1,100,500,2.5,1\nMill1,PM2,G2,100,500,2.5,1\n");
+    ReadResult r = readOrders(m,
+                              "P1,G1,30,10,PM1\n"      // G1_PM1_30.000: PM1's storage node
+                              "P1,G1,30,10,Waste\n"    // customer set G1_Waste: the grade's waste node
+                              "P1,G1,30,10,PM2\n"      // PM2 makes G2: G1_PM2 names nothing
+                              "P1,G2,30,10,PM1\n"      // G2_PM1 names nothing either
+                              "P1,G1,30,10,ACME\n");
+    EXPECT_EQ(r.out, "Warning: Order number 1 is refused: its demand node or customer set would be named "
+                     "\"G1_PM1_30.000\" like a node of the machines.\n"
+                     "Warning: Order number 2 is refused: its demand node or customer set would be named "
+                     "\"G1_Waste\" like a node of the machines.\n");
+    EXPECT_EQ(m.orders.count(), 3);
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
