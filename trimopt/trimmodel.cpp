@@ -360,6 +360,15 @@ void TrimModel::addDemand(const Order &o)
 
 void TrimModel::readOrderLines(std::istream &in)
 {
+    // The demand node names taken, with the grade and customer each stands for: names join their
+    // parts with "_", so G1 with customer A_B and G1_A with customer B would share a node.
+    QHash<QString, std::pair<QString, QString>> demandNodes;
+    {
+        skipListIterator<Order> it(orders);
+        it.first(nullptr);
+        while (Order *o = it.next())
+            demandNodes.insert(o->demandNodeName(), {o->grade, o->customer});
+    }
     // Every line read counts for the numbers in the warnings, empty and bad ones included.
     for (int n = 1;; ++n) {
         auto order = std::make_unique<Order>();
@@ -396,6 +405,14 @@ void TrimModel::readOrderLines(std::istream &in)
                    exactText(order->width) + " from the width " + exactText(*alike) + ".");
             continue;
         }
+        const QString demandName = order->demandNodeName();
+        if (const auto taken = demandNodes.constFind(demandName);
+            taken != demandNodes.cend() && (taken->first != order->grade || taken->second != order->customer)) {
+            report("Warning: Order number " + number + " is refused: its demand node " + demandName.toStdString() +
+                   " is that of grade " + taken->first.toStdString() + " and customer " +
+                   taken->second.toStdString() + ".");
+            continue;
+        }
         Order *present = nullptr;
         if (orders.find(*order, &present) == 0) {
             // Summed in 64 bits: a merged quantity beyond the int range would not load.
@@ -411,6 +428,7 @@ void TrimModel::readOrderLines(std::istream &in)
             addDemand(*order);
             orders.insert(order.release(), &present);
         }
+        demandNodes.insert(demandName, {present->grade, present->customer});
         appendIfNew(grades, present->grade);
         appendIfNew(periods, present->period);
     }

@@ -466,6 +466,28 @@ TEST(Readers, OrdersNamedLikeMachineNodesAreRefused)
     EXPECT_EQ(m.orders.count(), 3);
 }
 
+// Names join their parts with "_": grade G1 with customer A_B and grade G1_A with customer B both
+// give the demand node G1_A_B_30.000, where the later order's demand would replace the earlier
+// one's. The later order is refused, named; the same grade and customer in another period share
+// their node as they should.
+TEST(Readers, OrdersSharingADemandNodeNameAreRefused)
+{
+    TrimModel m;
+    readMachines(m, "Mill1,PM1,G1,100,500,2.5,1\nMill1,PM1,G1_A,100,500,2.5,1\n");
+    ReadResult r = readOrders(m,
+                              "P1,G1,30,10,A_B\n"
+                              "P1,G1_A,30,20,B\n"
+                              "P2,G1,30,5,A_B\n"
+                              "P1,G1_A,20,20,B\n");
+    EXPECT_EQ(r.out, "Warning: Order number 2 is refused: its demand node \"G1_A_B_30.000\" is that of grade G1 and "
+                     "customer A_B.\n");
+    EXPECT_EQ(m.orders.count(), 3);
+    const PeriodDemand *p1 = demandOf(m, "G1_A", "P1");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_EQ(p1->widths.size(), 1u);
+    EXPECT_EQ(p1->widths[0].width, 20);
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
