@@ -6,10 +6,13 @@
 #include "trimopt/runlog.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 #include <iostream>
 #include <memory>
@@ -308,23 +311,6 @@ bool TrimModel::canCutOrder(const Order &o) const
     return false;
 }
 
-std::optional<double> TrimModel::widthWrittenAlike(const Order &o) const
-{
-    const std::string commodity = numText(o.width);
-    const std::string inName = fixedText(o.width, 3);
-    for (const GradeDemand &g : gradeDemands) {
-        for (const PeriodDemand &pd : g.periods) {
-            for (const DemandWidth &w : pd.widths) {
-                if (w.width == o.width)
-                    continue;
-                if (numText(w.width) == commodity || (g.grade == o.grade && fixedText(w.width, 3) == inName))
-                    return w.width;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // One demand entry per distinct width of a grade and period, summing each order's own quantity.
 void TrimModel::addDemand(const Order &o)
 {
@@ -369,6 +355,30 @@ void TrimModel::readOrderLines(std::istream &in)
         while (Order *o = it.next())
             demandNodes.insert(o->demandNodeName(), {o->grade, o->customer});
     }
+    // The widths taken, by the texts the import file writes for them: the DemandWidth commodity
+    // (any grade) and the width in the node names of a grade.
+    std::unordered_map<std::string, double> commodityWidths;
+    std::unordered_map<std::string, double> nodeNameWidths;
+    const auto nodeNameKey = [](const QString &grade, double width) {
+        return grade.toStdString() + '\n' + fixedText(width, 3);
+    };
+    const auto takeWidth = [&](const QString &grade, double width) {
+        commodityWidths.emplace(numText(width), width);
+        nodeNameWidths.emplace(nodeNameKey(grade, width), width);
+    };
+    for (const GradeDemand &g : gradeDemands) {
+        for (const PeriodDemand &pd : g.periods) {
+            for (const DemandWidth &w : pd.widths)
+                takeWidth(g.grade, w.width);
+        }
+    }
+    const auto widthWrittenAlike = [&](const Order &o) -> std::optional<double> {
+        if (auto it = commodityWidths.find(numText(o.width)); it != commodityWidths.end() && it->second != o.width)
+            return it->second;
+        if (auto it = nodeNameWidths.find(nodeNameKey(o.grade, o.width)); it != nodeNameWidths.end() && it->second != o.width)
+            return it->second;
+        return std::nullopt;
+    };
     // Every line read counts for the numbers in the warnings, empty and bad ones included.
     for (int n = 1;; ++n) {
         auto order = std::make_unique<Order>();
@@ -429,40 +439,11 @@ void TrimModel::readOrderLines(std::istream &in)
             orders.insert(order.release(), &present);
         }
         demandNodes.insert(demandName, {present->grade, present->customer});
+        takeWidth(present->grade, present->width);
         appendIfNew(grades, present->grade);
         appendIfNew(periods, present->period);
     }
     exchangeSortAscending(grades);
-}
-
-bool TrimModel::millMakes(const QString &mill, const QString &grade) const
-{
-    skipListIterator<Cutter> it(machines);
-    it.first(nullptr);
-    while (Cutter *c = it.next()) {
-        if (c->location == mill && c->grade == grade)
-            return true;
-    }
-    return false;
-}
-
-const FreightRate *TrimModel::sharedDelayNodeRate(const FreightRate &rate) const
-{
-    if (!delay)
-        return nullptr;   // no delay nodes are written
-    skipListIterator<FreightRate> rateIt(freightRates);
-    rateIt.first(nullptr);
-    while (FreightRate *r = rateIt.next()) {
-        if (r->customer != rate.customer || r->mode != rate.mode || r->mill == rate.mill || r->delay == rate.delay)
-            continue;
-        skipListIterator<Order> orderIt(orders);
-        orderIt.first(nullptr);
-        while (Order *o = orderIt.next()) {
-            if (o->customer == rate.customer && millMakes(r->mill, o->grade) && millMakes(rate.mill, o->grade))
-                return r;
-        }
-    }
-    return nullptr;
 }
 
 void TrimModel::readFreightRateLines(std::istream &in)
@@ -476,6 +457,33 @@ void TrimModel::readFreightRateLines(std::istream &in)
         qsizetype &longest = longestDemandName[o->customer];
         longest = std::max(longest, bytes);
     }
+    // What the delay nodes' check needs: the grades each customer orders, the grades each mill
+    // makes, and the rates stored by customer and mode.
+    QHash<QString, QSet<QString>> customerGrades;
+    for (orderIt.first(nullptr); Order *o = orderIt.next();)
+        customerGrades[o->customer].insert(o->grade);
+    QSet<std::pair<QString, QString>> millGrades;
+    {
+        skipListIterator<Cutter> it(machines);
+        it.first(nullptr);
+        while (Cutter *c = it.next())
+            millGrades.insert({c->location, c->grade});
+    }
+    QHash<std::pair<QString, QString>, std::vector<const FreightRate *>> ratesByCustomerMode;
+    const auto sharedDelayNodeRate = [&](const FreightRate &rate) -> const FreightRate * {
+        if (!delay)
+            return nullptr;   // no delay nodes are written
+        const QSet<QString> grades = customerGrades.value(rate.customer);
+        for (const FreightRate *r : ratesByCustomerMode.value({rate.customer, rate.mode})) {
+            if (r->mill == rate.mill || r->delay == rate.delay)
+                continue;
+            for (const QString &grade : grades) {
+                if (millGrades.contains({r->mill, grade}) && millGrades.contains({rate.mill, grade}))
+                    return r;
+            }
+        }
+        return nullptr;
+    };
     for (int lineNumber = 1;; ++lineNumber) {
         auto rate = std::make_unique<FreightRate>();
         LineRead r = readFreightRateLine(in, *rate);
@@ -515,6 +523,7 @@ void TrimModel::readFreightRateLines(std::istream &in)
             std::cout << std::endl;
             continue;
         }
+        ratesByCustomerMode[{rate->customer, rate->mode}].push_back(rate.get());
         rate.release();
     }
 }

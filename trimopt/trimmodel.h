@@ -16,7 +16,6 @@
 #include <istream>
 #include <list>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -191,16 +190,9 @@ private:
     bool orderNamesFit(const Order &order) const;
     // A stored machine of the same name at another location, or null.
     const Cutter *machineAtOtherMill(const Cutter &cutter) const;
-    // A width already taken that the import file would write as it writes the order's (a
-    // DemandWidth commodity of any grade, a node name of the order's grade), or none.
-    std::optional<double> widthWrittenAlike(const Order &order) const;
-    bool millMakes(const QString &mill, const QString &grade) const;
     // A node name of the machines (storage demand, process, block, machine node, grade waste) that
     // the order's demand node or customer set would also take, or empty.
     QString machineNodeNamedLike(const Order &order) const;
-    // In delay mode, a stored rate of the same customer and mode from another mill with another
-    // delay, whose delay nodes (one per mode, grade, customer and width) the rate would share.
-    const FreightRate *sharedDelayNodeRate(const FreightRate &rate) const;
     void addDemand(const Order &order);
 };
 
