@@ -410,6 +410,11 @@ bool EditBatchScripts(QWidget* parent)
     RunDialog(&dialog);
     if (dialog.result() != QDialog::Accepted)
         return false;
+    const std::vector<BatchScriptEntry>& accepted = dialog.entries();
+    const bool same = std::equal(entries.begin(), entries.end(), accepted.begin(), accepted.end(),
+                                 [](const BatchScriptEntry& a, const BatchScriptEntry& b) {
+                                     return a.sequence == b.sequence && a.script == b.script;
+                                 });
     for (Script* s = root->scriptFirst; s;) {
         auto* next = reinterpret_cast<Script*>(s->base.next);
         s->base.prev = s->base.next = nullptr;  // the delete walk would follow the list
@@ -427,6 +432,8 @@ bool EditBatchScripts(QWidget* parent)
         PushBackLink(reinterpret_cast<LoadSave**>(&root->scriptFirst), reinterpret_cast<LoadSave**>(&root->scriptLast),
                      &s->base.base);
     }
-    SetDocumentModified(true);
+    // The same list in the same order saves as before: nothing to ask about on a close.
+    if (!same)
+        SetDocumentModified(true);
     return true;
 }

@@ -10,6 +10,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
+
+#include "console/graphmode.h"
 
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -112,7 +115,14 @@ void BasisOptionsDialog::Applypressed()
 {
     // Only this dialog's values: another option dialog left hidden after "Cancel" keeps its edits
     // out of the model.
+    const Root* root = CurrentModelRoot();
+    SolveSettings before;
+    if (root)
+        std::memcpy(&before, &root->solve, sizeof before);
     storeSolveCfg();
+    // The options are saved with the model: a change must be asked about before a close drops it.
+    if (root && std::memcmp(&before, &root->solve, sizeof before) != 0)
+        SetDocumentModified(true);
     LoadSolverOptionDialogs();
     hide();
 }

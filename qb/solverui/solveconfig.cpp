@@ -29,6 +29,17 @@ bool MipInHeuristics()
     return root && root->mipInHeur == 1;
 }
 
+// The settings are saved with the model: a pick that changes one must be asked about before a close
+// drops it, and a pick of the value already held asks nothing.
+template <typename Field, typename Value>
+void StoreSetting(Field* field, Value value)
+{
+    if (*field == static_cast<Field>(value))
+        return;
+    *field = static_cast<Field>(value);
+    SetDocumentModified(true);
+}
+
 } // namespace
 
 OnOffBox::OnOffBox(QWidget* parent, const char* name) : QComboBox(parent)
@@ -56,7 +67,7 @@ void OnOffBox::setValue(int index)
         return;
     static const int32_t modes[3] = {1, 0, 2};
     if (index >= 0 && index < 3)
-        *field = modes[index];
+        StoreSetting(field, modes[index]);
 }
 
 SolveAlgorithmBox::SolveAlgorithmBox(QWidget* parent, const char* name, bool mipOnlyFlag, bool mipAllowedFlag)
@@ -87,11 +98,11 @@ void SolveAlgorithmBox::setValue(int index)
     if (!field || index < 0 || index > 5)
         return;
     if (index == 0)
-        *field = mipOnly ? 5 : 0;
+        StoreSetting(field, mipOnly ? 5 : 0);
     else if (index <= 4)
-        *field = index;
+        StoreSetting(field, index);
     else
-        *field = mipAllowed && MipInHeuristics() ? 5 : 0;
+        StoreSetting(field, mipAllowed && MipInHeuristics() ? 5 : 0);
 }
 
 SolverConfigureDialog::SolverConfigureDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -255,9 +266,23 @@ void SolverConfigureDialog::slotMRLbutton() { ShowMRLOptionsDialog(); }
 
 void SolverConfigureDialog::slotBatbutton() { ShowBatOptionsDialog(); }
 
-void SolverConfigureDialog::useIISFinderpressed() { SetUseIisFinder(iisFinderCheck->isChecked()); }
+void SolverConfigureDialog::useIISFinderpressed()
+{
+    const Root* root = CurrentModelRoot();
+    const bool was = root && root->solve.useIISFinder != 0;
+    SetUseIisFinder(iisFinderCheck->isChecked());
+    if (root && was != iisFinderCheck->isChecked())
+        SetDocumentModified(true);
+}
 
-void SolverConfigureDialog::useRiskCostpressed() { SetSolveWithRiskCost(riskCostCheck->isChecked()); }
+void SolverConfigureDialog::useRiskCostpressed()
+{
+    const Root* root = CurrentModelRoot();
+    const bool was = root && root->solve.riskCostModel != 0;
+    SetSolveWithRiskCost(riskCostCheck->isChecked());
+    if (root && was != riskCostCheck->isChecked())
+        SetDocumentModified(true);
+}
 
 void SolverConfigureDialog::slotEnableMRLButton(const QString& text) { mrlOptionsButton->setEnabled(text != tr("MIP")); }
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "console/graphmode.h"
 #include "kernel/modelroot.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
@@ -138,9 +139,19 @@ void SolverParamDialog::OKpressed()
         else
             values[row] = static_cast<SpinboxLabelInt*>(rows_[row])->value();
     }
+    double before[SolverParamCount];
+    for (int row = 0; row < SolverParamCount; ++row)
+        before[row] = GetRootSolverParam(root, row);
     // A refused row is reported there, and the environment is put back; the dialog stays open.
-    if (CommitSolverParamValues(root, values) == 0)
-        hide();
+    if (CommitSolverParamValues(root, values) != 0)
+        return;
+    // The parameters are saved with the model: a change must be asked about before a close drops it.
+    for (int row = 0; row < SolverParamCount; ++row)
+        if (GetRootSolverParam(root, row) != before[row]) {
+            SetDocumentModified(true);
+            break;
+        }
+    hide();
 }
 
 void SolverParamDialog::Restorepressed()

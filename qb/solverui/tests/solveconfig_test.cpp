@@ -101,11 +101,14 @@ private slots:
             Root* root = CurrentModelRoot();
             root->solve.initialSolverAlgorithm = 0;
             LoadSolverOptionDialogs();
-            const bool modified = IsModelModified();
+            SetModelModified(false);
+            // Picking the item already held changes nothing to ask about on a close.
+            Pick(d->lpAlgorithmBox, QStringLiteral("Primal Simplex"));
+            QVERIFY(!IsModelModified());
             Pick(d->lpAlgorithmBox, QStringLiteral("Barrier"));
             QCOMPARE(root->solve.initialSolverAlgorithm, 4);
-            // Changing a setting here leaves the document as it was.
-            QCOMPARE(IsModelModified(), modified);
+            // The setting is saved with the model: a close asks before dropping it.
+            QVERIFY(IsModelModified());
             QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
             // "OK" only hides the window; it stays the current one.
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
@@ -141,14 +144,19 @@ private slots:
                 const SolveSettings before = s;
                 const QByteArray name = row.mode->objectName().toUtf8();
                 for (const auto& [text, stored] : {std::pair{"Use Old", 2}, {"Off", 0}, {"On", 1}, {"Off", 0}}) {
+                    SetModelModified(false);
+                    const bool changes = *row.modeField != stored;
                     Pick(row.mode, QString::fromLatin1(text));
                     QVERIFY2(*row.modeField == stored, name.constData());
+                    QVERIFY2(IsModelModified() == changes, name.constData());
                 }
                 if (row.algorithm) {
                     Pick(row.algorithm, QStringLiteral("Network Dual"));
                     QVERIFY2(*row.algorithmField == 3, name.constData());
+                    SetModelModified(false);
                     Pick(row.algorithm, QStringLiteral("Dual Simplex"));
                     QVERIFY2(*row.algorithmField == 1, name.constData());
+                    QVERIFY2(IsModelModified(), name.constData());
                 }
                 // Nothing else of the settings moved.
                 SolveSettings expected = before;
@@ -240,7 +248,12 @@ private slots:
             QCOMPARE(s.riskCostModel, uint8_t(0));
             QTest::keyClick(d->iisFinderCheck, Qt::Key_Space);
             QCOMPARE(s.useIISFinder, uint8_t(0));
-            QVERIFY(!IsModelModified());
+            // Each toggle changes what the saved model holds.
+            QVERIFY(IsModelModified());
+            SetModelModified(false);
+            QTest::keyClick(d->riskCostCheck, Qt::Key_Space);
+            QCOMPARE(s.riskCostModel, uint8_t(1));
+            QVERIFY(IsModelModified());
         });
     }
 

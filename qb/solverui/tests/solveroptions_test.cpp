@@ -165,6 +165,7 @@ private slots:
             s.limiterResolveFrequency = 0;
             s.singleSource = 0;
             s.singleSourceBBUpperBound = 100000000.0;
+            SetModelModified(false);
             d->mrlOptionsButton->click();
             MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
             // A count beyond the three periods shows as 1, "Tries" as well as "First Periods".
@@ -172,6 +173,7 @@ private slots:
             QCOMPARE(mrl->triesBox->value(), 1);
             mrl->triesBox->setValue(7);
             Click(mrl, "cancelButton");
+            QVERIFY(!IsModelModified());
 
             d->limOptionsButton->click();
             LimOptionsDialog* lim = CurrentLimOptionsDialog();
@@ -179,6 +181,13 @@ private slots:
             QVERIFY(lim->algoBox->roundDownButton->isChecked());
             Click(lim, "okButton");
             QCOMPARE(s.limiterResolveFrequency, 1);
+            // The options are saved with the model: a close asks before dropping them.
+            QVERIFY(IsModelModified());
+            // "OK" again with nothing changed leaves nothing to ask about.
+            SetModelModified(false);
+            d->limOptionsButton->click();
+            Click(CurrentLimOptionsDialog(), "okButton");
+            QVERIFY(!IsModelModified());
             // The cancelled dialog's edit and its shown values stay out of the model.
             QCOMPARE(s.minRunLenTuneTries, 99999);
             QCOMPARE(s.minRunLenPeriods, 99);
@@ -546,6 +555,19 @@ private slots:
             Click(bat, "advancedButton");
             QCOMPARE(g_optionsTexts.size(), 1);
             QCOMPARE(root->scriptFirst->sequence, 0);
+
+            // The same list accepted again saves as before: nothing to ask about on a close.
+            g_answer = 1;
+            SetModelModified(false);
+            g_fill = [](QDialog* dialog) {
+                auto* b = qobject_cast<BatchScriptDialogImpl*>(dialog);
+                QCOMPARE(b->postScriptsLB->rowCount(), 2);
+                b->applyClosePB->click();
+                QCOMPARE(b->result(), int(QDialog::Accepted));
+            };
+            Click(bat, "advancedButton");
+            QCOMPARE(root->scriptFirst->sequence, 0);
+            QVERIFY(!IsModelModified());
         });
     }
 

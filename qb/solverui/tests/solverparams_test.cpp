@@ -132,7 +132,7 @@ private slots:
             QCOMPARE(d->windowTitle(), QStringLiteral("Advanced - Solver Parameters"));
             const std::vector<double> env = EnvironmentValues();
             const std::vector<double> root = RootValues();
-            const bool modified = IsModelModified();
+            SetModelModified(false);
             // A row before the refused one is set and then put back.
             Type(RealRow(d, "Solution Time Limit"), QStringLiteral("60"));
             Type(RealRow(d, "Markowitz Pivot Tolerance"), QStringLiteral("1.5"));
@@ -144,7 +144,7 @@ private slots:
             QVERIFY(d->isVisible());
             QVERIFY(EnvironmentValues() == env);
             QVERIFY(RootValues() == root);
-            QCOMPARE(IsModelModified(), modified);
+            QVERIFY(!IsModelModified());
 
             // Corrected: both reach the environment and the root, and the window closes.
             Type(RealRow(d, "Markowitz Pivot Tolerance"), QStringLiteral("0.5"));
@@ -158,7 +158,16 @@ private slots:
             QCOMPARE(markowitz, 0.5);
             QCOMPARE(CurrentModelRoot()->solnTimeLim, 60.0);
             QCOMPARE(CurrentModelRoot()->markowitzPivotTol, 0.5);
-            QCOMPARE(IsModelModified(), modified);
+            // The parameters are saved with the model: a close asks before dropping them.
+            QVERIFY(IsModelModified());
+
+            // "OK" with every value as it was leaves nothing to ask about.
+            SetModelModified(false);
+            d = OpenFromConfigure(w);
+            QVERIFY(d);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+            QVERIFY(!IsModelModified());
         });
     }
 
