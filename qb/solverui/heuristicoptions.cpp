@@ -34,12 +34,13 @@ int32_t PeriodCount()
     return root ? GetPeriodCount(root) : 0;
 }
 
-// "First Periods", "Choices/Resolve" and "Tries" alike: a stored count beyond the model's number
-// of periods shows as 1; any other is held within the box's range.
+// A stored count is shown held within the box's range: "First Periods" beyond the model's periods
+// as all of them (which is what the heuristics make of it), "Choices/Resolve" and "Tries", which
+// count no periods, at most at the box's maximum.
 void ShowInt(SpinboxLabelInt* box, int32_t* field)
 {
     box->field = field;
-    box->setValue(*field > PeriodCount() ? 1 : *field);
+    box->setValue(*field);
 }
 
 void ShowDouble(SpinboxLabelDouble* box, double* field)
@@ -50,7 +51,8 @@ void ShowDouble(SpinboxLabelDouble* box, double* field)
 
 void StoreInt(const SpinboxLabelInt* box)
 {
-    if (box->field)
+    // A box left as shown keeps the stored count, also one it could only show within its range.
+    if (box->field && !box->holdsShownValue())
         *box->field = box->value();
 }
 

@@ -39,7 +39,14 @@ SpinboxLabelInt::SpinboxLabelInt(QWidget* parent, const char* name, const QStrin
     LabelRow(this, name, labelText, indent, spinBox);
 }
 
-void SpinboxLabelInt::setValue(int v) { spinBox->setValue(v); }
+void SpinboxLabelInt::setValue(int v)
+{
+    spinBox->setValue(v);
+    shownValue_ = spinBox->value();
+    shown_ = true;
+}
+
+bool SpinboxLabelInt::holdsShownValue() const { return shown_ && spinBox->value() == shownValue_; }
 
 int SpinboxLabelInt::value() const { return spinBox->value(); }
 

@@ -21,9 +21,15 @@ public:
                     int step);
     void setValue(int value);  // clamped to the range
     int value() const;
+    // True while the box holds what setValue last put there: the user has left it as shown.
+    bool holdsShownValue() const;
 
     QSpinBox* spinBox;
     int32_t* field = nullptr;
+
+private:
+    bool shown_ = false;
+    int shownValue_ = 0;
 };
 
 class SpinboxLabelDouble : public QWidget {

@@ -14,6 +14,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -168,10 +169,10 @@ private slots:
             SetModelModified(false);
             d->mrlOptionsButton->click();
             MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
-            // A count beyond the three periods shows as 1, "Tries" as well as "First Periods".
-            QCOMPARE(mrl->firstPeriodsBox->value(), 1);
-            QCOMPARE(mrl->triesBox->value(), 1);
-            mrl->triesBox->setValue(7);
+            // Counts shown within the boxes' ranges: "First Periods" beyond the three periods as 3.
+            QCOMPARE(mrl->firstPeriodsBox->value(), 3);
+            QCOMPARE(mrl->triesBox->value(), 9999);
+            QTest::keyClick(mrl->triesBox->spinBox, Qt::Key_Down);
             Click(mrl, "cancelButton");
             QVERIFY(!IsModelModified());
 
@@ -179,8 +180,15 @@ private slots:
             LimOptionsDialog* lim = CurrentLimOptionsDialog();
             QCOMPARE(lim->algoBox->resolveBox->value(), 1);
             QVERIFY(lim->algoBox->roundDownButton->isChecked());
+            // Left as shown, the stored 0 stays.
             Click(lim, "okButton");
-            QCOMPARE(s.limiterResolveFrequency, 1);
+            QCOMPARE(s.limiterResolveFrequency, 0);
+            QVERIFY(!IsModelModified());
+            d->limOptionsButton->click();
+            lim = CurrentLimOptionsDialog();
+            QTest::keyClick(lim->algoBox->resolveBox->spinBox, Qt::Key_Up);
+            Click(lim, "okButton");
+            QCOMPARE(s.limiterResolveFrequency, 2);
             // The options are saved with the model: a close asks before dropping them.
             QVERIFY(IsModelModified());
             // "OK" again with nothing changed leaves nothing to ask about.
@@ -192,7 +200,7 @@ private slots:
             QCOMPARE(s.minRunLenTuneTries, 99999);
             QCOMPARE(s.minRunLenPeriods, 99);
             // ...and the refresh after "OK" showed it the model again.
-            QCOMPARE(mrl->triesBox->value(), 1);
+            QCOMPARE(mrl->triesBox->value(), 9999);
 
             d->ssOptionsButton->click();
             SSOptionsDialog* ss = CurrentSSOptionsDialog();
@@ -206,51 +214,65 @@ private slots:
         });
     }
 
-    // "First Periods", "Choices/Resolve" and "Tries" of every option dialog: a stored count beyond
-    // the model's three periods shows as 1 and "OK" stores 1; a count within them is kept (0 is held
-    // at the box's minimum 1).
-    void countsBeyondThePeriodsShowAsOne()
+    // "First Periods", "Choices/Resolve" and "Tries" of every option dialog: a stored count shows
+    // held within its box's range ("First Periods" up to the model's three periods) and "OK" with the
+    // box left alone keeps the stored count; a count stepped by the user is stored as shown.
+    void countsShowWithinTheirBoxesAndStayWhenLeftAlone()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             SolverConfigureDialog* d = OpenConfigure(w);
             QVERIFY(d);
             SolveSettings& s = CurrentModelRoot()->solve;
             QCOMPARE(GetPeriodCount(CurrentModelRoot()), 3);
+            // The algorithms under which "Choices/Resolve" is enabled.
+            s.singleSource = 2;
+            s.limiterAlgorithm = 0;
+            s.minRunLenAlgorithm = 0;
             const struct {
                 const char* name;
                 QPushButton* button;
                 std::function<SpinboxLabelInt*()> box;
                 int32_t* field;
+                int maximum;
             } rows[] = {
                 {"ss resolve", d->ssOptionsButton, [] { return CurrentSSOptionsDialog()->resolveBox; },
-                 &s.singleSourceRVResolveFrequency},
+                 &s.singleSourceRVResolveFrequency, 99999999},
                 {"lim resolve", d->limOptionsButton, [] { return CurrentLimOptionsDialog()->algoBox->resolveBox; },
-                 &s.limiterResolveFrequency},
+                 &s.limiterResolveFrequency, 100},
                 {"mrl first", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->firstPeriodsBox; },
-                 &s.minRunLenPeriods},
+                 &s.minRunLenPeriods, 3},
                 {"mrl resolve", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->algoBox->resolveBox; },
-                 &s.minRunLenResolveFrequency},
+                 &s.minRunLenResolveFrequency, 100},
                 {"mrl tries", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->triesBox; },
-                 &s.minRunLenTuneTries},
+                 &s.minRunLenTuneTries, 9999},
                 {"bat resolve", d->batOptionsButton, [] { return CurrentBatOptionsDialog()->resolveBox; },
-                 &s.batchResolveFrequency},
+                 &s.batchResolveFrequency, 100},
                 {"bat tries", d->batOptionsButton, [] { return CurrentBatOptionsDialog()->triesBox; },
-                 &s.batchSizeTuneTries},
+                 &s.batchSizeTuneTries, 100},
             };
-            const struct {
-                int32_t stored;
-                int shown;
-            } values[] = {{99999, 1}, {4, 1}, {3, 3}, {2, 2}, {0, 1}};
             for (const auto& r : rows)
-                for (const auto& v : values) {
-                    *r.field = v.stored;
+                for (const int32_t stored : {99999, 100, 4, 3, 2, 0}) {
+                    const int shown = std::clamp<int>(stored, 1, r.maximum);
+                    const QString what = QStringLiteral("%1 %2").arg(QLatin1String(r.name)).arg(stored);
+                    *r.field = stored;
                     r.button->click();
                     SpinboxLabelInt* box = r.box();
-                    QVERIFY2(box->isVisible() || box->window()->isVisible(), r.name);
-                    QVERIFY2(box->value() == v.shown, qPrintable(QStringLiteral("%1 %2: %3")
-                                                                    .arg(r.name).arg(v.stored).arg(box->value())));
+                    QVERIFY2(box->window()->isVisible(), qPrintable(what));
+                    QVERIFY2(box->value() == shown, qPrintable(what + QStringLiteral(": %1").arg(box->value())));
+                    // The tuning boxes are used only with "Tune" ticked.
+                    if (auto* tune = box->window()->findChild<Checkbox*>(QStringLiteral("tuneCheck")))
+                        tune->setChecked(true);
                     Click(box->window(), "okButton");
-                    QVERIFY2(*r.field == v.shown, r.name);
+                    QVERIFY2(*r.field == stored, qPrintable(what));
+
+                    r.button->click();
+                    box = r.box();
+                    if (auto* tune = box->window()->findChild<Checkbox*>(QStringLiteral("tuneCheck")))
+                        tune->setChecked(true);
+                    const bool up = shown < r.maximum;
+                    QTest::keyClick(box->spinBox, up ? Qt::Key_Up : Qt::Key_Down);
+                    Click(box->window(), "okButton");
+                    QVERIFY2(*r.field == (up ? shown + 1 : shown - 1), qPrintable(what));
                 }
         });
     }
