@@ -11,8 +11,10 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "kernel/records.h"
+#include "kernel/sets.h"
 #include "kernel/walkers.h"
 #include "match/heurreset.h"
 #include "shell/gui/mainwindow.h"
@@ -149,4 +151,12 @@ void RunHeuristicsResetDialog(Root* root)
     if (root->topGraph)
         PropagateBlockSelection(root->topGraph);
     ResetHeuristicInformation(root, scope, dialog.fromBox->currentIndex(), dialog.toBox->currentIndex(), resets);
+    // The fixed marks and the heuristics' last decisions are saved with the model: a reset of a
+    // selection must be asked about before a close drops it.
+    const bool chosen = resets.unfix || resets.fix || resets.blockOpen || resets.blockLastSource ||
+                        resets.limiterState || resets.batchLastRun || resets.batchLastBatches ||
+                        resets.machineDeltaThreshold;
+    Set* selectedSet = FindSelectedSet(root, MaskSet);
+    if (chosen && selectedSet && CountSetMembers(root, selectedSet) > 0)
+        SetDocumentModified(true);
 }

@@ -1,6 +1,7 @@
 // The option dialogs behind the solve configuration's "Options..." buttons (the heuristics, the
 // batch scripts, the capital asset limits) and the heuristic reset of the Replace menu, driven from
 // their buttons on the example model (three periods).
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -19,12 +20,14 @@
 #include <functional>
 
 #include "console/hooks.h"
+#include "console/scriptids.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "display/gdisplay.h"
@@ -595,7 +598,7 @@ private slots:
 
     void heuristicResetPeriods()
     {
-        guitest::RunGui([](QORBQtMainWindow* w) {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
             bool seen = false;
             g_fill = [&seen](QDialog* dialog) {
                 auto* r = qobject_cast<HeuristicsResetDialogImpl*>(dialog);
@@ -629,6 +632,36 @@ private slots:
             QVERIFY(reset && reset->isEnabled());
             reset->trigger();
             QVERIFY(seen);
+
+            // "Fix" over all periods of a selected node changes what the saved model holds.
+            const QString a = dir_.filePath(QStringLiteral("reset_a.sym")), b = dir_.filePath(QStringLiteral("reset_b.sym"));
+            Root* root = CurrentModelRoot();
+            UnselectAll(root);
+            Node* furnace = FindNodeByName(root->topGraph, "Blast Furnace", nullptr);
+            QVERIFY(furnace);
+            SelectObject(&furnace->base);
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", a.toUtf8().constData()}), 1);
+            SetModelModified(false);
+            // Accepted as it opens ("Ignore", nothing checked): nothing changes, nothing to ask about.
+            g_fill = [](QDialog* dialog) {
+                dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            };
+            reset->trigger();
+            QVERIFY(!IsModelModified());
+            g_fill = [](QDialog* dialog) {
+                auto* r = qobject_cast<HeuristicsResetDialogImpl*>(dialog);
+                QVERIFY(r);
+                r->fix->click();
+                r->all->click();
+                r->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            };
+            reset->trigger();
+            QVERIFY(IsModelModified());
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", b.toUtf8().constData()}), 1);
+            QFile before(a), after(b);
+            QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+            QVERIFY(before.readAll() != after.readAll());
+            UnselectAll(root);
         });
     }
 
