@@ -286,8 +286,13 @@ void StoreKofNOptions(Set* set)
     KofNOptionsDialog* d = g_dialog;
     if (!d || !set)
         return;
+    // Values stored as they were leave the saved model as it was: nothing to ask about on a close.
+    bool changed = set != d->shownSet() || d->shownValuesDiffer();
+    for (const KofNOptionsDialog::PeriodRow& r : d->periodRows)
+        changed = changed || !r.record;
     set->target = d->kValue();
-    SetDocumentModified(true);
+    if (changed)
+        SetDocumentModified(true);
     for (KofNOptionsDialog::PeriodRow& r : d->periodRows) {
         if (!r.record)
             r.record = AppendCamData(set, r.name.toUtf8().constData());

@@ -773,6 +773,13 @@ private slots:
             QCOMPARE(QString::fromUtf8(cam->camLast->name), QStringLiteral("P2"));
             QCOMPARE(cam->camLast->maxOpenings, 1);
             QCOMPARE(cam->camLast->maxClosings, 0);
+            // "OK" with the values as stored leaves nothing to ask about.
+            SetModelModified(false);
+            d->camOptionsButton->click();
+            k = CurrentKofNOptionsDialog();
+            QVERIFY(k && !k->shownValuesDiffer());
+            Click(k, "okButton");
+            QVERIFY(!IsModelModified());
             // Two sets: switching with changed values asks "Save set options ? "; "OK" stores them
             // into the set shown, "No" drops them; the dialog's "OK" stores the set then shown.
             text = fixture.seek(0) ? fixture.readAll() : QByteArray();
