@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -593,6 +594,26 @@ private slots:
             Click(bat, "advancedButton");
             QCOMPARE(root->scriptFirst->sequence, 0);
             QVERIFY(!IsModelModified());
+
+            // Typed as a user types: "Add..." opens the new row's script cell, the path (with blanks)
+            // goes into its editor, and OK takes it without the edit being closed first.
+            g_fill = [](QDialog* dialog) {
+                auto* b = qobject_cast<BatchScriptDialogImpl*>(dialog);
+                b->show();
+                QVERIFY(QTest::qWaitForWindowExposed(b));
+                QTest::mouseClick(b->addPostScriptPB, Qt::LeftButton);
+                QCOMPARE(b->postScriptsLB->rowCount(), 3);
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                QVERIFY(editor);
+                QTest::keyClicks(editor, QStringLiteral("my dir/seq 8.scr"));
+                QTest::mouseClick(b->applyClosePB, Qt::LeftButton);
+                QCOMPARE(b->result(), int(QDialog::Accepted));
+            };
+            Click(bat, "advancedButton");
+            QVERIFY(root->scriptLast);
+            QCOMPARE(root->scriptLast->sequence, 8);
+            QCOMPARE(QString::fromUtf8(root->scriptLast->text), QStringLiteral("my dir/seq 8.scr"));
+            QVERIFY(IsModelModified());
         });
     }
 
