@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "console/graphmode.h"
-
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/solve.h"

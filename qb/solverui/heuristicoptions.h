@@ -42,7 +42,7 @@ public slots:
     void Applypressed();
 
 protected:
-    // "First Periods": a stored value above the model's period count shows as 1.
+    // "First Periods": shown within 1 and the model's period count; kept on OK when left as shown.
     void showFirstPeriods(int32_t* field);
     void storeFirstPeriods();
 };
