@@ -34,6 +34,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kDefaults
 }};
 
 constexpr std::string_view kCommandTag = "<command>";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUnknown = "unknown";
 // Characters that always match themselves: a backslash is put before them.
 constexpr std::string_view kEscaped = "(){}&@";
@@ -375,10 +376,17 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ist
         out << TableHeader(options);
     }
     std::string line;
+    bool first = true;
     while (out && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();  // CRLF files
         }
+        // A file saved by an editor may begin with a UTF-8 byte order mark, which the command-file
+        // reader skips; kept, it would be part of the first keyword and that command never match.
+        if (first && line.starts_with(kByteOrderMark)) {
+            line.erase(0, kByteOrderMark.size());
+        }
+        first = false;
         const std::vector<Word> words = SplitWords(line);
         if (!LineMatches(options, words)) {
             continue;
