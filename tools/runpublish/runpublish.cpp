@@ -264,8 +264,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         return result;
     }
     // Every file name is joined to these folders: an empty word would put the scripts and the
-    // removals in the file system's root.
-    if (r.in.empty() || r.out.empty()) {
+    // removals in the file system's root, and run the start scripts from a "start" folder there.
+    if (r.root.empty() || r.in.empty() || r.out.empty()) {
         return result;
     }
     std::string package = r.package;

@@ -63,8 +63,9 @@ struct ParseResult {
 std::string UsageText();
 
 // Reads the words after the program name. Refuses (Usage) the word counts the program does not
-// take, the six-word form (it names neither the input nor the output folder), an empty input or
-// output folder, a model path the console script cannot carry and, when a Tcl line is written, folders a braced Tcl word cannot.
+// take, the six-word form (it names neither the input nor the output folder), an empty
+// installation root, input or output folder, a model path the console script cannot carry and,
+// when a Tcl line is written, folders a braced Tcl word cannot.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
 // The row of a type; the package is replaced where the type fixes it.

@@ -138,6 +138,7 @@ forms=(
     "in with line end|usage|1|-xrn|ROOT|ZIRQ|7|m.sym|IN"$'\n'"x|OUT|Base"
     "empty out|usage|1|-xrn|ROOT|BLV|7|m.sym|IN||Base|x"
     "empty in|usage|1|-xrn|ROOT|CUSTMODEL|7|m.sym||OUT"
+    "empty root|usage|1|-xrn||BLV|7|m.sym|IN|OUT"
 )
 for form in "${forms[@]}"; do
     IFS='|' read -r -d '' -a f < <(printf '%s' "$form")

@@ -58,9 +58,12 @@ TEST(RunPublishParse, RefusedForms)
     EXPECT_EQ(runpublish::ParseArguments({"-xrn", "/root", "CUSTMODEL", "7", "m.sym"}).outcome, Outcome::Usage);
     EXPECT_EQ(runpublish::ParseArguments(Words({"-gzip"}, "TAV")).outcome, Outcome::Usage);
     EXPECT_EQ(runpublish::ParseArguments(Words({"a", "b", "c", "d"})).outcome, Outcome::Usage);
-    auto empty = Words({});
-    empty[5].clear();
-    EXPECT_EQ(runpublish::ParseArguments(empty).outcome, Outcome::Usage);
+    // An empty root, input or output folder would name places under the file system's root.
+    for (const std::size_t word : {1, 5, 6}) {
+        auto empty = Words({});
+        empty[word].clear();
+        EXPECT_EQ(runpublish::ParseArguments(empty).outcome, Outcome::Usage) << word;
+    }
     // Folders that cannot be braced matter only where a Tcl line is written.
     auto braced = Words({"Base", "ProductionForecast"});
     braced[6] = "/out}";
