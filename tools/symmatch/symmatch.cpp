@@ -376,16 +376,17 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ist
         out << TableHeader(options);
     }
     std::string line;
+    bool first = true;
     while (out && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();  // CRLF files
         }
         // A file saved by an editor may begin with a UTF-8 byte order mark, which the command-file
         // reader skips; kept, it would be part of the first keyword and that command never match.
-        // Files read one after another bring theirs at the start of a later line.
-        if (line.starts_with(kByteOrderMark)) {
+        if (first && line.starts_with(kByteOrderMark)) {
             line.erase(0, kByteOrderMark.size());
         }
+        first = false;
         const std::vector<Word> words = SplitWords(line);
         if (!LineMatches(options, words)) {
             continue;

@@ -124,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
              "addnode <description> \"\" <name> N\n", "\"\" N\n"},
         Case{"CrLfLines", {"-match", "command=addarc", "-print", "from", "flow"},
              "addarc <from> \"A\" <flow> 5\r\naddarc <flow> 6 <from> \"B\r\n", "\"A\" 5\n\"B\" 6\n"},
-        // Skipped as the command-file reader does, also where a second file follows the first.
-        Case{"ByteOrderMarksBeforeCommands", {"-match", "command=addperiod", "-print", "name"},
+        // As the command-file reader: a byte order mark begins the file only, not a later line.
+        Case{"ByteOrderMarkBeforeTheFirstCommand", {"-match", "command=addperiod", "-print", "name"},
              "\xEF\xBB\xBF" "addperiod <name> \"P1\"\n\xEF\xBB\xBF" "addperiod <name> \"P2\"\naddperiod <name> P3\n",
-             "\"P1\"\n\"P2\"\nP3\n"},
+             "\"P1\"\nP3\n"},
         Case{"BlankLinesNeverSelected", {"-match", "command=.*", "-print", "@1"},
              "\n   \t\n# note here\n", "note\n"},
         Case{"SeparatorTab", {"-separator", "tab", "-match", "command=addarc", "-print", "from", "to"},
