@@ -24,6 +24,12 @@ expect_file table out "\$begintable 'addarc' <commodity> <from> <to> <flow> "$'\
 $endtable
 '
 
+# The reader's own byte order mark file: the mark before the first line is skipped, the one
+# before the second makes an unknown command there, which is no command to select.
+run "$TAV_TESTDATA_DIR/symfile/bom.sym" "$symmatch" -match command=addperiod -print name
+expect_status bom 0
+expect_file bom out $'Jan\n'
+
 run "$model" "$symmatch" -match command=addphase -print name -quoteall
 expect_status periods 0
 expect_file periods out $'"P1"\n'
