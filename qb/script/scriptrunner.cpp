@@ -335,6 +335,25 @@ namespace {
 // others run in the pass after the window is up.
 bool g_beforeMainWindow = false;
 
+// Reads one script line of at most 1023 characters (newline kept). A longer line is read to its end
+// and marked, so that its tail is never taken for a command of its own. False at the end of the file.
+bool ReadScriptLine(FILE* file, char* line, int size, bool* tooLong)
+{
+    *tooLong = false;
+    if (!std::fgets(line, size, file))
+        return false;
+    const size_t length = std::strlen(line);
+    if (length == static_cast<size_t>(size) - 1 && line[length - 1] != '\n') {
+        int c = std::fgetc(file);
+        if (c == '\n' || c == EOF)
+            return true; // exactly 1023 characters
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        }
+        *tooLong = true;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variables)
@@ -361,7 +380,8 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
     DepthGuard depth;
 
     char line[1024];
-    while (std::fgets(line, sizeof line, file)) {
+    bool tooLong = false;
+    while (ReadScriptLine(file, line, sizeof line, &tooLong)) {
         ++run.line;
         if (line[0] == '#' || line[0] == '\n' || line[0] == '\0')
             continue;
@@ -373,6 +393,12 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
         const bool languageLine = std::strncmp(line, "setlanguage", 11) == 0;
         if (MainWindow() != nullptr ? languageLine : g_beforeMainWindow && !languageLine)
             continue;
+        if (tooLong) {
+            if (!run.error(run.at() + QStringLiteral("the line is longer than %1 characters; it is not run.")
+                                          .arg(static_cast<int>(sizeof line) - 1)))
+                return false;
+            continue;
+        }
         if (line[0] == '!') {
             RunScriptSystemCommand(QString::fromUtf8(line + 1), variables, run.line, name.c_str());
             continue;

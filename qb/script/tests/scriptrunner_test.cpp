@@ -323,6 +323,24 @@ TEST_F(ScriptRunnerTest, WordCountsQuotesAndMissingScriptsAreErrors)
     EXPECT_EQ(g_messages, std::vector<std::string>{"Cannot open script file \"" + (dir_ / "folder.mac").string() + "\"."});
 }
 
+// A line longer than the runner reads at once is refused whole: its tail is never run as a command
+// of its own, also not the tail of a comment. A line of exactly 1023 characters runs.
+TEST_F(ScriptRunnerTest, OverlongLineIsRefusedWhole)
+{
+    const std::string name = (dir_ / "long.mac").string();
+    const std::string echo = "!echo ";
+    const std::string longSystemLine = echo + std::string(1023 - echo.size(), 'A') + "symsave tail.sym\n";
+    const std::string longComment = "#" + std::string(1022, 'c') + "symsave comment.sym\n";
+    const std::string exact = "!echo x > exact.txt";
+    const std::string exactLine = exact + std::string(1023 - exact.size(), ' ') + "\n";
+    EXPECT_FALSE(run("long.mac", longSystemLine + longComment + exactLine));
+    EXPECT_EQ(g_messages, std::vector<std::string>{"Error at line 1 of script " + name +
+                                                   ": the line is longer than 1023 characters; it is not run."});
+    EXPECT_FALSE(fs::exists(dir_ / "tail.sym"));
+    EXPECT_FALSE(fs::exists(dir_ / "comment.sym"));
+    EXPECT_TRUE(fs::exists(dir_ / "exact.txt"));
+}
+
 TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
 {
     setenv("QORBHOME", dir_.c_str(), 1);
