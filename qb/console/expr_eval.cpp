@@ -225,7 +225,8 @@ TAV_EXPR_FN(Power)
     TAV_NUMERIC_ARGS();
     errno = 0;
     double v = std::pow(ARG(1), ARG(2));
-    if (errno == ERANGE)
+    // A range error, or a power that is no number (a negative base with a broken exponent).
+    if (errno == ERANGE || errno == EDOM || (std::isnan(v) && !std::isnan(ARG(1)) && !std::isnan(ARG(2))))
         return 0;
     *result = v;
     return 1;
@@ -346,6 +347,13 @@ TAV_EXPR_FN(Round)
     }
     double scale = std::pow(10.0, k);
     double scaled = x * scale;
+    // A scaled value of 2^52 or more (or past the range of a double) has no digits left to round
+    // at that many places: the value is already rounded. Scaling would give infinity or not a
+    // number instead.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) {
+        *result = x;
+        return 1;
+    }
     // Half away from zero, cut to a whole number (also outside the 32-bit range).
     *result = std::trunc(scaled < 0 ? scaled - 0.5 : scaled + 0.5) / scale;
     return 1;
