@@ -49,6 +49,10 @@ void Critical(const QString& text)
 // Runs active at the moment: the outermost run is 1.
 int g_depth = 0;
 
+// Under "-xrnflow" a command that failed ends its script and every script that included it, as it
+// ends the console's batch: set when one did, cleared when the outermost run starts.
+bool g_batchCommandFailed = false;
+
 struct DepthGuard {
     DepthGuard() { ++g_depth; }
     ~DepthGuard() { --g_depth; }
@@ -377,6 +381,8 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
         return false;
     }
     FileCloser closer {file};
+    if (g_depth == 0)
+        g_batchCommandFailed = false;
     DepthGuard depth;
 
     char line[1024];
@@ -421,7 +427,7 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
                                               .arg(QString::fromUtf8(words[1]))))
                     return false;
             } else if (!ExecMacro(words[1], false, variables)) {
-                if (!run.error(QString()))
+                if (!run.error(QString()) || g_batchCommandFailed)
                     return false;
             }
             continue;
@@ -490,7 +496,13 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
                          .arg(QString::fromStdString(undefined)));
             continue;
         }
-        FExecute(row->id, count, words);
+        // A command's own failure is told by the command. Under "-xrnflow" it answers -1, which
+        // would end the batch on the console: the script fails with it and runs nothing more.
+        if (FExecute(row->id, count, words) == -1 && XrnFlowMode) {
+            g_batchCommandFailed = true;
+            run.error(QString());
+            return false;
+        }
     }
     return run.result;
 }

@@ -16,6 +16,10 @@ printf 'addperiod <name> "P1"\naddcommodity <name> "Steel"\n\0\0\0\0' >cut.sym
 printf 'Node,Flow\nS1,10\n' >notreport.smt
 # An import file with one line of a keyword the reader does not know among its records.
 printf 'addcommodity <name> "Copper"\nfrobnicate <name> "Copper"\n' >oneunknown.imp
+# A scenario start script whose included script runs a command that fails, then one that saves; a
+# system line of the start script follows.
+printf '< inner.mac\n!touch after-start.txt\n' >start.mac
+printf 'symloadfile missing.sym\nsymsave after-inner.sym\n' >inner.mac
 
 # case: commands | the failure text on the console. Every case is run; the failures are told at the end.
 problems=
@@ -106,6 +110,7 @@ addevent <eventName> e <eventType> Planned\naddeventmatch <eventName> e <matchCh
 addscenario <scenarioName> s\naddscenarioview s nosuchview|Problems with addscenarioview with scenario s view nosuchview: the model holds no view of that name.
 addscenario <scenarioName> s\naddscenariosmart s nosuch|Problems with addscenariosmart with scenario s and report nosuch: no report query of that name is loaded.
 exportscenariokpis k.csv nosuch|exportscenariokpis: scenario nosuch does not exist; ".*/k.csv" is not written.
+addscenario <scenarioName> s\naddscenariostartscript s start.mac\nrunscenario s|Failed to run scenario s: Error in start scripts.
 EOF_CASES
 # Without a model.
 check_cases <<'EOF_CASES'
@@ -141,6 +146,10 @@ grep -E 'warning:|error:|Problems with' out err && fail "whole records under -xr
 # What the refused commands leave: no KPI file for a scenario not held, and no report listed from a
 # file that is no report query (so applying reports finds none).
 [ -e k.csv ] && fail "exportscenariokpis of a scenario not held wrote $(cat k.csv)"
+# A script command that failed under -xrnflow ran nothing after it, in its script or the including one.
+rm -f after-start.txt after-inner.sym
+ui_status 'addscenario <scenarioName> s\naddscenariostartscript s start.mac\nrunscenario s\n' -xrnflow -model "$M" >out 2>err
+[ -e after-inner.sym ] || [ -e after-start.txt ] && fail "the scripts went on after a command failed under -xrnflow"
 [ -e profile.txt ] || [ -e lonely.txt ] && fail "a listing without a model wrote a file"
 ui_status 'loadsmartgraph notreport.smt\napplysmartgraphs o.smart\n' -model "$M" >out 2>err
 grep -q 'applysmartgraphs: no report is loaded' err || fail "a file that is no report query stayed listed: $(cat err)"
