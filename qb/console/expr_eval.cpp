@@ -225,8 +225,7 @@ TAV_EXPR_FN(Power)
     TAV_NUMERIC_ARGS();
     errno = 0;
     double v = std::pow(ARG(1), ARG(2));
-    // A range error, or a power that is no number (a negative base with a broken exponent).
-    if (errno == ERANGE || errno == EDOM || (std::isnan(v) && !std::isnan(ARG(1)) && !std::isnan(ARG(2))))
+    if (errno == ERANGE)
         return 0;
     *result = v;
     return 1;

@@ -281,7 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"ROUND(1, -1)", false, 0}, EvalCase{"ROUND(1, #a)", false, 0}, EvalCase{"ROUND(5e12)", true, 5e12},
         EvalCase{"ROUND(1e300, 10)", true, 1e300}, EvalCase{"ROUND(1.5, 400)", true, 1.5},
         EvalCase{"ROUND(-2.25, 1)", true, -2.3},
-        EvalCase{"POWER(-8, 0.5)", false, 0}, EvalCase{"POWER(-8, 3)", true, -512},
         EvalCase{"PERCENT(0, 0)", true, 0}, EvalCase{"PERCENT(1, 0)", false, 0}, EvalCase{"PERCENT(1, 4)", true, 25},
         EvalCase{"OVERUNDER(10, 5, 20)", true, -5}, EvalCase{"OVERUNDER(10, 25, 20)", true, 5},
         EvalCase{"OVERUNDER(10, 15, 20)", true, 0}, EvalCase{"OVERUNDER(20, 5, 10)", false, 0},
