@@ -344,6 +344,24 @@ int FindCommandInSet(const DbgCommand* table)
     return -1;
 }
 
+namespace {
+
+// A recorded word reads back as the same word: between double quotes, or between the first of the
+// other two quote characters that it does not hold. A word that holds all three was typed without
+// quotes (a quoted word cannot hold its own quote), so it has no separator and is written bare.
+void RecordWord(FILE* rec, const char* word)
+{
+    for (char quote : {'"', '\'', '`'}) {
+        if (!std::strchr(word, quote)) {
+            std::fprintf(rec, "%c%s%c", quote, word, quote);
+            return;
+        }
+    }
+    std::fputs(word, rec);
+}
+
+} // namespace
+
 int DispatchCommandLine(const char* text)
 {
     // 1. Comments are only recorded.
@@ -416,8 +434,10 @@ int DispatchCommandLine(const char* text)
         if (g_console.words[0][0] == '<')
             std::fputc('#', rec);
         std::fputs(g_console.indent, rec);
-        for (int i = 0; i < g_console.wordCount; ++i)
-            std::fprintf(rec, i + 1 < g_console.wordCount ? "\"%s\" " : "\"%s\"\n", g_console.words[i]);
+        for (int i = 0; i < g_console.wordCount; ++i) {
+            RecordWord(rec, g_console.words[i]);
+            std::fputc(i + 1 < g_console.wordCount ? ' ' : '\n', rec);
+        }
         std::fflush(rec);
     }
 

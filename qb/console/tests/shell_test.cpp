@@ -311,6 +311,38 @@ TEST_F(ShellTest, RecordingAndComments)
     EXPECT_EQ(s.str(), "#top note\n\"shared\" \"x y\"\n#\t\tdeep\n\t\t\"only\"\n");
 }
 
+// A word holding a quote character is recorded between quotes it does not hold, so replaying the
+// record runs the same words.
+TEST_F(ShellTest, RecordedWordsReadBackWhole)
+{
+    const std::string path = ::testing::TempDir() + "shell_record_quotes_" + std::to_string(getpid()) + ".txt";
+    ASSERT_TRUE(OpenConsoleRecord(path.c_str()));
+    struct Case {
+        const char* typed;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"shared 'a\"b' c\n", {"shared", "a\"b", "c"}},
+        {"shared \"it's\"\n", {"shared", "it's"}},
+        {"shared `say \"it's\"`\n", {"shared", "say \"it's\""}},
+        {"shared a\"b'c`d \"\"\n", {"shared", "a\"b'c`d", ""}},
+    };
+    for (const Case& c : cases)
+        Run(c.typed);
+    EXPECT_TRUE(CloseConsoleRecord());
+    std::ifstream in(path);
+    std::string line;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(std::getline(in, line)) << c.typed;
+        char* words[16];
+        int count = 0;
+        char badQuote = 0;
+        ASSERT_EQ(SplitCommandWords(line.data(), &count, words, &badQuote, 16), 1) << line;
+        EXPECT_EQ(std::vector<std::string>(words, words + count), c.words) << line;
+    }
+    std::remove(path.c_str());
+}
+
 // A record that cannot be written: closing it names the reason on the console and in the log, fails
 // the command (ending a "-xrnflow" batch) and leaves no partial record. A link to /dev/full fails every
 // write; a file size limit stops the writes part way, as a disk that fills up does.
