@@ -340,22 +340,25 @@ namespace {
 bool g_beforeMainWindow = false;
 
 // Reads one script line of at most 1023 characters (newline kept). A longer line is read to its end
-// and marked, so that its tail is never taken for a command of its own. False at the end of the file.
+// and marked, so that its tail is never taken for a command of its own; a zero byte counts as a
+// character of the line. False at the end of the file.
 bool ReadScriptLine(FILE* file, char* line, int size, bool* tooLong)
 {
     *tooLong = false;
-    if (!std::fgets(line, size, file))
-        return false;
-    const size_t length = std::strlen(line);
-    if (length == static_cast<size_t>(size) - 1 && line[length - 1] != '\n') {
-        int c = std::fgetc(file);
-        if (c == '\n' || c == EOF)
-            return true; // exactly 1023 characters
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        }
-        *tooLong = true;
+    int length = 0;
+    bool any = false;
+    int c = EOF;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (length < size - 1)
+            line[length++] = static_cast<char>(c);
+        else if (c != '\n')
+            *tooLong = true;
+        if (c == '\n')
+            break;
     }
-    return true;
+    line[length] = '\0';
+    return any;
 }
 
 } // namespace

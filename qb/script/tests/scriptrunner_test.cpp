@@ -333,10 +333,14 @@ TEST_F(ScriptRunnerTest, OverlongLineIsRefusedWhole)
     const std::string longComment = "#" + std::string(1022, 'c') + "symsave comment.sym\n";
     const std::string exact = "!echo x > exact.txt";
     const std::string exactLine = exact + std::string(1023 - exact.size(), ' ') + "\n";
-    EXPECT_FALSE(run("long.mac", longSystemLine + longComment + exactLine));
-    EXPECT_EQ(g_messages, std::vector<std::string>{"Error at line 1 of script " + name +
-                                                   ": the line is longer than 1023 characters; it is not run."});
+    // A zero byte early in a long line does not hide its length.
+    const std::string zeroLine = std::string("!echo\0", 6) + std::string(1023 - 6, 'B') + "symsave zero.sym\n";
+    EXPECT_FALSE(run("long.mac", longSystemLine + longComment + exactLine + zeroLine));
+    const std::string refused = ": the line is longer than 1023 characters; it is not run.";
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"Error at line 1 of script " + name + refused,
+                                                    "Error at line 4 of script " + name + refused}));
     EXPECT_FALSE(fs::exists(dir_ / "tail.sym"));
+    EXPECT_FALSE(fs::exists(dir_ / "zero.sym"));
     EXPECT_FALSE(fs::exists(dir_ / "comment.sym"));
     EXPECT_TRUE(fs::exists(dir_ / "exact.txt"));
 }
