@@ -577,18 +577,21 @@ bool ReadLine(FILE* in, char* buf, bool* tooLong)
 {
     *tooLong = false;
     WaitForInput(in);
-    if (!std::fgets(buf, kConsoleLineSize, in))
-        return false;
-    size_t len = std::strlen(buf);
-    if (len == kConsoleLineSize - 1 && buf[len - 1] != '\n') {
-        int c = std::fgetc(in);
-        if (c == '\n' || c == EOF)
-            return true; // exactly 4095 characters
-        while ((c = std::fgetc(in)) != EOF && c != '\n') {
-        }
-        *tooLong = true;
+    // A zero byte counts as a character of the line, so that it cannot hide a line's length.
+    int length = 0;
+    bool any = false;
+    int c = EOF;
+    while ((c = std::fgetc(in)) != EOF) {
+        any = true;
+        if (length < kConsoleLineSize - 1)
+            buf[length++] = static_cast<char>(c);
+        else if (c != '\n')
+            *tooLong = true;
+        if (c == '\n')
+            break;
     }
-    return true;
+    buf[length] = '\0';
+    return any;
 }
 
 } // namespace
