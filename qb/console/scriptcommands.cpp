@@ -292,17 +292,24 @@ int FExecute(int id, int argc, char** argv)
     GraphModeManager* modes = GraphModeManager::instance();
     // Only the frame that switched goes back: a command run inside another one (a publish run's
     // report commands, a script's lines) must leave the outer command in Flow mode.
-    const bool switched = modes->mode == kGraphModeReport;
-    const bool outerInReportMode = g_commandInReportMode;
-    if (switched) {
+    // Report mode comes back also when the command ends in an exception (which the console reports).
+    struct ReportModeFrame {
+        GraphModeManager* modes;
+        bool switched;
+        bool outerInReportMode;
+        ~ReportModeFrame()
+        {
+            if (!switched)
+                return;
+            modes->setGraphMode(kGraphModeReport);
+            g_commandInReportMode = outerInReportMode;
+        }
+    } frame {modes, modes->mode == kGraphModeReport, g_commandInReportMode};
+    if (frame.switched) {
         modes->setGraphMode(kGraphModeFlow);
         g_commandInReportMode = true;
     }
     int result = RunCommand(id, argc, argv);
-    if (switched) {
-        modes->setGraphMode(kGraphModeReport);
-        g_commandInReportMode = outerInReportMode;
-    }
     std::fflush(ConsoleOut());
     return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,23 @@ TEST_F(ScriptCommandsTest, CommandRunInsideACommandLeavesTheOuterOneInFlowMode)
     GraphModeManager::instance()->mode = kGraphModeReport;
     Run("setstringlength 12");
     EXPECT_EQ(g_modesSeen, (std::vector<int>{kGraphModeFlow, kGraphModeFlow, kGraphModeFlow, 1, kGraphModeFlow, 1}));
+    EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeReport);
+    EXPECT_FALSE(IsCommandInReportMode());
+}
+
+// A command that ends in an exception still leaves Report mode as it found it; the console reports
+// the exception.
+int ThrowingBody(int, char**)
+{
+    throw std::runtime_error("out of memory");
+}
+
+TEST_F(ScriptCommandsTest, ReportModeIsRestoredAfterACommandThatThrows)
+{
+    SetScriptCommandBody(83, ThrowingBody);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    const std::string text = Run("setstringlength 12");
+    EXPECT_NE(text.find("command \"setstringlength\" failed: out of memory"), std::string::npos) << text;
     EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeReport);
     EXPECT_FALSE(IsCommandInReportMode());
 }
