@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -500,8 +501,23 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
             continue;
         }
         // A command's own failure is told by the command. Under "-xrnflow" it answers -1, which
-        // would end the batch on the console: the script fails with it and runs nothing more.
-        if (FExecute(row->id, count, words) == -1 && XrnFlowMode) {
+        // would end the batch on the console: the script fails with it and runs nothing more. A
+        // command that could not finish (an exception) is an error of the script, told here, as the
+        // console tells it; it must not reach the window's event loop.
+        int result = 1;
+        try {
+            result = FExecute(row->id, count, words);
+        } catch (const std::exception& e) {
+            const bool goOn = run.error(run.at() + QStringLiteral("command \"%1\" failed: %2.")
+                                                       .arg(QString::fromUtf8(keyword))
+                                                       .arg(QString::fromUtf8(e.what())));
+            if (XrnFlowMode)
+                g_batchCommandFailed = true;
+            if (!goOn || XrnFlowMode)
+                return false;
+            continue;
+        }
+        if (result == -1 && XrnFlowMode) {
             g_batchCommandFailed = true;
             run.error(QString());
             return false;

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,33 @@ TEST_F(ScriptRunnerTest, WordCountsQuotesAndMissingScriptsAreErrors)
     fs::create_directories(dir_ / "folder.mac");
     EXPECT_FALSE(ExecMacro((dir_ / "folder.mac").c_str(), false, nullptr));
     EXPECT_EQ(g_messages, std::vector<std::string>{"Cannot open script file \"" + (dir_ / "folder.mac").string() + "\"."});
+}
+
+// A command that ends in an exception is an error of the script, told with its line, and the run
+// goes on; under "-xrnflow" the script ends there.
+int ThrowingBody(int, char**)
+{
+    throw std::runtime_error("out of memory");
+}
+
+TEST_F(ScriptRunnerTest, CommandEndingInAnExceptionIsAnErrorOfTheScript)
+{
+    SetScriptCommandBody(script::kSetStringLength, ThrowingBody);
+    const std::string name = (dir_ / "throws.mac").string();
+    const std::string failed = ": command \"setstringlength\" failed: out of memory.";
+    EXPECT_FALSE(run("throws.mac", "setstringlength 12\n!echo x > after.txt\n"));
+    EXPECT_EQ(g_messages, std::vector<std::string>{"Error at line 1 of script " + name + failed});
+    EXPECT_TRUE(fs::exists(dir_ / "after.txt"));
+
+    g_messages.clear();
+    fs::remove(dir_ / "after.txt");
+    XrnFlowMode = true;
+    const bool result = run("throws.mac", "setstringlength 12\n!echo x > after.txt\n");
+    XrnFlowMode = false;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(g_messages, std::vector<std::string>{"Error at line 1 of script " + name + failed});
+    EXPECT_FALSE(fs::exists(dir_ / "after.txt"));
+    SetScriptCommandBody(script::kSetStringLength, nullptr);
 }
 
 // A line longer than the runner reads at once is refused whole: its tail is never run as a command
