@@ -583,10 +583,18 @@ bool ReadLine(FILE* in, char* buf, bool* tooLong)
     int c = EOF;
     while ((c = std::fgetc(in)) != EOF) {
         any = true;
-        if (length < kConsoleLineSize - 1)
+        if (length < kConsoleLineSize - 1) {
             buf[length++] = static_cast<char>(c);
-        else if (c != '\n')
+        } else if (c == '\r') {
+            // The carriage return of a line ended by "\r\n" is no character of the line.
+            const int next = std::fgetc(in);
+            if (next == '\n' || next == EOF)
+                break;
+            std::ungetc(next, in);
             *tooLong = true;
+        } else if (c != '\n') {
+            *tooLong = true;
+        }
         if (c == '\n')
             break;
     }

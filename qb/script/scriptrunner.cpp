@@ -351,10 +351,18 @@ bool ReadScriptLine(FILE* file, char* line, int size, bool* tooLong)
     int c = EOF;
     while ((c = std::fgetc(file)) != EOF) {
         any = true;
-        if (length < size - 1)
+        if (length < size - 1) {
             line[length++] = static_cast<char>(c);
-        else if (c != '\n')
+        } else if (c == '\r') {
+            // The carriage return of a line ended by "\r\n" is no character of the line.
+            const int next = std::fgetc(file);
+            if (next == '\n' || next == EOF)
+                break;
+            std::ungetc(next, file);
             *tooLong = true;
+        } else if (c != '\n') {
+            *tooLong = true;
+        }
         if (c == '\n')
             break;
     }

@@ -360,7 +360,8 @@ TEST_F(ScriptRunnerTest, OverlongLineIsRefusedWhole)
     const std::string longSystemLine = echo + std::string(1023 - echo.size(), 'A') + "symsave tail.sym\n";
     const std::string longComment = "#" + std::string(1022, 'c') + "symsave comment.sym\n";
     const std::string exact = "!echo x > exact.txt";
-    const std::string exactLine = exact + std::string(1023 - exact.size(), ' ') + "\n";
+    // Also when the line ends in "\r\n", whose carriage return is no character of the line.
+    const std::string exactLine = exact + std::string(1023 - exact.size(), ' ') + "\r\n";
     // A zero byte early in a long line does not hide its length.
     const std::string zeroLine = std::string("!echo\0", 6) + std::string(1023 - 6, 'B') + "symsave zero.sym\n";
     EXPECT_FALSE(run("long.mac", longSystemLine + longComment + exactLine + zeroLine));

@@ -60,9 +60,10 @@ printf 'exit x\n' | ui 2>/dev/null || fail "exit x did not give 0"
 printf 'quit\necho not-reached\n' | ui 2>err || fail "quit did not give 0"
 grep -q not-reached err && fail "commands after quit ran"
 # A line longer than 4095 characters is refused whole, also when a zero byte early in it would hide
-# its length: its tail never runs as a command. A line of exactly 4095 characters runs.
+# its length: its tail never runs as a command. A line of exactly 4095 characters runs, also when
+# it ends in "\r\n".
 { printf 'echo a\0'; head -c 4088 /dev/zero | tr '\0' B; printf 'echo tail-ran\n'; } >long.txt
-{ printf 'echo exact'; printf '%4085s\n' ''; } >>long.txt
+{ printf 'echo exact'; printf '%4085s\r\n' ''; } >>long.txt
 printf '< long.txt\n' | ui 2>err >/dev/null
 grep -q 'Line longer than 4095 characters ignored' err || fail "a long line was not refused: $(head -c 300 err)"
 grep -q 'tail-ran' err && fail "the tail of a long line ran as a command"
