@@ -160,10 +160,14 @@ void ResetStats() {
     u.maximum = 0.0;
 }
 
-// The expression language passes an object context that begins with a bucket pointer.
+// The expression language passes an object context that begins with the model object: a bucket,
+// whose owner the indicator is for, or a node without a current bucket (a map symbol of a model
+// without periods), which is taken itself. Anything else is no node.
 LoadSave* ContextNode(void* context) {
-    Bucket* b = context ? *static_cast<Bucket**>(context) : nullptr;
-    return b ? b->owner : nullptr;
+    auto* object = context ? *static_cast<LoadSave**>(context) : nullptr;
+    if (object == nullptr) return nullptr;
+    if (ObjDerivesFrom(object, ClassBucket)) return reinterpret_cast<Bucket*>(object)->owner;
+    return ObjIsA(object, ClassNode) ? object : nullptr;
 }
 void AverageHook(void* context, const char* kind) { BlockAverageUtilization(ContextNode(context), kind); }
 void MaximumHook(void* context, const char* kind) { BlockMaximumUtilization(ContextNode(context), kind); }

@@ -1155,6 +1155,26 @@ TEST_F(Solve, BlockUtilizationAverageAndMaximum) {
     auto* m = AddNode<Node>(ClassMachine, "Top");
     BlockAverageUtilization(LS(m), "any");
     EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, 0.0);
+
+    // In an expression the indicator is for the owner of the bucket the context begins with, or for
+    // the node itself when the context begins with a node (a map symbol without a current bucket);
+    // any other object, or none, is no Block.
+    const char* errorPos = nullptr;
+    CompiledExpr* expr = ExprCompile("RANGEMAP(AvgUtil(), 0.2, 1, 0.6, 2, 3)", &errorPos);
+    ASSERT_NE(expr, nullptr);
+    struct ContextCase {
+        void* object;
+        double value;
+    };
+    const ContextCase contexts[] = {{block->base.currentBucket, 2}, {block, 2}, {m, 1},
+                                    {m->currentBucket, 1}, {root, 1}, {nullptr, 1}};
+    for (const ContextCase& c : contexts) {
+        FieldRef context{c.object, nullptr};
+        double value = -1;
+        EXPECT_EQ(ExprEvaluate(&value, expr, 0, nullptr, &context), 1);
+        EXPECT_DOUBLE_EQ(value, c.value) << &c - contexts;
+    }
+    ExprFree(expr);
 }
 
 TEST_F(Solve, QualityDataTest) {
