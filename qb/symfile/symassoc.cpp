@@ -13,6 +13,7 @@
 #include "kernel/classids.h"
 #include "kernel/records.h"
 #include "symfile/filemanager.h"
+#include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symrecords_int.h"
@@ -139,6 +140,7 @@ bool SymAddNodeFieldDef(Root* root, int wordCount, char** words) {
         return true;
     }
     AddAssociationFieldDef(root, name.c_str(), type);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -169,7 +171,9 @@ bool SymCreateNodeAssociation(Root* root, int wordCount, char** words) {
     if (!AddNodeMapping(root, record, node)) {
         SymLineMessage("Duplicate mappings are not allowed.", false);
         FreeNodeMapping(record);
+        return true;
     }
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -188,8 +192,9 @@ bool SymDeleteNodeAssociation(Root* root, int wordCount, char** words) {
             SymLineMessageF(false, "Node %s is not found for association.", nameValue);
         } else if (node->base.base.base.classId == ClassBlock) {
             SymLineMessage("Block nodes do not have associations.", false);
-        } else if (node->mapping != nullptr) {
-            RemoveNodeMapping(root, node->mapping);
+        } else {
+            if (node->mapping != nullptr) RemoveNodeMapping(root, node->mapping);
+            CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
         }
         return true;
     }
@@ -202,8 +207,12 @@ bool SymDeleteNodeAssociation(Root* root, int wordCount, char** words) {
     const std::string key = BuildAssociationKey(record);
     FreeNodeMapping(record);
     NodeMapping* found = FindNodeMappingByKey(root, key.c_str());
-    if (found == nullptr) SymLineMessage("Association not found.", false);
-    else RemoveNodeMapping(root, found);
+    if (found == nullptr) {
+        SymLineMessage("Association not found.", false);
+        return true;
+    }
+    RemoveNodeMapping(root, found);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 

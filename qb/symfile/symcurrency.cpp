@@ -108,6 +108,7 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
     if (isNew)
         PushBackLink(reinterpret_cast<LoadSave**>(&root->currencyFirst), reinterpret_cast<LoadSave**>(&root->currencyLast),
                      &currency->base.base);
+    CheckUnrecognizedTags(ClassCurrency, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -133,7 +134,10 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
     // Kept trimmed, as saves write it: "Careful " beside "Careful" would save as two strategies of
     // one name, which the reload merges.
     const char* const strategyName = TrimSpaces(name);
-    if (std::strcmp(strategyName, NoRiskStrategyName) == 0) return true;
+    if (std::strcmp(strategyName, NoRiskStrategyName) == 0) {
+        CheckUnrecognizedTags(ClassRiskStrategy, wordCount, words, nullptr, 0);
+        return true;
+    }
     const char* text = GetTagValue(description, wordCount, words, Tag_riskStrategyDescription);
     text = text != nullptr ? TrimSpaces(description) : "";
     RiskStrategy* strategy = nullptr;
@@ -142,6 +146,7 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
     if (strategy != nullptr) {
         LSSetString(&strategy->description, text);
         SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
+        CheckUnrecognizedTags(ClassRiskStrategy, wordCount, words, nullptr, 0);
         return true;
     }
     strategy = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
@@ -151,6 +156,7 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
     SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
     PushBackLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),
                  &strategy->base.base);
+    CheckUnrecognizedTags(ClassRiskStrategy, wordCount, words, nullptr, 0);
     return true;
 }
 

@@ -34,6 +34,19 @@ Bucket* QueryRecordFirstBucket(LoadSave* record) {
     return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
 }
 
+void CheckUnrecognizedQueryTags(LoadSave* record, int wordCount, char** words, const char* const* ownTags,
+                                int ownCount) {
+    if (record == nullptr) return;
+    QueryRecordAsWorking working(record);
+    for (int i = 1; i < wordCount; i += 2) {
+        const char* tag = words[i];
+        if (tag == nullptr || IsWordRead(i) || MatchChangeRecordHasTag(record, tag)) continue;
+        bool own = std::strcmp(tag, SSTagNames[Tag_stat]) == 0 || std::strcmp(tag, SSTagNames[Tag_riskCostChanged]) == 0;
+        for (int k = 0; k < ownCount && !own; ++k) own = ownTags[k] != nullptr && std::strcmp(tag, ownTags[k]) == 0;
+        if (!own) SymLineMessageF(false, "Tag <%.349s> is not recognized.", tag);
+    }
+}
+
 void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
     if (root == nullptr) return;
     for (MatchChange* q = root->matchFirst; q != nullptr; q = reinterpret_cast<MatchChange*>(q->base.next)) {
@@ -81,6 +94,8 @@ bool SymAddFindQuery(Root* root, int wordCount, char** words) {
         QueryRecordAsWorking working(query->matchRecord);
         SymReadFields(query->matchRecord, wordCount, words, 0, SymFieldCount(query->matchRecord));
         if (Bucket* b = QueryRecordFirstBucket(query->matchRecord)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
+        static const char* const kOwnTags[] = {SSTagNames[Tag_findQueryName], SSTagNames[Tag_type]};
+        CheckUnrecognizedQueryTags(query->matchRecord, wordCount, words, kOwnTags, 2);
     }
     PushBackLink(reinterpret_cast<LoadSave**>(&root->matchFirst), reinterpret_cast<LoadSave**>(&root->matchLast),
                  &query->base.base);

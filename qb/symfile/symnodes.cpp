@@ -618,6 +618,7 @@ bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
     const std::string keptId = node->integrationId != nullptr ? node->integrationId : "";
     ReadKeepingIndex(node, kept, keptId.c_str(), true,
                      [&] { SymReadFields(node, wordCount, words, 0, SymFieldCount(node)); });
+    CheckUnrecognizedTags(ClassOf(node), wordCount, words, nullptr, 0);
     return true;
 }
 

@@ -167,6 +167,7 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     if (table == nullptr) return true;
     table->setFactors(stored, uomFactor, planningFactor);
     if (stored != table->baseUom()) manager->addUsage(commodity->name, CommodityIdText(commodity), stored);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -189,6 +190,7 @@ bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
         else
             SymLineMessageF(false, "Commodity %s is not measured in %s.", name, stored.c_str());
     }
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -219,6 +221,7 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
     entry->text = LSCopyString(script.c_str());
     PushBackLink(reinterpret_cast<LoadSave**>(&root->scriptFirst), reinterpret_cast<LoadSave**>(&root->scriptLast),
                  &entry->base.base);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 

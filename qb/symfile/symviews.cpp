@@ -61,6 +61,7 @@ bool BeginsTrueOrYes(const char* word) {
 // The word after the last occurrence of word among words 1..; null when absent or last.
 const char* WordAfter(const char* word, int wordCount, char** words) {
     const int at = FindWordFromEnd(word, wordCount, words);
+    if (at > 0) MarkWordRead(at);
     return at > 0 && at + 1 < wordCount ? words[at + 1] : nullptr;
 }
 
@@ -127,6 +128,7 @@ bool ShowsIntegrationField(const View* view) {
 // true skips the line (no views at all).
 View* FindRecordView(Root* root, int wordCount, char** words, const char* keyword, bool* goOn) {
     const int at = FindWordFromEnd("<viewName>", wordCount, words);
+    if (at > 0) MarkWordRead(at);
     const char* name = at > 0 && at + 1 < wordCount ? words[at + 1] : words[0];
     if (root->viewFirst == nullptr) {
         LogPrintf("Load the view with addview before using %s ", keyword);
@@ -225,9 +227,12 @@ void ReadHiddenFields(View* view, int32_t classId, int wordCount, char** words, 
     const uint32_t offset = FieldFlagOffset(classId);
     for (uint32_t i = static_cast<uint32_t>(firstField < 0 ? 0 : firstField); i < table.count; ++i) {
         const FieldDesc& f = table.rows[i];
-        if (LabelContains(f.label, "Revenue") || f.tag == 0 || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
+        if (f.tag == 0 || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
         const int at = FindWordFromEnd(SSTagNames[f.tag], wordCount, words);
         if (at <= 0) continue;
+        // A revenue field's flag is taken and passed over: the view keeps it as its cost twin says.
+        MarkWordRead(at);
+        if (LabelContains(f.label, "Revenue")) continue;
         char c = at + 1 < wordCount && BeginsTrueOrYes(words[at + 1]) ? '1' : '0';
         // ShowProfit settles only Demand's cost fields (their revenue counterparts are never written);
         // its other fields keep what the record says, as every class's do.
@@ -260,6 +265,7 @@ bool SymAddHideShowNodeToView(Root* root, int wordCount, char** words) {
     if (bucket >= 0) ReadHiddenFields(view, bucket, wordCount, words, 0);
     const int32_t link = LinkBucketClass(classId);
     if (link >= 0) ReadHiddenFields(view, link, wordCount, words, 1);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -281,6 +287,7 @@ bool SymAddHideShowArcToView(Root* root, int wordCount, char** words) {
     }
     ReadHiddenFields(view, ClassArc, wordCount, words, 0);
     ReadHiddenFields(view, ClassArcBkt, wordCount, words, 0);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -299,6 +306,7 @@ bool SymAddHideShowPeriodToView(Root* root, int wordCount, char** words) {
     const bool hidden = BeginsTrueOrYes(WordAfter("<ignore>", wordCount, words));
     entry->ignore = hidden ? 1 : 0;
     if (lastView) entry->period->ignore = hidden ? 1 : 0;
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -308,6 +316,7 @@ bool SymAddMapLegendKey(Root* root, int wordCount, char** words) {
     SymReadFields(key, wordCount, words, 0, SymFieldCount(key));
     PushBackLink(reinterpret_cast<LoadSave**>(&root->legendFirst), reinterpret_cast<LoadSave**>(&root->legendLast),
                  reinterpret_cast<LoadSave*>(key));
+    CheckUnrecognizedTags(ClassMapLegendKey, wordCount, words, nullptr, 0);
     return true;
 }
 

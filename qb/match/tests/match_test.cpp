@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "console/expr.h"
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/delete.h"
 #include "kernel/fields.h"
@@ -746,6 +748,7 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
     EXPECT_STREQ(second->name, "Every 'thing'");
     EXPECT_EQ(second->objectClass, ClassNode);
     EXPECT_STREQ(CriterionOf(second->matchRecord, "Category"), "Plant");
+    EXPECT_EQ(std::string(SymLastLoadSummary()), "");
     SetCurrentModelRoot(nullptr);
     symtest::DestroyModel(other);
     SetCurrentModelRoot(root_);
@@ -772,6 +775,52 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
         EXPECT_NE(std::string(SymLastLoadSummary()).find(c.message), std::string::npos) << SymLastLoadSummary();
         EXPECT_EQ(SymLastLoadComplete(), c.complete) << c.text;
         EXPECT_EQ(root_->matchFirst, m) << c.text;
+    }
+}
+
+// A tag that names no field of the query's record nor of its first bucket sets no criterion: the query
+// would match every object of its type. The line says so; the query and the rest of the file load.
+TEST_F(MatchTest, FindQueryLinesTellATagTheyDoNotRead) {
+    const struct {
+        const char* line;
+        const char* told;  // the tag told, "" for none
+        const char* criterion;  // a criterion of the query the line still sets: label, value
+        const char* value;
+    } cases[] = {
+        {"addfindquery <findQueryName> q <type> Supply <nmae> \"Ore Mine\" <max> \">100\"", "<nmae>", "Max", ">100"},
+        {"addfindquery <findQueryName> q <type> Node <Categroy> Plant <name> S1", "<Categroy>", "Name", "S1"},
+        {"addfindquery <findQueryName> q <type> Arc <nmae> feed <name> a1", "<nmae>", "Name", "a1"},
+        // The words the writer puts on the line: the names, a bucket field and the basis status.
+        {"addfindquery <findQueryName> q <type> Supply <name> S1 <max> \"<5\" <stat> 0", "", "Max", "<5"},
+        {"addfindquery <findQueryName> q <type> Node <Category> Plant", "", "Category", "Plant"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir_ / "told.sym";
+        {
+            std::ofstream out(path);
+            out << c.line << "\naddcommodity <name> \"After\"\n";
+        }
+        Root* other = NewRoot();
+        symtest::LoadModelFile(other, Fixture());
+        symtest::LoadModelFile(other, path.string());
+        const std::string summary = SymLastLoadSummary();
+        if (*c.told == 0)
+            EXPECT_EQ(summary, "") << c.line;
+        else
+            EXPECT_NE(summary.find(std::string("line 1 - warning: Tag <") + c.told + "> is not recognized.\n"),
+                      std::string::npos)
+                << c.line << "\n" << summary;
+        EXPECT_TRUE(SymLastLoadComplete()) << c.line;
+        bool after = false;
+        for (Commodity* k = other->commodityFirst; k != nullptr; k = reinterpret_cast<Commodity*>(k->base.base.next))
+            after = after || (k->name != nullptr && std::strcmp(k->name, "After") == 0);
+        EXPECT_TRUE(after) << c.line;
+        MatchChange* q = other->matchFirst;
+        ASSERT_NE(q, nullptr) << c.line;
+        EXPECT_STREQ(CriterionOf(q->matchRecord, c.criterion), c.value) << c.line;
+        SetCurrentModelRoot(nullptr);
+        symtest::DestroyModel(other);
+        SetCurrentModelRoot(root_);
     }
 }
 

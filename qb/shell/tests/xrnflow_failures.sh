@@ -81,6 +81,10 @@ addcommodity <family> x|addcommodity: warning: <name> must be specified.
 addcommodity <name> "Steel" <bogus> 3|addcommodity: warning: Tag <<bogus>> is not recognized.
 addroot <bogus> 1|addroot: warning: Tag <<bogus>> is not recognized.
 addcurrency <currencyCode> EUR|addcurrency: warning: <currencyName> must be specified.
+addcurrency <currencyCode> EUR <currencyName> Euro <period> "Week 1" <conversionRate> 0.8 <rtae> 0.9|addcurrency: warning: Tag <<rtae>> is not recognized.
+addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 <riskStrategyAdition> 2|addriskstrategy: warning: Tag <<riskStrategyAdition>> is not recognized.
+addUom Box\naddUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1 <bogus> 1|addUomToCommodity: warning: Tag <<bogus>> is not recognized.
+addUom Box\naddUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1\ndeleteUomFromCommodity <commodityName> Steel <uom> Box <bogus> 1|deleteUomFromCommodity: warning: Tag <<bogus>> is not recognized.
 addriskstrategy <riskStrategyDescription> d|addriskstrategy: warning: <riskStrategyName> must be specified.
 addUomToCommodity <commodityName> nosuch <uom> Default_UOM <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <commodityName>, nosuch.
 addUomToCommodity <commodityName> Steel <uom> nosuch <uomFactor> 1 <planningFactor> 1|addUomToCommodity: warning: Cannot find <uom>, nosuch.

@@ -2,6 +2,7 @@
 // their refusals, the record writers and the round trip of a whole network through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -698,6 +699,48 @@ TEST_F(Network, RootLineWarnsAndRepairs) {
     };
     for (const Case& c : cases) {
         ExpectFreshLoadMessage(std::string(c.line) + "\n", c.message, c.line);
+    }
+}
+
+// A tag a record does not read sets nothing: each record says so on its line, as "addnode" does,
+// and the rest of the file loads. The same lines without it load without a word.
+TEST_F(Network, RecordLinesTellATagTheyDoNotRead) {
+    const std::string head =
+        "addperiod <name> W1\naddcommodity <name> Steel\naddnode <type> Supply <name> S1\n"
+        "addnode <type> Demand <name> D1\naddview <name> V1\nadduom Box\n"
+        "addUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 12 <planningFactor> 1\n"
+        "addnodefielddef <defname> Region <deftype> String\n";
+    // The record, its other lines before it; "@" is where the mistyped tag goes.
+    const char* const cases[] = {
+        "nodeposition <name> S1 <x> 5 <y> 7@",
+        "addcurrency <currencyName> Euro <currencyCode> EUR <period> W1 <conversionRate> 0.8@",
+        "addriskstrategy <riskStrategyName> Careful <riskStrategyDescription> d <riskStrategyMultiple> 1.5@",
+        "addriskstrategy <riskStrategyName> Careful\naddriskstrategy <riskStrategyName> Careful <riskStrategyAddition> 2@",
+        "addriskstrategy <riskStrategyName> \"No Risk\" <riskStrategyMultiple> 1@",
+        "addUomToCommodity <commodityName> Steel <uom> Box <uomFactor> 6 <planningFactor> 1@",
+        "deleteUomFromCommodity <commodityName> Steel <uom> Box@",
+        "addbatchsequencescript <sequence> 0 <script> s.scr@",
+        "addhideshownodetoview <viewName> V1 <type> Supply <max> True <name> False@",
+        "addhideshowperiodtoview <viewName> V1 <period> W1 <ignore> True@",
+        "addhideshowarctoview <viewName> V1 <cost> True <fromId> True@",
+        "addmaplegendkey <symbol> 2 <mapnodecolor> red <description> Plants@",
+        "addnodefielddef <defname> Code <deftype> Numeric@",
+        "createnodeassociation <field.Region> EU <name> S1@",
+        "createnodeassociation <field.Region> EU <name> S1\ndeletenodeassociation <name> S1@",
+        "createnodeassociation <field.Region> EU <name> S1\ndeletenodeassociation <field.Region> EU@",
+    };
+    for (const char* c : cases) {
+        std::string line = c;
+        const size_t at = line.find('@');
+        const std::string whole = line.substr(0, at) + line.substr(at + 1);
+        const std::string mistyped = line.substr(0, at) + " <bgus> 1" + line.substr(at + 1);
+        ExpectFreshLoadMessage(head + whole + "\n", "", whole);
+        const int lineNumber = static_cast<int>(std::count(head.begin(), head.end(), '\n') +
+                                                std::count(whole.begin(), whole.end(), '\n')) + 1;
+        ExpectFreshLoadMessage(head + mistyped + "\naddcommodity <name> After\n",
+                               "line " + std::to_string(lineNumber) + " - warning: Tag <<bgus>> is not recognized.\n",
+                               mistyped);
+        EXPECT_NE(CommodityNamed("After"), nullptr) << mistyped;
     }
 }
 
