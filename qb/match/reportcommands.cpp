@@ -27,6 +27,7 @@
 #include "groups/reportitems.h"
 #include "scenario/scenario.h"
 #include "symfile/filekind.h"
+#include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symmatchrecords.h"
@@ -201,8 +202,11 @@ bool SymAddReportGroup(Root*, int wordCount, char** words) {
     std::string description = "Description of group";
     if (GetTagValue(value, wordCount, words, Tag_groupdesc) != nullptr) description = value;
     ModelQueryManager* m = ModelQueryManager::instance();
-    return m->addGroup(m->rootGroup()->name(), QString::fromStdString(name), QString::fromStdString(description),
-                       false) != nullptr;
+    if (m->addGroup(m->rootGroup()->name(), QString::fromStdString(name), QString::fromStdString(description), false) ==
+        nullptr)
+        return false;
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
+    return true;
 }
 
 bool SymAddReportToGroup(Root*, int wordCount, char** words) {
@@ -243,6 +247,7 @@ bool SymAddReportToGroup(Root*, int wordCount, char** words) {
     LogPrintf("Adding report %s", path.toUtf8().constData());
     if (m->addQueryToGroup(groupName, path, displayName, isActive, false) == nullptr)
         LogPrintf("Failed to add report due to path problem");
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 

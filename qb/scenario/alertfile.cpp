@@ -14,6 +14,7 @@
 
 #include "console/log.h"
 #include "symfile/filemanager.h"
+#include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
 #include "symfile/symsave.h"
@@ -148,5 +149,6 @@ bool SymAddAlertConfiguration(Root*, int wordCount, char** words) {
         missing("use absolute tolerance");
     AlertManager* manager = AlertManager::instance();
     manager->setConfiguration(AlertManager::categoryIndex(category.c_str()), configuration);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }

@@ -195,21 +195,12 @@ void ReadRecordFields(LoadSave* record, int wordCount, char** words) {
     if (Bucket* b = QueryRecordFirstBucket(record)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
 }
 
-// A tag the query's record does not read sets nothing: a mistyped criterion would leave the query
-// matching every object of its type, a mistyped value would change none. Told as the other record
-// lines tell it; the rest of the line is kept.
+// A tag the query's record does not read is told as the other record lines tell it; the rest of
+// the line is kept.
 void WarnUnreadTags(LoadSave* record, int wordCount, char** words) {
-    if (record == nullptr) return;
-    QueryRecordAsWorking working(record);
-    for (int i = 1; i < wordCount; i += 2) {
-        const char* tag = words[i];
-        if (tag == nullptr || IsWordRead(i) || MatchChangeRecordHasTag(record, tag)) continue;
-        // The line's names, and the basis status and risk-cost flag written with a bucket's fields.
-        bool own = false;
-        for (uint32_t id : {Tag_eventName, Tag_matchChangeName, Tag_type, Tag_stat, Tag_riskCostChanged})
-            own = own || std::strcmp(tag, Tag(id)) == 0;
-        if (!own) SymLineMessageF(false, "Tag <%.349s> is not recognized.", tag);
-    }
+    static const char* const kOwnTags[] = {SSTagNames[Tag_eventName], SSTagNames[Tag_matchChangeName],
+                                           SSTagNames[Tag_type]};
+    CheckUnrecognizedQueryTags(record, wordCount, words, kOwnTags, 3);
 }
 
 // "addeventmatch" (change false) and "addeventchange" (change true) once the names are known.
@@ -321,7 +312,10 @@ int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv
         for (int i = 1; i < argc; i += 2) {
             bool found = false;
             for (uint32_t tag : known) found = found || std::strcmp(argv[i], SSTagNames[tag]) == 0;
-            if (!found) SymLineMessageF(false, "Tag <%.349s> is not recognized.", argv[i]);
+            if (found) continue;
+            SymLineMessageF(false, "Tag <%.349s> is not recognized.", argv[i]);
+            // Told once: the record passes over the tags it was told about.
+            MarkWordRead(i);
         }
     const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
     if (ok && !messages.issued()) return 1;
@@ -568,6 +562,14 @@ QString MatchFieldLabel(const char* tagText, const void* object) {
 
 // ---- Tag records.
 
+namespace {
+// A record that did its work says which of its tags it passed over: the tags it read are marked.
+bool TagsChecked(bool done, int wordCount, char** words) {
+    if (done) CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
+    return done;
+}
+}  // namespace
+
 bool SymAddScenario(Root*, int wordCount, char** words) {
     if (Skipping()) return true;
     char buffer[kSymValueBufferSize];
@@ -594,6 +596,7 @@ bool SymAddScenario(Root*, int wordCount, char** words) {
         risk->setScenarioColor(scenario, scen::ChartColor::rgb(r, g, b));
     else
         risk->setScenarioColor(scenario, risk->nextScenarioColor());
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 
@@ -611,6 +614,7 @@ bool SymAddEvent(Root*, int wordCount, char** words) {
     if (created && wordCount >= 7)
         if (const char* description = Value(descriptionBuffer, wordCount, words, Tag_description))
             risk->setEventDescription(Text(name), Text(description));
+    if (created) CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return created;
 }
 
@@ -626,7 +630,7 @@ bool SymAddEventImport(Root*, int wordCount, char** words) {
     if (!risk->eventExists(Text(name))) return false;
     Event copy(risk->eventRef(Text(name)));
     copy.addImportFile(Text(file));
-    return risk->updateEvent(copy);
+    return TagsChecked(risk->updateEvent(copy), wordCount, words);
 }
 
 bool SymAddEventToScenario(Root*, int wordCount, char** words) {
@@ -637,7 +641,7 @@ bool SymAddEventToScenario(Root*, int wordCount, char** words) {
     if (event == nullptr) return true;
     const char* scenario = Required(scenarioBuffer, wordCount, words, Tag_scenarioName);
     if (scenario == nullptr) return true;
-    return Risk()->linkEventToScenario(Text(event), Text(scenario));
+    return TagsChecked(Risk()->linkEventToScenario(Text(event), Text(scenario)), wordCount, words);
 }
 
 bool SymAddEventPeriodRangeToScenario(Root* root, int wordCount, char** words) {
@@ -669,8 +673,9 @@ bool SymAddEventPeriodRangeToScenario(Root* root, int wordCount, char** words) {
         for (Period* p = root->firstPeriod; p != nullptr && p != start; p = NextPeriod(p))
             if (p == end) return false;
     if (!risk->scenarioExists(Text(scenario))) return false;
-    return risk->setEventPeriodRange(Text(event), Text(scenario),
-                                     scen::PeriodRange(Text(start->name), Text(end->name)));
+    return TagsChecked(risk->setEventPeriodRange(Text(event), Text(scenario),
+                                                 scen::PeriodRange(Text(start->name), Text(end->name))),
+                       wordCount, words);
 }
 
 namespace {
@@ -695,8 +700,9 @@ bool SetSeries(int wordCount, char** words, uint32_t seriesTag, bool safety) {
     if (series == nullptr) return false;
     RiskManager* risk = Risk();
     if (!risk->scenarioExists(Text(name))) return false;
-    return safety ? risk->setScenarioSafetyStockSeries(Text(name), SafetySeriesName(Text(series)))
-                  : risk->setScenarioDemandSeries(Text(name), Text(series));
+    return TagsChecked(safety ? risk->setScenarioSafetyStockSeries(Text(name), SafetySeriesName(Text(series)))
+                              : risk->setScenarioDemandSeries(Text(name), Text(series)),
+                       wordCount, words);
 }
 }  // namespace
 
@@ -729,6 +735,7 @@ bool SymAddKpiConfiguration(Root*, int wordCount, char** words) {
         risk->setShownPercentKpis(static_cast<uint32_t>(std::atoi(percents)));
     else
         risk->showKpiGroup(1);
+    CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return true;
 }
 

@@ -227,4 +227,38 @@ for line in 'addscenario <scenarioName> "Fresh"' 'addevent <eventName> "Late" <e
     'setscenariodemandseries <scenarioName> "Fresh" <demandSeries> "Demand 1"'; do
     grep -qF "$line" fresh.sym || fail "the new model's save lacks: $line"
 done
+# A tag a scenario, event, KPI, alert or report group line does not read sets nothing: the line says
+# so in the load messages, the rest of the line and of the file loads, as for the network records.
+{
+  grep -v -e '^addKPIConfiguration' -e '^addalertconfiguration' "$MODEL"
+  cat <<'END'
+addscenario <scenarioName> "Told" <descriptoin> "x"
+addevent <eventName> "Told" <eventType> "Planned" <evnetDate> 1
+addeventimport <eventName> "Told" <importName> "told.imp" <improtName> 2
+addeventtoscenario <eventName> "Told" <scenarioName> "Told" <tag3> 3
+addeventperiodrangetoscenario <eventName> "Told" <scenarioName> "Told" <startPeriod> "P2" <endPeriod> "P3" <tag4> 4
+setscenariodemandseries <scenarioName> "Told" <demandSeries> "Demand 2" <tag5> 5
+setscenariosafetystockseries <scenarioName> "Told" <safetystockSeries> "Safety 2" <tag6> 6
+addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType> 1 <KPICostsShown> 1021 <KPIPercentsShown> 15 <tag7> 7
+addalertconfiguration <alertcategoryname> "Demand" <toleranceabsolute> 0 <tolerancepercent> 0 <numberofperiods> 0 <useabsolute> True <tag8> 8
+addreportgroup <group> "Told" <groupdesc> "d" <tag9> 9
+addreporttogroup <reportname> "told.smt" <displayName> "told" <group> "Told" <active> "true" <tag10> 10
+addcommodity <name> "After"
+END
+} >told.sym
+first=$(($(grep -v -c -e '^addKPIConfiguration' -e '^addalertconfiguration' "$MODEL") + 1))
+rm -f t.log
+printf 'symsave %s\n' "$work/told2.sym" | ui -model told.sym >/dev/null 2>err
+n=$first
+for tag in descriptoin evnetDate improtName tag3 tag4 tag5 tag6 tag7 tag8 tag9 tag10; do
+  grep -qF "line $n - warning: Tag <<$tag>> is not recognized." t.log || fail "line $n gave no word on <$tag>: $(grep -F 'line ' t.log)"
+  n=$((n + 1))
+done
+grep -q '^addcommodity <name> "After"' told2.sym || fail "the lines after the mistyped tags were not loaded"
+grep -q '^addeventperiodrangetoscenario <eventName> "Told" <scenarioName> "Told" <startPeriod> "P2"' told2.sym ||
+  fail "a line with a mistyped tag lost what it gave: $(grep Told told2.sym)"
+# Saved, the lines load back without a word.
+rm -f t.log
+printf 'symsave %s\n' "$work/told3.sym" | ui -model told2.sym >/dev/null 2>err
+grep -F 'is not recognized' t.log && fail "the saved lines load with a word on their tags"
 echo "scenario_console: ok"
