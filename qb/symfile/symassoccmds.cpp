@@ -212,6 +212,19 @@ bool SymAddNodeWithAssoc(Root* root, int wordCount, char** words) {
     return true;
 }
 
+namespace {
+// Once the record the line names has done its work without a word, the pairs it passed over are
+// told: a pair no association field, commodity or other word of the record took.
+struct PairsCheck {
+    int64_t before = SymLineMessageCount();
+    bool operator()(bool goOn, int wordCount, char** words, uint32_t lead, uint32_t trail) const {
+        if (goOn && SymLineMessageCount() == before)
+            CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0, static_cast<int>(lead), static_cast<int>(trail));
+        return goOn;
+    }
+};
+}  // namespace
+
 bool SymConnectNodesWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
     if (!TableOrWarn(root, "Cannot connect nodes. Association table is not defined.")) return true;
     if (wordCount < 3) {
@@ -229,7 +242,8 @@ bool SymConnectNodesWithAssoc(Root* root, int wordCount, char** words, uint32_t 
         return true;
     }
     Args args{NameOf(from), NameOf(to), IdOf(from), IdOf(to)};
-    return SymConnectNodes(root, args.data());
+    const PairsCheck check;
+    return check(SymConnectNodes(root, args.data()), wordCount, words, lead, trail);
 }
 
 bool SymDeleteNodeWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
@@ -244,8 +258,9 @@ bool SymDeleteNodeWithAssoc(Root* root, int wordCount, char** words, uint32_t le
         return true;
     }
     Args args{NameOf(node), IdOf(node)};
+    const PairsCheck check;
     SymDeleteNode(root, args.data());
-    return true;
+    return check(true, wordCount, words, lead, trail);
 }
 
 bool SymDeleteArcWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
@@ -284,7 +299,8 @@ bool SymAddNodeToSetWithAssoc(Root* root, int wordCount, char** words, uint32_t 
         return true;
     }
     Args args{words[1], NameOf(node), IdOf(node)};
-    return SymAddNodeToSet(root, args.data());
+    const PairsCheck check;
+    return check(SymAddNodeToSet(root, args.data()), wordCount, words, lead, trail);
 }
 
 bool SymAddArcToSetWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
@@ -306,7 +322,8 @@ bool SymAddArcToSetWithAssoc(Root* root, int wordCount, char** words, uint32_t l
     std::string commodity, commodityId;
     if (!CommodityOfLine(wordCount, words, lead, trail, &commodity, &commodityId)) return true;
     Args args{words[1], NameOf(from), NameOf(to), commodity, IdOf(from), IdOf(to), commodityId};
-    return SymAddArcToSet(root, args.data());
+    const PairsCheck check;
+    return check(SymAddArcToSet(root, args.data()), wordCount, words, lead, trail);
 }
 
 bool SymAddNodeToUserSetWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
@@ -321,7 +338,8 @@ bool SymAddNodeToUserSetWithAssoc(Root* root, int wordCount, char** words, uint3
         return true;
     }
     Args args{words[1], NameOf(node), words[wordCount - 1], IdOf(node)};
-    return SymAddNodeToUserSet(root, args.data());
+    const PairsCheck check;
+    return check(SymAddNodeToUserSet(root, args.data()), wordCount, words, lead, trail);
 }
 
 bool SymAddArcToUserSetWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail) {
@@ -343,5 +361,6 @@ bool SymAddArcToUserSetWithAssoc(Root* root, int wordCount, char** words, uint32
     std::string commodity, commodityId;
     if (!CommodityOfLine(wordCount, words, lead, trail, &commodity, &commodityId)) return true;
     Args args{words[1], words[2], NameOf(from), NameOf(to), commodity, IdOf(from), IdOf(to), commodityId};
-    return SymAddArcToUserSet(root, args.data());
+    const PairsCheck check;
+    return check(SymAddArcToUserSet(root, args.data()), wordCount, words, lead, trail);
 }

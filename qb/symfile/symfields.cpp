@@ -791,16 +791,17 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 }
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
-                           int extraCount) {
+                           int extraCount, int lead, int trail) {
     // Most lines have every tag word read by now: only their values are looked at.
-    if (EveryOddWordRead(wordCount)) {
+    if (lead == 0 && trail == 0 && EveryOddWordRead(wordCount)) {
         for (int i = 2; i < wordCount; i += 2)
             if (words[i][0] == '<') LogPrintf("Data \"%.349s\" has suspicious format.", words[i]);
         return;
     }
-    for (int i = 1; i < wordCount; ++i) {
+    const int end = wordCount - (trail > 0 ? trail : 0);
+    for (int i = 1 + (lead > 0 ? lead : 0); i < end; ++i) {
         const char* word = words[i];
-        if (i % 2 == 1) {
+        if ((i - lead) % 2 == 1) {
             if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
             SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
         } else if (word[0] == '<') {

@@ -87,9 +87,10 @@ bool SymRevenueSwitch();
 
 // After a handler has read its tags: warns "Tag <%1> is not recognized." for a tag word nobody read
 // that the class does not know and that is not among extraTags; a value beginning with '<' is only
-// logged as being of suspicious format.
+// logged as being of suspicious format. The pairs are the words after the first lead words and
+// before the last trail words (the plain words of the association set and connect lines).
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
-                           int extraCount);
+                           int extraCount, int lead = 0, int trail = 0);
 
 struct Arc;
 struct FieldDesc;

@@ -728,6 +728,24 @@ TEST_F(Network, RecordLinesTellATagTheyDoNotRead) {
         "createnodeassociation <field.Region> EU <name> S1@",
         "createnodeassociation <field.Region> EU <name> S1\ndeletenodeassociation <name> S1@",
         "createnodeassociation <field.Region> EU <name> S1\ndeletenodeassociation <field.Region> EU@",
+        // The association lines: the pairs stand between their plain words.
+        "createnodeassociation <field.Region> EU <name> S1\naddnodetosetwithassoc Set1 <field.Region> EU@",
+        "createnodeassociation <field.Region> EU <name> S1\naddnodetousersetwithassoc Set2 <field.Region> EU@ W1",
+        "createnodeassociation <field.Region> EU <name> S1\ndeletenodewithassoc <field.Region> EU@",
+        "createnodeassociation <field.Region> EU <name> S1\ncreatenodeassociation <field.Region> NA <name> D1\n"
+        "addattachwithassoc <field.Region> EU <commodity> Steel <in> False\n"
+        "addattachwithassoc <field.Region> NA <commodity> Steel <in> True\n"
+        "addarcwithassoc <fromField.Region> EU <toField.Region> NA <commodity> Steel\n"
+        "addarctosetwithassoc Set1 <fromField.Region> EU <toField.Region> NA <commodity> Steel@ x",
+        "createnodeassociation <field.Region> EU <name> S1\ncreatenodeassociation <field.Region> NA <name> D1\n"
+        "addattachwithassoc <field.Region> EU <commodity> Steel <in> False\n"
+        "addattachwithassoc <field.Region> NA <commodity> Steel <in> True\n"
+        "addarcwithassoc <fromField.Region> EU <toField.Region> NA <commodity> Steel\n"
+        "addarctousersetwithassoc Set3 W1 <fromField.Region> EU <toField.Region> NA <commodity> Steel@ x",
+        "createnodeassociation <field.Region> EU <name> S1\ncreatenodeassociation <field.Region> NA <name> D1\n"
+        "addattachwithassoc <field.Region> EU <commodity> Steel <in> False\n"
+        "addattachwithassoc <field.Region> NA <commodity> Steel <in> True\n"
+        "connectnodeswithassoc <fromField.Region> EU <toField.Region> NA@",
     };
     for (const char* c : cases) {
         std::string line = c;
