@@ -261,4 +261,8 @@ grep -q '^addeventperiodrangetoscenario <eventName> "Told" <scenarioName> "Told"
 rm -f t.log
 printf 'symsave %s\n' "$work/told3.sym" | ui -model told2.sym >/dev/null 2>err
 grep -F 'is not recognized' t.log && fail "the saved lines load with a word on their tags"
+# At the console the command checks its tags and the record does too: each is told once.
+printf 'addscenario <scenarioName> s <bogus> x\naddevent <eventName> e <eventType> Planned <colour> red\n' |
+  ui -model "$MODEL" >out 2>err
+[ "$(grep -c 'is not recognized' err)" = 2 ] || fail "the console's tags told other than once each: $(cat err)"
 echo "scenario_console: ok"
