@@ -44,6 +44,17 @@ QString SetDlgUtf8(const char* text) { return QString::fromUtf8(text ? text : ""
 QPointer<SetUIDialog> g_setDialog;
 bool g_setWasVisible = false;
 
+// A refill the program asks for (after a set changed, a save, a solve, a find) selects the
+// highlighted set in the list again; that is no pick of the user's, so the set calculator must not
+// take it: an operation repeated on it would change the result, a Difference undoing itself.
+int g_programRefill = 0;
+struct ProgramRefill {
+    ProgramRefill() { ++g_programRefill; }
+    ~ProgramRefill() { --g_programRefill; }
+    ProgramRefill(const ProgramRefill&) = delete;
+    ProgramRefill& operator=(const ProgramRefill&) = delete;
+};
+
 constexpr uint32_t kHighlightMark = 0x10;
 
 Set* NextSet(Set* s) { return reinterpret_cast<Set*>(s->base.base.next); }
@@ -319,7 +330,8 @@ void HighlightSetByName(const QString& name)
         return;
     ClearListedSetMarks(g_setDialog);
     SetHighlight(set, true);
-    SetCalcSetChosen(set);
+    if (g_programRefill == 0)
+        SetCalcSetChosen(set);
     UpdateSetToolDialog(set);
     ShowSetInSetBrowser(set);
 }
@@ -488,6 +500,7 @@ void ShowAndBrowseUserSet(SetUIDialog* dialog, Set* set)
 {
     if (!dialog || !set)
         return;
+    const ProgramRefill refill;
     ShowSetUIDialogFromWindow(dialog->parentWidget());
     dialog->categoryBoxes[0]->setCurrentIndex(0);
     dialog->fillSetList(0);
@@ -510,6 +523,7 @@ void DeleteSetUIDialog()
 
 void RefreshSetUIDialogImpl()
 {
+    const ProgramRefill refill;
     if (g_setDialog)
         g_setDialog->fillSetList(g_setDialog->currentRow());
 }

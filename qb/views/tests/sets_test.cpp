@@ -13,6 +13,9 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
+#include <random>
+
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "dataeditor/dataeditor.h"
@@ -28,6 +31,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
+#include "kernel/walkers.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "views/setbrowser.h"
@@ -751,6 +755,193 @@ private slots:
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
             QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Empty"));
             browser->close();
+        });
+    }
+
+    // The program refills the set dialog after sets change, after a save, a solve or a find, and
+    // when Tools > Sets... is chosen; the set it selects again is not picked by the user, so the
+    // calculator's result stays as the user made it.
+    void calculatorKeepsItsResultThroughRefills()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            MakeSet("A", LinkSet, {"Ore Mine", "Coke Plant"});
+            Set* b = MakeSet("B", LinkSet, {"Coke Plant", "Depot"});
+            Set* c = MakeSet("C", LinkSet, {"Customer"});
+            DialogEntry(d, {"Edit", "Calculator..."});
+            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
+            QVERIFY(calc && calc->isVisible());
+            ShowRow(d, 0);
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            Pick(d, QStringLiteral("A"));
+            QTest::mouseClick(calc->differenceRB, Qt::LeftButton);
+            Pick(d, QStringLiteral("B"));
+            Set* accumulator = FindSetByName(SetsRoot(), "Accumulator", MaskSet);
+            QVERIFY(accumulator);
+            const QSet<QString> result{"Ore Mine", "Depot"};
+            QCOMPARE(NodeNames(accumulator), result);
+
+            DialogEntry(d, {"Edit", "Set Tool..."});
+            SetToolDialogImpl* tool = SetToolDialogImpl::existing();
+            QVERIFY(tool && tool->isVisible());
+            QStringList made;
+            const std::function<void()> refills[] = {
+                [&] {
+                    made << QStringLiteral("New %1").arg(made.size());
+                    QTest::mouseClick(tool->newRB, Qt::LeftButton);
+                    tool->setNameED->setText(made.last());
+                    QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+                    QVERIFY(FindSetByName(SetsRoot(), made.last().toUtf8().constData(), LinkSet));
+                },
+                [&] { WindowEntry(w, {"Tools", "Sets..."})->trigger(); },
+                [&] { guitest::Run(script::kSolve, {"solve"}); },
+            };
+            for (const auto& refill : refills) {
+                Texts().clear();
+                refill();
+                QCOMPARE(d->setList->currentItem()->text(), QStringLiteral("B"));
+                QCOMPARE(NodeNames(accumulator), result);
+                QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Difference) B\n"));
+                QVERIFY(Texts().isEmpty());
+            }
+            // Under Assign a refill asks nothing and leaves the set alone; the user's pick assigns.
+            QTest::mouseClick(calc->assignRB, Qt::LeftButton);
+            Answer() = QStringLiteral("Yes");
+            for (const auto& refill : refills) {
+                refill();
+                QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+                QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
+            }
+            Pick(d, QStringLiteral("C"));
+            QCOMPARE(Texts(), QStringList({"Replace set \"C\" with result in Set Calculator?"}));
+            QCOMPARE(NodeNames(c), result);
+            tool->hide();
+            QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+            calc->hide();
+            made << QStringLiteral("A") << QStringLiteral("B") << QStringLiteral("C");
+            for (const QString& name : made)
+                DeleteSet(SetsRoot(), FindSetByName(SetsRoot(), name.toUtf8().constData(), LinkSet));
+        });
+    }
+
+    // Union, intersection and symmetric difference of random user sets (of buckets) and structural
+    // sets (of nodes and arcs, standing for all their buckets), picked in the set dialog one after
+    // another, and the result assigned to a user and a structural set, against the same sums worked
+    // out here on the buckets.
+    void calculatorAgreesWithBucketSums()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = SetsRoot();
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            DialogEntry(d, {"Edit", "Calculator..."});
+            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
+            QVERIFY(calc && calc->isVisible());
+            using Buckets = QSet<LoadSave*>;
+            std::vector<LoadSave*> owners;
+            ForEachNodeAndArc(root->topGraph, [](void* c, void* o) {
+                static_cast<std::vector<LoadSave*>*>(c)->push_back(H(o));
+                return 0;
+            }, &owners);
+            auto bucketsOf = [](LoadSave* o) {
+                Buckets out;
+                Bucket* b = o->classId == ClassArc ? reinterpret_cast<Arc*>(o)->firstBucket : reinterpret_cast<Node*>(o)->firstBucket;
+                for (; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                    out.insert(H(b));
+                return out;
+            };
+            std::vector<LoadSave*> all;
+            for (LoadSave* o : owners)
+                for (LoadSave* b : bucketsOf(o))
+                    all.push_back(b);
+            auto flags = [](LoadSave* o) -> uint32_t& { return reinterpret_cast<Element*>(o)->flags; };
+            auto accumulated = [&] {
+                Buckets out;
+                for (LoadSave* b : all)
+                    if (flags(b) & ObjFlagWorkingSelection)
+                        out.insert(b);
+                return out;
+            };
+            // A row switch refills the list, which picks a set: the calculator is hidden meanwhile.
+            auto showRowQuietly = [&](int row) {
+                calc->hide();
+                ShowRow(d, row);
+                calc->show();
+            };
+            QRadioButton* radios[] = {calc->unionRB, calc->intersectRB, calc->differenceRB};
+            std::mt19937 random(20261230);
+            for (int round = 0; round < 30; ++round) {
+                std::vector<std::pair<Set*, Buckets>> sets;
+                for (int k = 0; k < 4; ++k) {
+                    const bool user = k < 2;
+                    const QByteArray name = QByteArray(user ? "U" : "S") + QByteArray::number(round) + '_' + QByteArray::number(k);
+                    Set* s = CreateSet(root, name.constData(), user ? LinkSet : StructuralSet, 0);
+                    Buckets stands;
+                    if (user) {
+                        for (LoadSave* b : all)
+                            if (random() % 3 == 0) {
+                                AddToSet(s, b);
+                                stands.insert(b);
+                            }
+                    } else {
+                        for (LoadSave* o : owners)
+                            if (random() % 3 == 0) {
+                                AddToSet(s, o);
+                                stands |= bucketsOf(o);
+                            }
+                    }
+                    sets.push_back({s, stands});
+                }
+                RefreshSetUIDialog();
+                QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+                Buckets expected;
+                for (int step = 0; step < 5; ++step) {
+                    const auto& [s, stands] = sets[random() % sets.size()];
+                    const int op = step == 0 ? 0 : int(random() % 3);
+                    QTest::mouseClick(radios[op], Qt::LeftButton);
+                    showRowQuietly(s->kind == LinkSet ? 0 : 2);
+                    Pick(d, QString::fromUtf8(s->name));
+                    if (step == 0 || op == 0)
+                        expected |= stands;
+                    else if (op == 1)
+                        expected &= stands;
+                    else
+                        expected = (expected | stands) - (expected & stands);
+                    QVERIFY2(accumulated() == expected, qPrintable(QStringLiteral("round %1 step %2").arg(round).arg(step)));
+                }
+                for (int t : {1, 3}) {
+                    Set* target = sets[t].first;
+                    QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+                    showRowQuietly(target->kind == LinkSet ? 0 : 2);
+                    QTest::mouseClick(calc->assignRB, Qt::LeftButton);
+                    Answer() = QStringLiteral("Yes");
+                    // The row's refill picked its first set under Union: the accumulator is set back.
+                    for (LoadSave* b : all)
+                        flags(b) = expected.contains(b) ? flags(b) | ObjFlagWorkingSelection
+                                                        : flags(b) & ~uint32_t(ObjFlagWorkingSelection);
+                    Pick(d, QString::fromUtf8(target->name));
+                    Buckets got, want;
+                    if (target->kind == LinkSet) {
+                        for (LoadSave* m : SetMembersInOrder(root, target))
+                            got.insert(m);
+                        want = expected;
+                    } else {
+                        // A structural set takes every node and arc with a bucket in the result.
+                        for (LoadSave* m : SetMembersInOrder(root, target))
+                            got |= bucketsOf(m);
+                        for (LoadSave* o : owners)
+                            if (!(bucketsOf(o) & expected).isEmpty())
+                                want |= bucketsOf(o);
+                    }
+                    QVERIFY2(got == want, qPrintable(QStringLiteral("round %1 assign to %2").arg(round).arg(target->name)));
+                }
+                QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+                for (auto& entry : sets)
+                    DeleteSet(root, entry.first);
+            }
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            calc->hide();
         });
     }
 
