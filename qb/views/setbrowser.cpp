@@ -398,6 +398,10 @@ void SuspendSetBrowser(bool hide)
     } else if (g_browser && !hide && g_wasVisible) {
         g_browser->show();
         g_browser->raise();
+        // The load, import or reblock ran while the window was hidden, so no refresh refilled it:
+        // its rows (and the nodes and arcs they open) may still be those of objects it deleted or
+        // renamed, or of the model a load replaced.
+        RefreshSetBrowserImpl();
     }
     // Its matches may name objects the hiding or the showing again moved into or out of blocks.
     HideFindReplaceDialog();

@@ -41,6 +41,9 @@
 #include "views/settool.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
+#include "shell/gui/windowcommands.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
 
 using namespace viewtest;
 
@@ -825,8 +828,8 @@ private slots:
         });
     }
 
-    // Union, intersection and symmetric difference of random user sets (of buckets) and structural
-    // sets (of nodes and arcs, standing for all their buckets), picked in the set dialog one after
+    // Union, intersection and symmetric difference of random user sets (of buckets), structural
+    // sets (of nodes and arcs, standing for all their buckets) and class sets, picked in the set dialog one after
     // another, and the result assigned to a user and a structural set, against the same sums worked
     // out here on the buckets.
     void calculatorAgreesWithBucketSums()
@@ -893,6 +896,17 @@ private slots:
                     }
                     sets.push_back({s, stands});
                 }
+                // Class sets stand for the buckets of every object of their class.
+                for (const char* className : {"Supply", "Demand", "Arc"}) {
+                    Set* s = FindSetByName(root, className, TypeSet);
+                    QVERIFY2(s, className);
+                    Buckets stands;
+                    for (LoadSave* o : owners)
+                        if (o->classId == s->classId)
+                            stands |= bucketsOf(o);
+                    QVERIFY(!stands.isEmpty());
+                    sets.push_back({s, stands});
+                }
                 RefreshSetUIDialog();
                 QTest::mouseClick(calc->clearPB, Qt::LeftButton);
                 Buckets expected;
@@ -900,7 +914,7 @@ private slots:
                     const auto& [s, stands] = sets[random() % sets.size()];
                     const int op = step == 0 ? 0 : int(random() % 3);
                     QTest::mouseClick(radios[op], Qt::LeftButton);
-                    showRowQuietly(s->kind == LinkSet ? 0 : 2);
+                    showRowQuietly(s->kind == LinkSet ? 0 : s->kind == StructuralSet ? 2 : 4);
                     Pick(d, QString::fromUtf8(s->name));
                     if (step == 0 || op == 0)
                         expected |= stands;
@@ -938,10 +952,60 @@ private slots:
                 }
                 QTest::mouseClick(calc->unionRB, Qt::LeftButton);
                 for (auto& entry : sets)
-                    DeleteSet(root, entry.first);
+                    if (entry.first->kind != TypeSet)
+                        DeleteSet(root, entry.first);
             }
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
             calc->hide();
+        });
+    }
+
+    // An import or a load hides the browser while it works and shows it again afterwards: it then
+    // lists what the model now holds, not the rows (and the objects behind them) of before: a
+    // deleted node, a node's old name, or the set of the model a load replaced.
+    void browserFollowsImportsAndLoads()
+    {
+        const QString path = dir_.path() + "/members.cmd";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("deletenode \"Depot\"\nrenamenode \"Customer\" \"Client\"\n");
+        file.close();
+        const QByteArray name = path.toUtf8();
+        // A model without blocks: the reblocking of an import hides the browser for good.
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        guitest::RunGui([&name](QORBQtMainWindow*) {
+            Set* s = MakeSet("Browsed", StructuralSet, {"Depot", "Customer", "Ore Mine"});
+            OpenSetBrowser(s);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            auto names = [tree] {
+                QStringList out;
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    out << tree->topLevelItem(i)->text(tree->topLevelItem(i)->text(0) == QLatin1String("Empty") ? 0 : 1);
+                out.sort();
+                return out;
+            };
+            QCOMPARE(names(), QStringList({"Customer", "Depot", "Ore Mine"}));
+
+            // The import forgets the shown set as a load does (a "new" line may replace the model).
+            QCOMPARE(guitest::Run(script::kImport, {"import", name.constData()}), 1);
+            QVERIFY(browser->isVisible());
+            QCOMPARE(names(), QStringList({"Empty"}));
+            QVERIFY(BrowsedNodes().empty());
+            OpenSetBrowser(FindSetByName(SetsRoot(), "Browsed", StructuralSet));
+            QCOMPARE(names(), QStringList({"Client", "Ore Mine"}));
+
+            // File > Open: the shown set belonged to the model the load replaced.
+            SetFileKind(kFileKindModel);
+            SetModelFileName(QStringLiteral(TAV_TESTDATA_DIR "/example.sym"));
+            std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(TAV_TESTDATA_DIR "/example.sym");
+            QVERIFY(manager->isOpen());
+            QVERIFY(LoadAll(manager.get()));
+            QVERIFY(browser->isVisible());
+            QCOMPARE(names(), QStringList({"Empty"}));
+            QVERIFY(BrowsedNodes().empty());
+            browser->slotClose();
         });
     }
 
