@@ -142,6 +142,8 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
         categoryBoxes[r]->addItems(titles);
         categoryBoxes[r]->setCurrentIndex(r);
         maskFields[r] = new QLineEdit(QStringLiteral("*"), this);
+        // Enter in a mask shows that row with it, as the row's button does.
+        connect(maskFields[r], &QLineEdit::returnPressed, this, [this, r] { fillSetList(r); });
         grid->addWidget(rowButtons[r], r, 0);
         grid->addWidget(categoryBoxes[r], r, 1);
         grid->addWidget(maskFields[r], r, 2);
@@ -152,6 +154,13 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     uncoverButton = new QPushButton(SetDlgTr("&Uncover"), this);
     blockButton = new QPushButton(SetDlgTr("&Block"), this);
     unblockButton = new QPushButton(SetDlgTr("U&nblock"), this);
+    // None of the three is the dialog's default: Enter in a mask field or on a set of the list
+    // would otherwise uncover (or block) the highlighted set, changing the selection and the
+    // blocks, besides what the key does there.
+    for (QPushButton* b : {uncoverButton, blockButton, unblockButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     buttons->addWidget(uncoverButton);
     buttons->addWidget(blockButton);
     buttons->addWidget(unblockButton);

@@ -1009,6 +1009,58 @@ private slots:
         });
     }
 
+    // Enter in a mask field shows the row with the mask typed; Enter on a set of the list opens the
+    // browser. Neither uncovers the highlighted set (the dialog has no default button).
+    void enterFiltersAndUncoversNothing()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* plant = MakeSet("Plant A", LinkSet, {"Ore Mine"});
+            Set* other = MakeSet("Other", LinkSet, {"Depot"});
+            MakeSet("Plant S", StructuralSet, {"Customer"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Other"));
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            Set* selected = FindSelectedSet(SetsRoot(), MaskSet);
+            SetModelModified(false);
+            Texts().clear();
+            const struct {
+                int row;
+                const char* mask;
+                QStringList items;
+            } rows[] = {
+                {0, "Plant*", {"Plant A"}},
+                {2, "Plant", {" <None Found>"}},
+                {2, "Plant ?", {"Plant S"}},
+                {0, "*", {"Other", "Plant A"}},
+            };
+            for (const auto& r : rows) {
+                d->maskFields[r.row]->setFocus();
+                d->maskFields[r.row]->setText(QString::fromLatin1(r.mask));
+                QTest::keyClick(d->maskFields[r.row], Qt::Key_Return);
+                QCOMPARE(d->currentRow(), r.row);
+                QVERIFY2(SetsItems(d->setList) == r.items, r.mask);
+                QVERIFY2(NodeNames(selected).isEmpty(), r.mask);
+            }
+            Pick(d, QStringLiteral("Plant A"));
+            d->setList->setFocus();
+            QTest::keyClick(d->setList, Qt::Key_Return);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QCOMPARE(ShownBrowserSet(), plant);
+            QVERIFY(NodeNames(selected).isEmpty());
+            QVERIFY(Texts().isEmpty());
+            QVERIFY(!IsModelModified());
+            for (QPushButton* b : {d->uncoverButton, d->blockButton, d->unblockButton})
+                QVERIFY(!b->isDefault() && !b->autoDefault());
+            browser->slotClose();
+            DeleteSet(SetsRoot(), plant);
+            DeleteSet(SetsRoot(), other);
+            DeleteSet(SetsRoot(), FindSetByName(SetsRoot(), "Plant S", StructuralSet));
+        });
+    }
+
     void browsedBucketsNameTheirPeriods()
     {
         // A bucket row names the period at the bucket's place whatever order the set walks its
