@@ -141,6 +141,29 @@ QTreeWidgetItem* RowOfType(QTreeWidget* tree, const QString& type)
     return nullptr;
 }
 
+// A set's members by name, sorted: a node, an arc by its ends and commodity, a bucket by its owner
+// and its period's position.
+QStringList DescribedMembers(Set* set)
+{
+    auto describe = [](LoadSave* o) {
+        if (o->classId == ClassArc) {
+            auto* a = reinterpret_cast<Arc*>(o);
+            return QStringLiteral("%1>%2:%3").arg(QString::fromUtf8(GetArcFromNode(a)->name), QString::fromUtf8(GetArcToNode(a)->name),
+                                                  QString::fromUtf8(a->commodity->name));
+        }
+        return QString::fromUtf8(reinterpret_cast<Node*>(o)->name);
+    };
+    QStringList out;
+    for (LoadSave* m : SetMembersInOrder(SetsRoot(), set)) {
+        if (ObjDerivesFrom(m, ClassBucket))
+            out << describe(reinterpret_cast<Bucket*>(m)->owner) + QStringLiteral("@%1").arg(GetBucketIndex(reinterpret_cast<Bucket*>(m)));
+        else
+            out << describe(m);
+    }
+    out.sort();
+    return out;
+}
+
 int g_registryShown = 0;
 
 } // namespace
@@ -831,10 +854,12 @@ private slots:
     // Union, intersection and symmetric difference of random user sets (of buckets), structural
     // sets (of nodes and arcs, standing for all their buckets) and class sets, picked in the set dialog one after
     // another, and the result assigned to a user and a structural set, against the same sums worked
-    // out here on the buckets.
+    // out here on the buckets; the last results are saved and read back.
     void calculatorAgreesWithBucketSums()
     {
-        guitest::RunGui([](QORBQtMainWindow* w) {
+        const QByteArray saved = (dir_.path() + "/sums.sym").toUtf8();
+        constexpr int kRounds = 30;
+        guitest::RunGui([&saved](QORBQtMainWindow* w) {
             Root* root = SetsRoot();
             SetUIDialog* d = OpenSets(w);
             QVERIFY(d);
@@ -874,7 +899,7 @@ private slots:
             };
             QRadioButton* radios[] = {calc->unionRB, calc->intersectRB, calc->differenceRB};
             std::mt19937 random(20261230);
-            for (int round = 0; round < 30; ++round) {
+            for (int round = 0; round < kRounds; ++round) {
                 std::vector<std::pair<Set*, Buckets>> sets;
                 for (int k = 0; k < 4; ++k) {
                     const bool user = k < 2;
@@ -951,6 +976,21 @@ private slots:
                     QVERIFY2(got == want, qPrintable(QStringLiteral("round %1 assign to %2").arg(round).arg(target->name)));
                 }
                 QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+                if (round + 1 == kRounds) {
+                    // The last round's two results are saved and read back as they were.
+                    const QStringList user = DescribedMembers(sets[1].first), structural = DescribedMembers(sets[3].first);
+                    const QByteArray userName(sets[1].first->name), structuralName(sets[3].first->name);
+                    QVERIFY(!user.isEmpty() || !structural.isEmpty());
+                    QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+                    QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.constData()}), 1);
+                    auto reread = [](const QByteArray& name, int32_t kind) {
+                        Set* s = FindSetByName(SetsRoot(), name.constData(), kind);
+                        return s ? DescribedMembers(s) : QStringList();
+                    };
+                    QCOMPARE(reread(userName, LinkSet), user);
+                    QCOMPARE(reread(structuralName, StructuralSet), structural);
+                    break;
+                }
                 for (auto& entry : sets)
                     if (entry.first->kind != TypeSet)
                         DeleteSet(root, entry.first);
@@ -958,6 +998,7 @@ private slots:
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
             calc->hide();
         });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
     // An import or a load hides the browser while it works and shows it again afterwards: it then
