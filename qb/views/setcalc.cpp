@@ -97,6 +97,10 @@ void Ui::SetCalcDialog::setupUi(QDialog* dialog)
     clearPB->setObjectName(QStringLiteral("clearPB"));
     closePB = new QPushButton(CalcTr("OK"), dialog);
     closePB->setObjectName(QStringLiteral("closePB"));
+    // Enter means OK: were "Clear" the default (the first button), Enter on an operation would
+    // empty the accumulator and end the sequence.
+    clearPB->setAutoDefault(false);
+    closePB->setDefault(true);
     buttons->addWidget(clearPB);
     buttons->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(closePB);

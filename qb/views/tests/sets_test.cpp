@@ -1102,6 +1102,37 @@ private slots:
         });
     }
 
+    // Enter in the calculator is its OK: the result stays (Clear is no default).
+    void calculatorEnterKeepsTheResult()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* set = MakeSet("Kept", LinkSet, {"Ore Mine"});
+            DialogEntry(d, {"Edit", "Calculator..."});
+            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
+            QVERIFY(calc && calc->isVisible());
+            ShowRow(d, 0);
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            Pick(d, QStringLiteral("Kept"));
+            Set* accumulator = FindSetByName(SetsRoot(), "Accumulator", MaskSet);
+            QCOMPARE(NodeNames(accumulator), QSet<QString>({"Ore Mine"}));
+            for (QWidget* focus : std::initializer_list<QWidget*>{calc->intersectRB, calc->closePB}) {
+                calc->show();
+                focus->setFocus();
+                QTest::keyClick(focus, Qt::Key_Return);
+                QVERIFY(!calc->isVisible());
+                QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("Kept\n"));
+                QCOMPARE(NodeNames(accumulator), QSet<QString>({"Ore Mine"}));
+            }
+            QVERIFY(calc->closePB->isDefault());
+            QVERIFY(!calc->clearPB->isDefault() && !calc->clearPB->autoDefault());
+            QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            DeleteSet(SetsRoot(), set);
+        });
+    }
+
     void browsedBucketsNameTheirPeriods()
     {
         // A bucket row names the period at the bucket's place whatever order the set walks its
