@@ -20,6 +20,7 @@
 #include "kernel/walkers.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
+#include "solver/solve.h"
 #include "solver/solveobjects.h"
 #include "kernel/tagtable.h"
 
@@ -220,7 +221,13 @@ void SetModelBaseline(Root* root) {
 void RestoreModelBaseline(Root* root) {
     g_baselineChanged = false;
     ForEachNodeAndArc(root->topGraph, RestoreObjBaseline, root);
-    if (g_baselineChanged) SetDocumentModified(true);
+    if (g_baselineChanged) {
+        SetDocumentModified(true);
+        // The restored values are the model's solution now: its alerts and KPIs follow them, as a
+        // load of the saved model would give them.
+        if (root->lastSolved != nullptr && root->lastSolved[0] != 0)
+            for (void (*step)(Root*) : SolveHooks().solutionStored) step(root);
+    }
     UpdateAllOpenQueries();
 }
 

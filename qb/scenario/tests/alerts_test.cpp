@@ -718,4 +718,34 @@ TEST_F(Alerts, SolveRegeneratesAlertsAndAnInfeasibleSolveKeepsThem) {
     EXPECT_EQ(filed, 1);
 }
 
+// Restoring the baseline puts the stored plan back into the model: the alerts follow it, as a load
+// of the saved model would give them.
+TEST_F(Alerts, RestoredBaselineRegeneratesTheAlerts) {
+    Root* root = Load(std::string(TAV_TESTDATA_DIR) + "/scenario/solve.sym");
+    ASSERT_NE(root, nullptr);
+    char solve[] = "solve", set[] = "setbaseline", restore[] = "restorebaseline";
+    char* solveArgv[] = {solve};
+    char* setArgv[] = {set};
+    char* restoreArgv[] = {restore};
+    const auto filed = [] {
+        std::vector<std::pair<std::string, double>> alerts;
+        manager()->forEachAlert(
+            [&](const Alert& a) { alerts.emplace_back(a.nodeName().toStdString(), a.quantity()); });
+        return alerts;
+    };
+    using Alerts = std::vector<std::pair<std::string, double>>;
+    ASSERT_EQ(1, FExecute(script::kSolve, 1, solveArgv));
+    EXPECT_EQ(filed(), (Alerts{{"S1", 20}}));
+    ASSERT_EQ(1, FExecute(script::kSetBaseline, 1, setArgv));
+    // A demand the supply meets within its limits: no alert.
+    BucketOf<DemandBkt>("D")->min = BucketOf<DemandBkt>("D")->max = 80;
+    ASSERT_EQ(1, FExecute(script::kSolve, 1, solveArgv));
+    EXPECT_EQ(filed(), Alerts{});
+    ASSERT_EQ(1, FExecute(script::kRestoreBaseline, 1, restoreArgv));
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>("S1")->used, 120);
+    // The restored plan against today's limits: the demand of 80 now gets 120.
+    EXPECT_EQ(filed(), (Alerts{{"S1", 20}, {"D", 40}}));
+}
+
+
 }  // namespace

@@ -637,6 +637,33 @@ TEST_F(Kpi, WorkingCopyAfterSolveAndLoad) {
     EXPECT_EQ(risk()->workingCopy(), nullptr);
 }
 
+// Restoring the baseline puts the stored plan back into the model: the working copy's KPIs follow
+// it, as a load of the saved model would collect them.
+TEST_F(Kpi, WorkingCopyFollowsARestoredBaseline) {
+    Root* root = Fixture("scenario/kpi_solve.sym");
+    ASSERT_NE(root, nullptr);
+    Command(script::kSolve, "solve");
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    ASSERT_NE(risk()->workingCopy(), nullptr);
+    EXPECT_DOUBLE_EQ(risk()->workingCopy()->kpis().supplyCost[0], 100);
+    Command(script::kSetBaseline, "setbaseline");
+    // Half the demand and supply in each period: half the costs.
+    for (int p = 0; p < 2; ++p) {
+        BucketOf<SupplyBkt>("S", p)->min = BucketOf<SupplyBkt>("S", p)->max = 5;
+        BucketOf<DemandBkt>("D", p)->min = BucketOf<DemandBkt>("D", p)->max = 5;
+    }
+    Command(script::kSolve, "solve");
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    ASSERT_NE(risk()->workingCopy(), nullptr);
+    EXPECT_DOUBLE_EQ(risk()->workingCopy()->kpis().supplyCost[0], 50);
+    Command(script::kRestoreBaseline, "restorebaseline");
+    const scen::Scenario* copy = risk()->workingCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(copy->kpis().supplyCost[0], 100);
+    EXPECT_DOUBLE_EQ(copy->kpis().transportationCost[0], 20);
+    EXPECT_TRUE(copy->hasKpiResults());
+}
+
 // A K-of-N solve's totals include the facility costs its MIP paid.
 TEST_F(Kpi, KofNSolveTotalsIncludeFacilityCosts) {
     Root* root = Fixture("kofn/kofn.sym");
