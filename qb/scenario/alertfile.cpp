@@ -108,11 +108,14 @@ void SymSaveAlertConfiguration(SaveFileManager* manager, const QString& category
             if (c == '"') c = '\'';
         line += " <alertcategoryname> \"" + name + "\"";
     }
+    // A tolerance of 0 or below shows every alert; the reader makes a negative one positive, which
+    // would hide alerts after the load, so it is written as 0.
+    const auto filterValue = [](double tolerance) { return tolerance > 0 ? tolerance : 0.0; };
     char number[kSymNumberBufferSize];
     line += " <toleranceabsolute> ";
-    line += SymFormatNumber(number, toleranceAbsolute);
+    line += SymFormatNumber(number, filterValue(toleranceAbsolute));
     line += " <tolerancepercent> ";
-    line += SymFormatNumber(number, tolerancePercent);
+    line += SymFormatNumber(number, filterValue(tolerancePercent));
     line += " <numberofperiods> " + std::to_string(numberOfPeriods);
     line += useAbsolute ? " <useabsolute> True\n" : " <useabsolute> False\n";
     SymPuts(line.c_str(), manager);

@@ -510,6 +510,42 @@ TEST_F(Alerts, ConfigurationLineIsReadBack) {
     }
 }
 
+// The configurations saved with the model filter the same after its load: a tolerance of 0 or below
+// shows every alert, and the reader makes a negative one positive, so it is saved as 0.
+TEST_F(Alerts, ConfigurationsFilterTheSameAfterASaveAndALoad) {
+    const AlertConfiguration set[kAlertCategoryCount] = {
+        AlertConfiguration(0, true, -10, 0),  AlertConfiguration(2, false, 5, -3),
+        AlertConfiguration(0, true, 2.5, 0),  AlertConfiguration(1, false, 0, 40),
+        AlertConfiguration(0, true, -0.5, -1), AlertConfiguration(3, true, 0, 0)};
+    const auto visible = [] {
+        std::vector<uint32_t> counts;
+        for (int32_t c = 0; c < kAlertCategoryCount; ++c) {
+            manager()->filterCategory(c);
+            counts.push_back(manager()->categoryAlertCount(c));
+        }
+        return counts;
+    };
+    const auto fill = [] {
+        manager()->clearAlerts();
+        for (int32_t c = 0; c < kAlertCategoryCount; ++c)
+            for (uint32_t p = 0; p < 4; ++p)
+                manager()->addAlert(manager()->categoryName(c).toLatin1().constData(),
+                                    Record(AlertManager::firstTypeOf(c), 1.0 + p, 30.0 + 5 * p, p));
+    };
+    for (int32_t c = 0; c < kAlertCategoryCount; ++c) manager()->setConfiguration(c, set[c]);
+    fill();
+    const std::vector<uint32_t> before = visible();
+    EXPECT_EQ(before, (std::vector<uint32_t>{4, 2, 2, 0, 4, 3}));
+    const fs::path saved = dir / "saved.sym";
+    std::string name = saved.string();
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, name.data()};
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    Load(saved.string());
+    fill();
+    EXPECT_EQ(visible(), before);
+}
+
 TEST_F(Alerts, AlertFileLines) {
     AlertManager* m = manager();
     const fs::path file = dir / "a.txt";
