@@ -716,7 +716,11 @@ bool SymSetScenarioSafetyStockSeries(Root*, int wordCount, char** words) {
 
 bool SymAddKpiConfiguration(Root*, int wordCount, char** words) {
     if (Skipping()) return true;
-    if (wordCount < 5) return false;
+    // A damaged settings line keeps the settings there are; the rest of the model is read.
+    if (wordCount < 5) {
+        SymLineMessageF(false, "The KPI configuration needs two tags with their values; the line is ignored.");
+        return true;
+    }
     RiskManager* risk = Risk();
     char buffer[kSymValueBufferSize];
     const char* penalty = GetTagValue(buffer, wordCount, words, Tag_scenarioIncludePenaltyCost);
@@ -744,13 +748,16 @@ bool SymAddScenarioSolveRes(Root*, int wordCount, char** words) {
     char name[kSymValueBufferSize];
     std::snprintf(name, sizeof name, "%s", wordCount > 1 && words[1] ? words[1] : "");
     TrimBlanks(name);
+    // Damaged or stray results are told and left out; the rest of the model is read.
     if (wordCount < 22) {
         SymLineMessageF(false, "Scenario %s is missing solve results values.", name);
-        return false;
+        return true;
     }
     scen::ScenarioKpis kpis;
     kpis.fromText(words, 2, wordCount);
-    return Risk()->setScenarioKpis(Text(name), kpis);
+    if (!Risk()->setScenarioKpis(Text(name), kpis))
+        SymLineMessageF(false, "Scenario %s does not exist; its solve results are ignored.", name);
+    return true;
 }
 
 bool SymAddEventMatch(Root*, int wordCount, char** words) {

@@ -173,11 +173,26 @@ grep -q 'Problems with addscenariosafetystockseries with name Sy' err || fail "m
 grep -q 'warning: <scenarioName> must be specified.' t.log || fail "the missing name is not named in the log"
 grep -q 'warning: <demandSeries> must be specified.' t.log || fail "the missing tag is not named in the log"
 
-# Refused records: too few solve results warn and stop; an event query of an unknown event stops
-# the reading with the reader's own line only.
-printf 'addscenario <scenarioName> "Base"\naddscenariosolveres "Base" 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n' >short.sym
-printf '' | ui -model "$work/short.sym" >/dev/null 2>&1 || true
+# Refused records: too few solve results, results of a scenario the file does not hold and a short KPI
+# configuration line warn and are left out, and the rest of the file is read; an event query of an
+# unknown event stops the reading with the reader's own line only.
+: >t.log
+{
+    printf 'addscenario <scenarioName> "Base"\naddscenariosolveres "Base" 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n'
+    printf 'addscenariosolveres "Gone" 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 "x" true 0 0\n'
+    printf 'addKPIConfiguration <KPICostsShown> 5\n'
+    printf 'addscenario <scenarioName> "After"\naddKPIConfiguration <KPICostsShown> 6 <KPIPercentsShown> 3\n'
+} >short.sym
+printf 'symsave %s\n' "$work/short2.sym" | ui -model "$work/short.sym" >/dev/null 2>&1 || true
 grep -q 'line 2 - warning: Scenario Base is missing solve results values\.' t.log || fail "short results: $(cat t.log)"
+grep -q 'line 3 - warning: Scenario Gone does not exist; its solve results are ignored\.' t.log ||
+    fail "results of no scenario: $(cat t.log)"
+grep -q 'line 4 - warning: The KPI configuration needs two tags with their values; the line is ignored\.' t.log ||
+    fail "short KPI configuration: $(cat t.log)"
+grep -q 'Reading stopped' t.log && fail "a refused record stopped the load: $(grep 'Reading stopped' t.log)"
+grep -q '^addscenario <scenarioName> "After"' short2.sym || fail "the lines after the refused ones were not read"
+grep -q '^addKPIConfiguration .*<KPICostsShown> 6 <KPIPercentsShown> 3 $' short2.sym ||
+    fail "KPI configuration after the refused lines: $(grep addKPIConfiguration short2.sym)"
 : >t.log
 printf 'addeventmatch <eventName> "Nope" <matchChangeName> "Q" <type> "Supply" <name> "S"\n' >unknown.sym
 printf '' | ui -model "$work/unknown.sym" >/dev/null 2>&1 || true
