@@ -125,7 +125,11 @@ void SymSaveAlertConfiguration(SaveFileManager* manager, const QString& category
 
 bool SymAddAlertConfiguration(Root*, int wordCount, char** words) {
     char value[kSymValueBufferSize];
-    if (TagValue(value, wordCount, words, Tag_alertcategoryname) == nullptr) return true;
+    // Without its category the line sets nothing; it is told, and the rest of the model is read.
+    if (TagValue(value, wordCount, words, Tag_alertcategoryname) == nullptr) {
+        SymReportMissingTag("<alertcategoryname>");
+        return true;
+    }
     const std::string category = value;
     AlertConfiguration configuration;
     const auto missing = [&](const char* what) {

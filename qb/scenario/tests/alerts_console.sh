@@ -34,6 +34,23 @@ printf 'symsave %s\n' "$work/missing_saved.sym" | ui -model "$work/missing.sym" 
 grep -qF 'Alert Configuration error - absolute tolerance value missing for Alert Category "Inventory".' t.log ||
     fail "missing tolerance not logged"
 
+# A line without its category sets nothing and says so; the lines after it are read.
+: >t.log
+{
+    printf 'addalertconfiguration <toleranceabsolute> 7 <tolerancepercent> 0 <numberofperiods> 0 <useabsolute> True\n'
+    printf 'addalertconfiguration <alertcategoryname>\n'
+    printf 'addalertconfiguration <alertcategoryname> "Supply" <toleranceabsolute> 4 <tolerancepercent> 0 <numberofperiods> 1 <useabsolute> True\n'
+} >nocategory.sym
+printf 'symsave %s\n' "$work/nocategory2.sym" | ui -model "$work/nocategory.sym" >/dev/null 2>&1
+for line in 1 2; do
+    grep -q "line $line - warning: <alertcategoryname> must be specified\." t.log ||
+        fail "line $line without its category is not told: $(cat t.log)"
+done
+grep -qxF 'addalertconfiguration <alertcategoryname> "Supply" <toleranceabsolute> 4 <tolerancepercent> 0 <numberofperiods> 1 <useabsolute> True' nocategory2.sym ||
+    fail "the line after one without its category: $(grep addalertconfiguration nocategory2.sym)"
+grep 'addalertconfiguration' nocategory2.sym | grep -v '"Supply"' | grep -qv '<toleranceabsolute> 0 ' &&
+    fail "a line without its category set one: $(grep addalertconfiguration nocategory2.sym)"
+
 # Solve and save: "Last Solved" is written, and loading the file regenerates the alerts.
 printf 'solve\nexportalerts %s\nsymsave %s\n' "$work/a.txt" "$work/solved.sym" | ui -model "$work/model.sym" >out 2>err
 grep -q '<lastSolved>' solved.sym || fail "no Last Solved in the saved model"
