@@ -400,7 +400,9 @@ void RegisterScriptBodies() {
                              argv, true);
     });
     SetScriptCommandBody(kAddScenarioSolveRes, [](int argc, char** argv) {
-        if (SymAddScenarioSolveRes(CurrentModelRoot(), argc, argv)) return 1;
+        // The handler tells a refused line and goes on (a model file reads on): the command fails.
+        const SymCommandMessages messages(Word(argc, argv, 0));
+        if (SymAddScenarioSolveRes(CurrentModelRoot(), argc, argv) && !messages.issued()) return 1;
         // The handler's warning reaches only the log: a batch that ends on it says why on the console.
         Problem("Problems with addscenariosolveres with scenario %s \n", Word(argc, argv, 1));
         return 0;
