@@ -80,6 +80,7 @@ void MatrixTableWidget::tableCellsCopy() {
     }
     if (mCopiedCells.isEmpty()) clipboard_->clear();
     else clipboard_->setText(mCopiedCells.size() == 1 && mRowNum >= 0 && mColumnNum >= 0 ? mCopiedCells.first() : clip);
+    mCopiedClipText = clipboard_->text();
 }
 
 void MatrixTableWidget::pasteText(int row, int column, const QString& text) {
@@ -89,8 +90,12 @@ void MatrixTableWidget::pasteText(int row, int column, const QString& text) {
 }
 
 void MatrixTableWidget::tableCellsPaste() {
+    // Cells copied or pasted before stand for the clipboard only while it still holds their text: text
+    // copied since, in another grid or program, is what the user pastes.
+    const QString clipText = clipboard_->text();
+    if (!mCopiedCells.isEmpty() && clipText != mCopiedClipText) mCopiedCells.clear();
     if (mCopiedCells.isEmpty()) {
-        const QString text = clipboard_->text();
+        const QString text = clipText;
         if (text.isNull()) return;
         mColumnNum = mRowNum = -1;
         int rows = 0, columns = 0;
@@ -99,6 +104,7 @@ void MatrixTableWidget::tableCellsPaste() {
         mRowSpan = rows;
         mColSpan = columns;
         mCopiedCells = cells;
+        mCopiedClipText = text;
     }
     if (mColSpan <= 0 || mRowSpan <= 0) return;
     const int n = static_cast<int>(mCopiedCells.size());

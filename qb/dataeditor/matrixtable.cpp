@@ -373,6 +373,7 @@ void MatrixTableWidget::setCells(int rows, int columns, const CellGrid& grid, bo
     mColumnNum = mRowNum = -1;
     mRowSpan = mColSpan = 0;
     mCopiedCells.clear();
+    mCopiedClipText.clear();
     pasteAction_->setEnabled(false);
     if (!editable_) setReadOnly(true);
     paintingSuspended_ = false;

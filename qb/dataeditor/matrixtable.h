@@ -219,6 +219,9 @@ public:
 
     // Copy state: the column or row of a single column, row or cell copy (else -1), the copied shape.
     int mColumnNum = -1, mRowNum = -1, mRowSpan = 0, mColSpan = 0;
+    // The clipboard text that the copied cells stand for (put there by a copy or read by a paste):
+    // once the clipboard holds another text, a paste takes that one instead of the cells.
+    QString mCopiedClipText;
 
 public slots:
     void tableCellsCopy() override;

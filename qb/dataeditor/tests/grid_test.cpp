@@ -668,6 +668,78 @@ private slots:
                 LSFreeString(t);
     }
 
+    // Copied cells stand for the clipboard only while it holds their text: a text copied since, in
+    // another grid or another program, is what a paste brings, in a grid that copied or pasted before.
+    void pasteTakesWhatWasCopiedLast()
+    {
+        static const char* const labels[] = {"T0", "T1"};
+        std::vector<Rec> recs(2);
+        std::vector<FieldDesc> fields;
+        for (int c = 0; c < 2; ++c)
+            fields.push_back(Field(FieldType::String, labels[c], offsetof(Rec, text) + sizeof(char*) * c));
+        std::vector<std::vector<QueryCell>> cells(2);
+        MatrixTableWidget::CellGrid shape(2);
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                recs[r].text[c] = LSCopyString(QByteArray(1, char('a' + r * 2 + c)).constData());
+                cells[r].push_back(QueryCell{&recs[r], &fields[c], 0, 0, nullptr, nullptr});
+            }
+            for (int c = 0; c < 2; ++c)
+                shape[r].push_back(&cells[r][c]);
+        }
+        auto cleanup = qScopeGuard([&] {
+            for (Rec& r : recs)
+                for (char*& t : r.text)
+                    LSFreeString(t);
+        });
+        // Row 0 feeds grid "from", row 1 is grid "to".
+        QWidget parent;
+        MatrixTableWidget* from = CreateMatrixTableWidget(&parent, 1, 2, {shape[0]}, {}, {}, true, false, nullptr, -1);
+        MatrixTableWidget* to = CreateMatrixTableWidget(&parent, 1, 2, {shape[1]}, {}, {}, true, false, nullptr, -1);
+        to->move(0, 100);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        auto text = [&](int r, int c) { return QString::fromUtf8(recs[r].text[c]); };
+        auto copyCell = [](MatrixTableWidget* grid, int column) {
+            grid->clearSelection();
+            grid->setCurrentCell(0, column);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        };
+        auto pasteAt = [](MatrixTableWidget* grid, int column) {
+            grid->clearSelection();
+            grid->setCurrentCell(0, column);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        };
+        // A copy pasted in its own grid, then another program's text.
+        copyCell(from, 0);
+        pasteAt(from, 1);
+        QCOMPARE(text(0, 1), QStringLiteral("a"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+        pasteAt(from, 1);
+        QCOMPARE(text(0, 1), QStringLiteral("x"));
+        // The other grid pastes one copy, then the next copy of the first grid.
+        copyCell(from, 0);
+        pasteAt(to, 0);
+        QCOMPARE(text(1, 0), QStringLiteral("a"));
+        copyCell(from, 1);
+        pasteAt(to, 1);
+        QCOMPARE(text(1, 1), QStringLiteral("x"));
+        // Text from elsewhere after a paste from the clipboard: the new text again.
+        QGuiApplication::clipboard()->setText(QStringLiteral("y\tz\n"));
+        pasteAt(to, 0);
+        QCOMPARE(text(1, 0), QStringLiteral("y"));
+        QCOMPARE(text(1, 1), QStringLiteral("z"));
+        // The same text stays the copy (and its kind): a single cell again.
+        copyCell(from, 0);
+        pasteAt(from, 1);
+        pasteAt(to, 1);
+        QCOMPARE(text(0, 1), QStringLiteral("a"));
+        QCOMPARE(text(1, 1), QStringLiteral("a"));
+        QVERIFY(g_boxes.isEmpty());
+    }
+
     // The multi-period grid hides its first row (the period names head its columns): a column
     // copied by its header holds the shown rows only, and pastes into another column by its header
     // or from its first shown cell, the period names left alone.
