@@ -648,14 +648,33 @@ private slots:
         QCOMPARE(g_boxes, QStringList{QStringLiteral("Row range is outside of table size.")});
         QCOMPARE(text(4, 0), row4);
         g_boxes.clear();
-        // A fresh grid takes the clipboard: an empty field is dropped, a line of tabs only pastes nothing.
+        // A fresh grid takes the clipboard: an empty field (a spreadsheet's empty cell) keeps its
+        // column, so every text lands under its own; a line of tabs only pastes nothing.
         CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, grid, -1);
-        QGuiApplication::clipboard()->setText(QStringLiteral("1\t\t3\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\t\t3\n4\t5\t6\n"));
         grid->clearSelection();
         grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
         grid->tableCellsPaste();
         QCOMPARE(text(0, 0), QStringLiteral("1"));
-        QCOMPARE(text(0, 1), QStringLiteral("3"));
+        QCOMPARE(text(0, 1), QString());
+        QCOMPARE(text(0, 2), QStringLiteral("3"));
+        QCOMPARE(text(1, 0), QStringLiteral("4"));
+        QCOMPARE(text(1, 1), QStringLiteral("5"));
+        QCOMPARE(text(1, 2), QStringLiteral("6"));
+        QCOMPARE(text(0, 3), QStringLiteral("d"));
+        // A copied row with an empty cell pastes back with its columns in place.
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 2), true);
+        grid->tableCellsCopy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\t\t3\n"));
+        CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, grid, -1);
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(2, 3, 2, 3), true);
+        grid->tableCellsPaste();
+        QCOMPARE(text(2, 3), QStringLiteral("1"));
+        QCOMPARE(text(2, 4), QString());
+        QCOMPARE(text(2, 5), QStringLiteral("3"));
+        QVERIFY(g_boxes.isEmpty());
         CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, grid, -1);
         const QString kept = text(1, 1);
         QGuiApplication::clipboard()->setText(QStringLiteral("\t\t\n"));
