@@ -330,6 +330,13 @@ void QueryPeriodDialog::slotChangeQueryPeriod(int index) {
         SetTableQueryPeriod(query_, -1);
         return;
     }
+    // At a group level the entries are that level's groups, in the order of the period tabs: an entry
+    // stands for its group's position, not for a period in use (with a period out of use the two
+    // differ, and the entry would show another group or none).
+    if (!IsAllPeriodLevel()) {
+        SetTableQueryPeriod(query_, index - 1);
+        return;
+    }
     PeriodGroupManager* groups = PeriodGroupManager::instance();
     const QStringList active = groups->activePeriodNames();
     const QStringList all = groups->allPeriodNames();

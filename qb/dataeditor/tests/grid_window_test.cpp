@@ -138,6 +138,74 @@ private slots:
         });
         QVERIFY(ran);
     }
+
+    // At a group level the "Show period:" entries are the level's groups: each shows its own group,
+    // also with a period out of use (the entries then no longer line up with the periods in use).
+    void periodComboAtAGroupLevelShowsTheChosenGroup()
+    {
+        const QString file = QDir::tempPath() + QStringLiteral("/tav_gridwin2_%1.sym").arg(QCoreApplication::applicationPid());
+        std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                                             "addcommodity <name> Steel\n"
+                                             "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
+                                             "addnode <type> \"Demand\" <name> D <x> 250 <y> 50\n"
+                                             "addattach <node> S <commodity> Steel <in> False\n"
+                                             "addattach <node> D <commodity> Steel <in> True\n"
+                                             "addarc <commodity> Steel <from> S <to> D <name> A1\n"
+                                             "addperiodgroup Q1 Quarterly\naddperiodgroup Q2 Quarterly\n"
+                                             "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q2\n";
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
+        QFile::remove(file);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        bool ran = false;
+        guitest::RunGui([&ran](QORBQtMainWindow* window) {
+            Root* root = CurrentModelRoot();
+            Arc* arc = FindArcByName(root->topGraph, "A1");
+            QVERIFY(arc);
+            const double flows[] = {10, 20, 5};
+            for (int p = 0; p < 3; ++p)
+                reinterpret_cast<ArcBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), GetPeriodAt(p)))->flow =
+                    flows[p];
+            for (const bool firstOutOfUse : {false, true}) {
+                GetPeriodAt(0)->ignore = firstOutOfUse ? 1 : 0;
+                window->fillPeriodTabBar();
+                window->fillPeriodGroupLevelCombo();
+                window->setPeriodGroupLevel(QStringLiteral("Quarterly"));
+                window->selectPeriodTab(0);
+                OpenTableQueries({{}, {reinterpret_cast<LoadSave*>(arc)}});
+                auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
+                auto* tableWindow = dynamic_cast<QueryTableDialog*>(QueryDialog::ofQuery(&table->base));
+                QVERIFY(tableWindow);
+                QComboBox* combo = tableWindow->periodCombo();
+                MatrixTableWidget* rows = tableWindow->grid();
+                int flowColumn = -1;
+                for (int c = 0; c < rows->columnCount(); ++c)
+                    if (rows->horizontalHeaderItem(c)->text() == QStringLiteral("Flow"))
+                        flowColumn = c;
+                QVERIFY(flowColumn >= 0);
+                // "Current" first while the current period P1 is in use.
+                const int q1 = combo->findText(QStringLiteral("Q1")), q2 = combo->findText(QStringLiteral("Q2"));
+                QCOMPARE(q1, firstOutOfUse ? 0 : 1);
+                QCOMPARE(q2, q1 + 1);
+                for (const int entry : {q2, q1}) {
+                    combo->setCurrentIndex(entry);
+                    QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, entry));
+                    QVERIFY2(tableWindow->windowTitle().endsWith(QStringLiteral("| ") + combo->itemText(entry)),
+                             qPrintable(tableWindow->windowTitle()));
+                    QCOMPARE(table->periodIndex, entry - q1);
+                }
+                combo->setCurrentIndex(q2);
+                QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, q2));
+                QCOMPARE(rows->item(0, flowColumn)->text(), QString::fromStdString(FormatFieldDouble(5, nullptr)));
+                CloseAllQueries();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                window->resetPeriodGroupLevel();
+            }
+            GetPeriodAt(0)->ignore = 0;
+            window->fillPeriodTabBar();
+            ran = true;
+        });
+        QVERIFY(ran);
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(GridWindowTest)
