@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "dataeditor/matrices.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/querytabs.h"
 #include "display/gdisplay.h"
 #include "groups/periodvalues.h"
 #include "kernel/bucketcursor.h"
@@ -418,7 +419,8 @@ void KDChartBridge::rebuild()
 void KDChartBridge::fillSamples(const std::vector<BarChartSample>& samples)
 {
     QORBQtMainWindow* window = MainWindow();
-    const int n = window ? static_cast<int>(window->activePeriodTabNames().size()) : static_cast<int>(samples.size());
+    // One column per period in use, or per group at a group level (whose tabs the window names).
+    const int n = window ? static_cast<int>(ActivePeriodTabNames().size()) : static_cast<int>(samples.size());
     chartData_.expand(3, n);
     chartData_.clearAllCells();
     chartParams_.setRowSourceMode(0, KDChartParams::DataEntry);

@@ -17,7 +17,10 @@
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/queryperiods.h"
 #include "console/hooks.h"
+#include "groups/periodgroups.h"
 #include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
@@ -183,6 +186,51 @@ private slots:
             QCOMPARE(v, b1->flow);
             d->close();
             QVERIFY(QueryBarChart(chart->query()) == nullptr);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
+    // At a period group level the chart has one bar per group of the level, each the group's value.
+    void barsPerPeriodGroupAtAGroupLevel()
+    {
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            auto closeAll = qScopeGuard([] { CloseAllQueries(); });
+            Root* root = CurrentModelRoot();
+            QVERIFY(root->periodCount >= 3);
+            PeriodGroupManager* groups = PeriodGroupManager::instance();
+            groups->addGroup("Quarterly", "G1");
+            groups->addGroup("Quarterly", "G2");
+            groups->addPeriodToGroup("G1", GetPeriodAt(0));
+            groups->addPeriodToGroup("G1", GetPeriodAt(1));
+            groups->addPeriodToGroup("G2", GetPeriodAt(2));
+            auto ungroup = qScopeGuard([w, groups] {
+                w->resetPeriodGroupLevel();
+                groups->removeGroup("G1");
+                groups->removeGroup("G2");
+                w->fillPeriodGroupLevelCombo();
+            });
+            w->fillPeriodGroupLevelCombo();
+            w->setPeriodGroupLevel(QStringLiteral("Quarterly"));
+            QVERIFY(!w->isAllPeriodsLevel());
+            QCOMPARE(w->periodTabNames(), (QStringList{"G1", "G2"}));
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            const double flows[] = {10, 20, 5};
+            for (int p = 0; p < 3; ++p)
+                reinterpret_cast<ArcBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), GetPeriodAt(p)))->flow = flows[p];
+            QueryMulti* query = OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), 0, 0);
+            QVERIFY(query);
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            QCOMPARE(d->fieldCombo()->currentText(), QStringLiteral("Flow"));
+            QCOMPARE(d->chart()->labels(), (QStringList{"G1  ", "G2  "}));
+            // The flows summed over each group.
+            double v = 0;
+            QVERIFY(d->chart()->chartData().cellCoord(0, 0, &v));
+            QCOMPARE(v, 30.0);
+            QVERIFY(d->chart()->chartData().cellCoord(0, 1, &v));
+            QCOMPARE(v, 5.0);
         });
         SetBarChartQueryBuilder(nullptr);
     }
