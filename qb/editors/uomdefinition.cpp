@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 #include "console/messages.h"
 #include "editors/uomnames.h"
 #include "kernel/commodities.h"
@@ -59,6 +61,20 @@ AltUOMConversionListItem::AltUOMConversionListItem(QListWidget* list, double lef
 }
 
 // ---- AltUOMFactorDialogImpl
+
+namespace {
+
+// A factor field counts only when it holds a number other than 0. The validator lets a run of
+// digits too long for a double through while it is typed: that text is no number (it would read as
+// infinity and rescale every quantity of the commodity to it), so it counts as 0 too.
+bool IsFactor(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && value != 0.0;
+}
+
+} // namespace
 
 AltUOMFactorDialogImpl::AltUOMFactorDialogImpl(UOMDefinitionDialogImpl* owner) : QDialog(owner), owner_(owner)
 {
@@ -131,13 +147,13 @@ void AltUOMFactorDialogImpl::altUOMActivated(const QString&) {}
 
 void AltUOMFactorDialogImpl::leftFactorChanged(const QString& text)
 {
-    leftValid_ = !text.isNull() && text.toDouble() != 0.0;
+    leftValid_ = IsFactor(text);
     _okPB->setEnabled(leftValid_ && rightValid_);
 }
 
 void AltUOMFactorDialogImpl::rightFactorChanged(const QString& text)
 {
-    rightValid_ = !text.isNull() && text.toDouble() != 0.0;
+    rightValid_ = IsFactor(text);
     _okPB->setEnabled(leftValid_ && rightValid_);
 }
 

@@ -359,12 +359,30 @@ private slots:
                 f->leftField()->setText(QStringLiteral("0.5"));
                 f->rightField()->setText(QStringLiteral("2"));
                 QVERIFY(f->okButton()->isEnabled());
+                // Typed texts the field lets through that are no number, or no finite one, count as 0.
+                for (const QString& typed : {QString(320, QLatin1Char('9')), QStringLiteral("+inf"),
+                                             QStringLiteral("nan"), QStringLiteral("abc"), QString()}) {
+                    f->rightField()->clear();
+                    QTest::keyClicks(f->rightField(), typed);
+                    QVERIFY2(!f->okButton()->isEnabled(), qPrintable(f->rightField()->text().left(20)));
+                    f->rightField()->clear();
+                    f->rightField()->setText(QStringLiteral("2"));
+                    f->leftField()->clear();
+                    QTest::keyClicks(f->leftField(), typed);
+                    QVERIFY2(!f->okButton()->isEnabled(), qPrintable(f->leftField()->text().left(20)));
+                    f->leftField()->setText(QStringLiteral("0.5"));
+                }
+                QVERIFY(f->okButton()->isEnabled());
                 f->unitBox()->setCurrentText(QStringLiteral("UOM_1"));
                 QTest::mouseClick(f->okButton(), Qt::LeftButton);
             };
             QTest::mouseClick(d.addButton(), Qt::LeftButton);
             QCOMPARE(d.altList()->count(), 3);
             QVERIFY(d.workingTable()->lists("UOM_1"));
+            double left = 0, right = 0;
+            QVERIFY(d.workingTable()->factors("UOM_1", left, right));
+            QCOMPARE(left, 0.5);
+            QCOMPARE(right, 2.0);
         });
     }
 };
