@@ -104,7 +104,9 @@ bool RiskTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 4 || role != Qt::EditRole)
         return false;
-    const QString text = value.toString();
+    // A name is saved and read back trimmed: "Careful " beside "Careful" would come back as one
+    // strategy, and a name of blanks not at all.
+    const QString text = index.column() == 0 ? value.toString().trimmed() : value.toString();
     if (text.isEmpty())
         return false;
     RiskRecord& record = rows_[static_cast<size_t>(index.row())];

@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -185,6 +187,65 @@ private slots:
             QCOMPARE(root->totalCost, root->realCost + root->penaltyCost);
         }
         root->solve.reportBy = reportBy;
+    }
+
+    // Names typed into the table: the model file keeps names trimmed, so the blanks around a name go
+    // at once, a name of blanks is refused, and a name that is another's with blanks is a duplicate.
+    // What OK stores comes back from the saved file as it was.
+    void typedNamesAreTrimmedAndSurviveTheSave()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/typed-names.sym");
+        WithRegistry([](RiskListDialogImpl* d) {
+            RiskTableModel* m = d->tableModel();
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            const auto type = [d](int row, int column, const QString& text) {
+                const QModelIndex at = d->tableModel()->index(row, column);
+                d->table()->setCurrentIndex(at);
+                d->table()->edit(at);
+                QLineEdit* editor = nullptr;
+                for (QLineEdit* line : d->table()->viewport()->findChildren<QLineEdit*>())
+                    if (line->isVisible())
+                        editor = line;
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            };
+            const struct {
+                int row;
+                const char* typed;
+                const char* shown;
+            } cases[] = {
+                {2, "   ", "Risk_2"},          // blanks only: refused
+                {2, "  Careful  ", "Careful"}, // trimmed
+                {3, "Risk_1 ", "Risk_3"},      // another's name with a blank: a duplicate
+                {3, " No Risk", "Risk_3"},     // the reserved name with a blank
+                {3, " Bold", "Bold"},
+            };
+            for (const auto& c : cases) {
+                type(c.row, 0, QString::fromUtf8(c.typed));
+                QCOMPARE(m->data(m->index(c.row, 0), Qt::DisplayRole).toString(), QString::fromUtf8(c.shown));
+            }
+            type(3, 2, QStringLiteral("2.5"));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        });
+        QCOMPARE(Texts(), (QStringList{QStringLiteral("Risk names must be unique. A duplicate name \"Risk_1\" was found."),
+                                       QStringLiteral("The risk strategy name 'No Risk' is reserved.")}));
+        const auto strategies = [] {
+            QStringList list;
+            for (RiskStrategy* s = CurrentModelRoot()->riskFirst; s;
+                 s = reinterpret_cast<RiskStrategy*>(s->base.next))
+                list << QStringLiteral("%1 x%2 +%3").arg(QString::fromUtf8(s->name)).arg(s->riskMultiple).arg(s->riskAddition);
+            return list;
+        };
+        const QStringList expected{"No Risk x1 +0", "Risk_1 x2 +3", "Careful x1 +0", "Bold x2.5 +0"};
+        QCOMPARE(strategies(), expected);
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QCOMPARE(strategies(), expected);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
     void cancelDropsTheEdits()
