@@ -63,7 +63,9 @@ bool CommodityTableModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 5 || role != Qt::EditRole)
         return false;
-    const QString text = value.toString();
+    // A name is saved and read back trimmed: "Steel " beside "Steel" would come back as one
+    // commodity, the other's arcs and group entries lost with it.
+    const QString text = index.column() == 0 ? value.toString().trimmed() : value.toString();
     const int row = index.row();
     CommodityRecord record;
     record.name = List()->text(row, 0);
@@ -73,7 +75,7 @@ bool CommodityTableModel::setData(const QModelIndex& index, const QVariant& valu
     record.id = List()->text(row, 4);
     bool renameReferences = false;
     if (index.column() == 0) {
-        if (text.trimmed().isEmpty())
+        if (text.isEmpty())
             return false;
         record.name = text;
         renameReferences = record.originalName.contains(tr("Copy of ")) && text != record.originalName;

@@ -503,6 +503,11 @@ bool CommodityGroupManager::renameGroup(const QString& oldName, const QString& n
     if (newName.trimmed().isEmpty()) return false;
     CompositeCommodityGroup* group = findGroup(oldName);
     if (group == nullptr || group->parent == nullptr || findGroup(newName) != nullptr) return false;
+    // Nor may it be another group's once trimmed, as the file keeps it: the next load would take
+    // the two for one group and keep the members of only one of them.
+    const QString key = newName.trimmed();
+    for (const CommodityComponent* c : Flatten(root_))
+        if (c->isGroup() && c != group && c->name.trimmed() == key) return false;
     SetDocumentModified(true);
     group->name = newName;
     return true;

@@ -167,6 +167,67 @@ private slots:
                               "Failed to rename commodity from Copy of Steel #1 to Iron.  Make sure the commodity name is unique.")});
     }
 
+    // Names typed into the list and the group properties: the model file keeps names trimmed, so
+    // a name that is another's but for blanks around it would merge the two on the next load (the
+    // arcs of one commodity, the members of one group lost). What is kept comes back from the file.
+    void namesThatDifferOnlyByBlanksAreRefused()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/blanks.sym");
+        WithList([](CommodityUIDialog* d) {
+            const auto type = [d](const QString& row, const QString& text) {
+                const QModelIndex at = d->tableModel()->index(static_cast<int>(Names(d).indexOf(row)), 0);
+                QVERIFY(at.isValid());
+                d->table()->setCurrentIndex(at);
+                d->table()->edit(at);
+                QLineEdit* editor = nullptr;
+                for (QLineEdit* line : d->table()->viewport()->findChildren<QLineEdit*>())
+                    if (line->isVisible())
+                        editor = line;
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            };
+            type(QStringLiteral("Coke"), QStringLiteral("Steel "));
+            type(QStringLiteral("Sand"), QStringLiteral("  Glass  "));
+            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Iron", "Glass", "Steel", "Zinc"}));
+        });
+        guitest::RunGui([](QORBQtMainWindow*) {
+            CommodityGroupManager* groups = CommodityGroupManager::instance();
+            const QString root = groups->root()->name;
+            groups->addGroup(root, QStringLiteral("Metals"), QString());
+            groups->addGroup(root, QStringLiteral("Fuels"), QString());
+            QVERIFY(groups->addCommodityToGroup(QStringLiteral("Metals"), QStringLiteral("Iron"), QString()));
+            QVERIFY(groups->addCommodityToGroup(QStringLiteral("Fuels"), QStringLiteral("Coke"), QString()));
+            CommodityGroupPropertyDialogImpl* d = CommodityGroupPropertyDialogImpl::instance(nullptr, "groupProperties");
+            d->setGroupContents();
+            d->setGroupName(QStringLiteral("Fuels"));
+            d->setDescription(QString());
+            d->show();
+            d->nameField()->clear();
+            QTest::keyClicks(d->nameField(), QStringLiteral("Metals "));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QCOMPARE(d->nameField()->text(), QStringLiteral("Fuels"));
+            QVERIFY(groups->findGroup(QStringLiteral("Fuels")));
+            delete d;
+        });
+        QCOMPARE(Texts(), (QStringList{
+                              QStringLiteral("Failed to rename commodity from Coke to Steel.  Make sure the commodity name is unique."),
+                              QStringLiteral("Group name must be unique.")}));
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        WithList([](CommodityUIDialog* d) {
+            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Glass", "Iron", "Steel", "Zinc"}));
+        });
+        QStringList tree;
+        std::vector<CommodityComponent*> all;
+        CommodityGroupManager::instance()->root()->collect(all);
+        for (const CommodityComponent* c : all)
+            tree << c->name;
+        QCOMPARE(tree.mid(1), (QStringList{"Metals", "Iron", "Fuels", "Coke"}));
+    }
+
     void descriptionAndFamilyEdits()
     {
         WithList([](CommodityUIDialog* d) {
