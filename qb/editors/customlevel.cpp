@@ -42,7 +42,8 @@ bool CustomGroupLevelListModel::setData(const QModelIndex& index, const QVariant
 {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole)
         return false;
-    const QString text = value.toString();
+    // Kept trimmed, as the model file keeps it.
+    const QString text = value.toString().trimmed();
     if (text.isEmpty() || levels_.contains(text))
         return false;
     const QString old = levels_[index.row()];

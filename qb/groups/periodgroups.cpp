@@ -36,6 +36,14 @@ QString PeriodName(const Period* period) {
     return period != nullptr && period->name != nullptr ? QString::fromUtf8(period->name) : QString();
 }
 
+// The file keeps group names trimmed: a name that another group's matches once trimmed would
+// make the next load take the two for one and keep the periods and groups of only one of them.
+bool TakenOnceTrimmed(IBasePeriodComponent* start, const QString& key, const IBasePeriodComponent* except) {
+    for (IBasePeriodComponent* c : Flatten(start))
+        if (dynamic_cast<CompositePeriodGroup*>(c) != nullptr && c != except && c->name().trimmed() == key) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- Components.
@@ -141,7 +149,7 @@ CompositePeriodGroup* PeriodGroupManager::findGroup(const QString& name) {
 }
 
 CompositePeriodGroup* PeriodGroupManager::addGroup(const QString& parentName, const QString& name) {
-    if (findGroup(name) != nullptr) {
+    if (findGroup(name) != nullptr || TakenOnceTrimmed(this, untranslatedName(name.trimmed()), nullptr)) {
         Critical(UniquenessMessage());
         return nullptr;
     }
@@ -166,11 +174,11 @@ bool PeriodGroupManager::renameGroup(const QString& oldName, const QString& newN
         Critical(Tr("Empty name is not allowed."));
         return false;
     }
-    if (findGroup(newName) != nullptr) {
+    CompositePeriodGroup* group = findGroup(oldName);
+    if (findGroup(newName) != nullptr || TakenOnceTrimmed(this, untranslatedName(newName.trimmed()), group)) {
         Critical(UniquenessMessage());
         return false;
     }
-    CompositePeriodGroup* group = findGroup(oldName);
     if (group != nullptr && !group->isRoot() && !group->predefined()) {
         group->setName(newName);
         return true;

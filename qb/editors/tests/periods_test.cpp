@@ -414,6 +414,71 @@ private slots:
         });
     }
 
+    // Level names typed into the custom level list: the file keeps names trimmed, so the blanks
+    // around a name go, and a name that is another group's but for its blanks is refused; else the
+    // next load would take the two for one and keep the groups and periods of only one of them.
+    void levelNamesTypedWithBlanks()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                // The groups of a level: a rename to another group's name with a blank is refused.
+                d->_tabWidget->setCurrentIndex(1);
+                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
+                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1"}));
+                edtest::g_boxes.clear();
+                QVERIFY(!d->groupModel()->setData(d->groupModel()->index(0, 0), QStringLiteral("Q1 "), Qt::EditRole));
+                QCOMPARE(edtest::g_boxes.size(), 1);
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1"}));
+                bool ran = false;
+                edtest::g_dialogBody = [&ran](QDialog* dialog) {
+                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
+                    QVERIFY(c);
+                    ran = true;
+                    c->show();
+                    auto* list = c->findChild<QListView*>(QStringLiteral("_customLevelListView"));
+                    QVERIFY(list);
+                    const auto type = [list](int row, const QString& text) {
+                        const QModelIndex at = list->model()->index(row, 0);
+                        list->setCurrentIndex(at);
+                        list->edit(at);
+                        QLineEdit* editor = nullptr;
+                        for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
+                            if (line->isVisible())
+                                editor = line;
+                        QVERIFY(editor);
+                        editor->setText(text);
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        QCoreApplication::processEvents();
+                    };
+                    auto* add = c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton"));
+                    QTest::mouseClick(add, Qt::LeftButton);
+                    QTest::mouseClick(add, Qt::LeftButton);
+                    type(1, QStringLiteral("Halves "));  // another level: refused without a message
+                    QCOMPARE(edtest::g_boxes, QStringList());
+                    type(1, QStringLiteral("H1 "));      // a group of another level
+                    QCOMPARE(edtest::g_boxes.size(), 1);
+                    QVERIFY2(edtest::g_boxes.first().contains(QStringLiteral("must be unique")),
+                             qPrintable(edtest::g_boxes.first()));
+                    type(2, QStringLiteral("  Fiscal  "));
+                    QCOMPARE(Names(c->model()), QStringList({"Halves", "Period group level 1", "Fiscal"}));
+                    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
+                };
+                edtest::g_boxes.clear();
+                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
+                QVERIFY(ran);
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
+            });
+        });
+        const QString saved = dir_.path() + QStringLiteral("/levels.sym");
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        PeriodGroupManager* groups = PeriodGroupManager::instance();
+        QCOMPARE(groups->userLevelNames(), QStringList({"Halves", "Period group level 1", "Fiscal"}));
+        QVERIFY(groups->groupHasPeriod(QStringLiteral("H1"), QStringLiteral("P2")));
+        QVERIFY(groups->groupHasPeriod(QStringLiteral("Q1"), QStringLiteral("P2")));
+    }
+
     // The deleted period's flows and costs leave the model's totals at once, not at the next load
     // or solve: the summary report and the cost breakdown show what is left.
     void deletingAPeriodRecomputesTheCostTotals()
