@@ -125,8 +125,12 @@ void AltUOMFactorDialogImpl::setFactors(double left, const QString& unit, double
 {
     _leftFactorLE->clear();
     _rightFactorLE->clear();
-    _leftFactorLE->setText(Number(left));
-    _rightFactorLE->setText(Number(right));
+    setLeft_ = left;
+    setRight_ = right;
+    setLeftText_ = Number(left);
+    setRightText_ = Number(right);
+    _leftFactorLE->setText(setLeftText_);
+    _rightFactorLE->setText(setRightText_);
     _altUOMCB->clear();
     if (unit != planningUnit)
         _altUOMCB->addItem(unit);
@@ -137,8 +141,11 @@ void AltUOMFactorDialogImpl::setFactors(double left, const QString& unit, double
 
 void AltUOMFactorDialogImpl::okPressed()
 {
-    const double left = _leftFactorLE->text().toDouble();
-    const double right = _rightFactorLE->text().toDouble();
+    // An unchanged field is not read back from its rounded text: OK would change the factor by the
+    // rounding, and every quantity of the commodity in that unit would be rescaled by it.
+    const QString leftText = _leftFactorLE->text(), rightText = _rightFactorLE->text();
+    const double left = leftText == setLeftText_ ? setLeft_ : leftText.toDouble();
+    const double right = rightText == setRightText_ ? setRight_ : rightText.toDouble();
     accept();
     owner_->applyAltUomFactors(_altUOMCB->currentText(), left, right);
 }

@@ -51,6 +51,12 @@ private:
     UOMDefinitionDialogImpl* owner_;
     bool leftValid_ = false;
     bool rightValid_ = false;
+    // The factors as set and their shown texts, rounded to 6 digits: a field left as shown keeps
+    // its factor exactly.
+    double setLeft_ = 0.0;
+    double setRight_ = 0.0;
+    QString setLeftText_;
+    QString setRightText_;
     QDoubleValidator* validator_;
     QLineEdit* _leftFactorLE;
     QComboBox* _altUOMCB;

@@ -344,6 +344,59 @@ private slots:
         QCOMPARE(reinterpret_cast<ArcBkt*>(depotArc->firstBucket)->max, depotMax);
     }
 
+    // Edit and OK with the fields as shown (rounded to 6 digits) keep the factors exactly: the
+    // quantities in that unit are not rescaled by the rounding. A changed field is read as typed.
+    void unchangedFactorsKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("typedRight");  // empty: left as shown
+        QTest::addColumn<double>("right");
+        QTest::addColumn<double>("max");          // the furnace's arc, 2 Pallet before
+        QTest::newRow("left as shown") << QString() << 1234567.0 << 2.0;
+        QTest::newRow("typed") << QStringLiteral("2469134") << 2469134.0 << 1.0;
+    }
+
+    void unchangedFactorsKeepTheirValue()
+    {
+        QFETCH(QString, typedRight);
+        Root* root = CurrentModelRoot();
+        Commodity* steel = FindCommodity("Steel", nullptr);
+        UOMConversionTable table = *UOMManager::instance()->conversionTable(steel);
+        table.setFactors("Pallet", 1, 1234567);
+        UOMManager::instance()->setCommodityConversions(steel, table);
+        Node* depot = FindNodeByName(root->topGraph, "Depot", nullptr);
+        Arc* furnaceArc = FindArc(FindNodeByName(root->topGraph, "Blast Furnace", nullptr), depot, steel);
+        QVERIFY(furnaceArc);
+        LSSetString(&furnaceArc->uom, "Pallet");
+        reinterpret_cast<ArcBkt*>(furnaceArc->firstBucket)->max = 2;
+        guitest::RunGui([&typedRight](QORBQtMainWindow* w) {
+            UOMDefinitionDialogImpl d(w);
+            d.setCommodity(QStringLiteral("Steel"), QString());
+            const QList<QListWidgetItem*> items = d.altList()->findItems(QStringLiteral("1 Pallet ="), Qt::MatchStartsWith);
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items.first()->text(), QStringLiteral("1 Pallet = 1.23457e+06 Case"));
+            d.altList()->setCurrentItem(items.first());
+            NextDialogBody() = [&typedRight](QDialog* dialog) {
+                auto* f = qobject_cast<AltUOMFactorDialogImpl*>(dialog);
+                QVERIFY(f);
+                QCOMPARE(f->rightField()->text(), QStringLiteral("1.23457e+06"));
+                if (!typedRight.isEmpty()) {
+                    f->rightField()->clear();
+                    QTest::keyClicks(f->rightField(), typedRight);
+                }
+                QTest::mouseClick(f->okButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d.editButton(), Qt::LeftButton);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        });
+        double storedLeft = 0, storedRight = 0;
+        QVERIFY(UOMManager::instance()->conversionTable(steel)->factors("Pallet", storedLeft, storedRight));
+        QCOMPARE(storedLeft, 1.0);
+        QFETCH(double, right);
+        QCOMPARE(storedRight, right);
+        QFETCH(double, max);
+        QCOMPARE(reinterpret_cast<ArcBkt*>(furnaceArc->firstBucket)->max, max);
+    }
+
     void factorDialogNeedsTwoNumbers()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
