@@ -125,7 +125,9 @@ bool AssocDefnTableModel::setData(const QModelIndex& index, const QVariant& valu
     }
     // A saved model reads a field's name back trimmed: blanks around it would leave the field's
     // values under a name that no longer matches it, and a name of blanks would lose the field.
-    const QString text = value.toString().trimmed();
+    // A double quote is kept as the single quote a save writes in its place, for the same reason.
+    QString text = value.toString().trimmed();
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
     if (text.isEmpty())
         return false;
     const QByteArray utf8 = text.toUtf8();
@@ -426,7 +428,12 @@ bool AssocQueryTableModel::setData(const QModelIndex& index, const QVariant& val
     NodeFieldData* field = ValueOfDef(record, def);
     if (!record || !field)
         return false;
-    const QByteArray text = value.toString().toUtf8();
+    // A double quote is kept as the single quote a save writes in its place: the duplicate test
+    // then sees the value the model file carries, and "a\"b" beside "a'b" cannot reload as a
+    // second "a'b" that the reader drops.
+    QString typed = value.toString();
+    typed.replace(QLatin1Char('"'), QLatin1Char('\''));
+    const QByteArray text = typed.toUtf8();
     const bool empty = text.isEmpty();
     struct tm parsed {};
     if (def->type == NodeFieldNumeric && !IsNumericText(text.constData()))

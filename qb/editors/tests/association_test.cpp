@@ -1,5 +1,6 @@
 // The node association windows: the definitions dialog from Tools > Node Association Table... and
 // the query window from Query > Manage Associations, with the kernel's row removal on deletion.
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -210,6 +211,50 @@ private slots:
         Node* n1 = AssocNodeNamed("N1");
         QVERIFY(n1 && n1->mapping);
         QCOMPARE(QByteArray(n1->mapping->key), QByteArray("North:7:"));
+    }
+
+    // A typed double quote is kept as the single quote the model file carries: a field name or a
+    // value that is another's but for it is refused at once, not dropped by the next load.
+    void doubleQuotesAreKeptAsTheFileKeepsThem()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/quotes.sym");
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            WithDefinitions(w, [](AssocTableUI* d) {
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QAbstractItemModel* m = d->model();
+                QVERIFY(m->setData(m->index(0, 0), QStringLiteral("Site's"), Qt::EditRole));
+                edtest::g_boxes.clear();
+                QVERIFY(!m->setData(m->index(1, 0), QStringLiteral("Site\"s"), Qt::EditRole));
+                QCOMPARE(edtest::g_boxes, QStringList{QStringLiteral("Warning: Duplicate Field Names not allowed.")});
+                QVERIFY(m->setData(m->index(1, 0), QStringLiteral("\"Zone\""), Qt::EditRole));
+                QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("'Zone'"));
+            });
+            for (const char* n : {"N1", "N2", "N3"})
+                AssocNodeNamed(n)->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            QAbstractItemModel* m = q->model();
+            QVERIFY(m->setData(m->index(0, 0), QStringLiteral("A'B")));
+            edtest::g_boxes.clear();
+            QVERIFY(!m->setData(m->index(1, 0), QStringLiteral("A\"B")));
+            QCOMPARE(edtest::g_boxes.size(), 1);
+            QVERIFY2(edtest::g_boxes.first().contains(QStringLiteral("Duplicate associations")),
+                     qPrintable(edtest::g_boxes.first()));
+            QVERIFY(m->setData(m->index(1, 0), QStringLiteral("A\"C")));
+            QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("A'C"));
+            QVERIFY(m->setData(m->index(2, 0), QStringLiteral(" A'B ")));
+        });
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        const std::vector<NodeFieldDef*> defs = GetAssociationFieldDefs(CurrentModelRoot());
+        QCOMPARE(defs.size(), size_t(2));
+        QCOMPARE(QByteArray(defs[0]->name), QByteArray("Site's"));
+        QCOMPARE(QByteArray(defs[1]->name), QByteArray("'Zone'"));
+        QStringList keys;
+        for (const char* n : {"N1", "N2", "N3"})
+            keys << (AssocNodeNamed(n)->mapping ? QString::fromUtf8(AssocNodeNamed(n)->mapping->key) : QString());
+        QCOMPARE(keys, (QStringList{"A'B::", "A'C::", " A'B ::"}));
     }
 };
 
