@@ -63,9 +63,12 @@ bool CommodityTableModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 5 || role != Qt::EditRole)
         return false;
-    // A name is saved and read back trimmed: "Steel " beside "Steel" would come back as one
-    // commodity, the other's arcs and group entries lost with it.
-    const QString text = index.column() == 0 ? value.toString().trimmed() : value.toString();
+    // A name is saved and read back trimmed, a double quote written as a single quote: "Steel "
+    // beside "Steel" (or "a\"b" beside "a'b") would come back as one commodity, the other's arcs
+    // and group entries lost with it.
+    QString text = value.toString();
+    if (index.column() == 0)
+        text = text.trimmed().replace(QLatin1Char('"'), QLatin1Char('\''));
     const int row = index.row();
     CommodityRecord record;
     record.name = List()->text(row, 0);

@@ -104,9 +104,12 @@ bool RiskTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 4 || role != Qt::EditRole)
         return false;
-    // A name is saved and read back trimmed: "Careful " beside "Careful" would come back as one
-    // strategy, and a name of blanks not at all.
-    const QString text = index.column() == 0 ? value.toString().trimmed() : value.toString();
+    // A name is saved and read back trimmed, a double quote written as a single quote: "Careful "
+    // beside "Careful" (or "a\"b" beside "a'b") would come back as one strategy, and a name of
+    // blanks not at all.
+    QString text = value.toString();
+    if (index.column() == 0)
+        text = text.trimmed().replace(QLatin1Char('"'), QLatin1Char('\''));
     if (text.isEmpty())
         return false;
     RiskRecord& record = rows_[static_cast<size_t>(index.row())];

@@ -190,8 +190,9 @@ private slots:
                 QCoreApplication::processEvents();
             };
             type(QStringLiteral("Coke"), QStringLiteral("Steel "));
-            type(QStringLiteral("Sand"), QStringLiteral("  Glass  "));
-            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Iron", "Glass", "Steel", "Zinc"}));
+            type(QStringLiteral("Sand"), QStringLiteral("  Gl'ass  "));
+            type(QStringLiteral("Zinc"), QStringLiteral("Gl\"ass"));  // saved with a single quote
+            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Iron", "Gl'ass", "Steel", "Zinc"}));
         });
         guitest::RunGui([](QORBQtMainWindow*) {
             CommodityGroupManager* groups = CommodityGroupManager::instance();
@@ -214,11 +215,12 @@ private slots:
         });
         QCOMPARE(Texts(), (QStringList{
                               QStringLiteral("Failed to rename commodity from Coke to Steel.  Make sure the commodity name is unique."),
+                              QStringLiteral("Failed to rename commodity from Zinc to Gl'ass.  Make sure the commodity name is unique."),
                               QStringLiteral("Group name must be unique.")}));
         QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
         WithList([](CommodityUIDialog* d) {
-            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Glass", "Iron", "Steel", "Zinc"}));
+            QCOMPARE(Names(d), (QStringList{"-Allocated", "Coke", "Copy of Steel #1", "Gl'ass", "Iron", "Steel", "Zinc"}));
         });
         QStringList tree;
         std::vector<CommodityComponent*> all;

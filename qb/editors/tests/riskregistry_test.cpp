@@ -219,10 +219,11 @@ private slots:
                 const char* shown;
             } cases[] = {
                 {2, "   ", "Risk_2"},          // blanks only: refused
-                {2, "  Careful  ", "Careful"}, // trimmed
-                {3, "Risk_1 ", "Risk_3"},      // another's name with a blank: a duplicate
-                {3, " No Risk", "Risk_3"},     // the reserved name with a blank
-                {3, " Bold", "Bold"},
+                {2, "  Care'ful  ", "Care'ful"}, // trimmed
+                {3, "Risk_1 ", "Risk_3"},        // another's name with a blank: a duplicate
+                {3, " No Risk", "Risk_3"},       // the reserved name with a blank
+                {3, "Care\"ful", "Risk_3"},      // a double quote is saved as a single one
+                {3, " Bold\"", "Bold'"},
             };
             for (const auto& c : cases) {
                 type(c.row, 0, QString::fromUtf8(c.typed));
@@ -232,7 +233,8 @@ private slots:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
         QCOMPARE(Texts(), (QStringList{QStringLiteral("Risk names must be unique. A duplicate name \"Risk_1\" was found."),
-                                       QStringLiteral("The risk strategy name 'No Risk' is reserved.")}));
+                                       QStringLiteral("The risk strategy name 'No Risk' is reserved."),
+                                       QStringLiteral("Risk names must be unique. A duplicate name \"Care'ful\" was found.")}));
         const auto strategies = [] {
             QStringList list;
             for (RiskStrategy* s = CurrentModelRoot()->riskFirst; s;
@@ -240,7 +242,7 @@ private slots:
                 list << QStringLiteral("%1 x%2 +%3").arg(QString::fromUtf8(s->name)).arg(s->riskMultiple).arg(s->riskAddition);
             return list;
         };
-        const QStringList expected{"No Risk x1 +0", "Risk_1 x2 +3", "Careful x1 +0", "Bold x2.5 +0"};
+        const QStringList expected{"No Risk x1 +0", "Risk_1 x2 +3", "Care'ful x1 +0", "Bold' x2.5 +0"};
         QCOMPARE(strategies(), expected);
         QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
