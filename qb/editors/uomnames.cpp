@@ -86,7 +86,9 @@ bool UOMNameListModel::setData(const QModelIndex& index, const QVariant& value, 
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() != 0 || role != Qt::EditRole)
         return false;
-    const QString newName = value.toString().trimmed();
+    // Kept as the model file keeps it: trimmed, a double quote written as a single quote, so a name
+    // that is another unit's but for them is refused here rather than merged by the next load.
+    const QString newName = value.toString().trimmed().replace(QLatin1Char('"'), QLatin1Char('\''));
     QString& stored = names_[static_cast<size_t>(index.row())];
     const QString oldName = stored;
     if (newName.isEmpty() || newName == QLatin1String(DefaultUomName) || newName == ShownUomName(DefaultUomName))

@@ -123,6 +123,12 @@ private slots:
             QVERIFY(m->setData(row, QStringLiteral("  Box "), Qt::EditRole));
             QCOMPARE(m->data(row, Qt::DisplayRole).toString(), QStringLiteral("Box"));
             QVERIFY(m->setData(row, QStringLiteral("BOX"), Qt::EditRole));  // its own name in new case
+            // A double quote is kept as the single quote the model file writes for it.
+            QVERIFY(m->setData(row, QStringLiteral("Bo\"x"), Qt::EditRole));
+            QCOMPARE(m->data(row, Qt::DisplayRole).toString(), QStringLiteral("Bo'x"));
+            const QModelIndex other = m->index(RowOf(d, QStringLiteral("UOM_1")));
+            QVERIFY(!m->setData(other, QStringLiteral("bo'x"), Qt::EditRole));
+            QCOMPARE(m->data(other, Qt::DisplayRole).toString(), QStringLiteral("UOM_1"));
             // Two rows selected: no delete.
             d->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
             Select(d, QStringLiteral("UOM_1"));
