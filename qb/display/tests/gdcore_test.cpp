@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "blocks_fixture.h"
 #include "display/clip.h"
@@ -367,6 +371,86 @@ TEST_F(DisplayCoreTest, DeletedNodesLeaveTheGeometryTable) {
     GdForgetNodeGeometry(s);
     GdNodeBox(s, &w, &h);
     EXPECT_EQ(0, w);
+}
+
+Node* EndNode(AttachLink* link) { return link != nullptr ? link->node : nullptr; }
+
+// Random networks (isolated nodes, parallel arcs of other commodities, flows of 0, 5 and not a number,
+// selected and unselected arcs and commodities) under every combination of the eight filter flags:
+// each node's and arc's visible and compressed bits, and their buckets', match a computation of their
+// own from the flags alone.
+TEST_F(DisplayCoreTest, FiltersShowExactlyWhatTheFlagsLeaveOnRandomNetworks) {
+    SetGdFlowLevelSource([](Arc* a, double* flow) {
+        *flow = reinterpret_cast<ArcBkt*>(a->currentBucket)->flow;
+        return true;
+    });
+    Commodity* commodities[] = {steel, NewCommodity("Ore"), NewCommodity("Coke")};
+    const int32_t kinds[] = {ClassSupply, ClassProcess, ClassDemand, ClassBlock};
+    std::mt19937 random(11);
+    auto next = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    const double flows[] = {0.0, 5.0, std::numeric_limits<double>::quiet_NaN()};
+    for (int round = 0; round < 6; ++round) {
+        for (Node* n = root->topGraph->firstNode; n != nullptr; n = root->topGraph->firstNode)
+            DeleteNode(root->topGraph, n);
+        std::vector<Node*> nodes;
+        const int count = 2 + static_cast<int>(next(12));
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(Place(kinds[next(4)], ("n" + std::to_string(i)).c_str(), 50 * i, 40 * i));
+        for (int e = static_cast<int>(next(2 * count)); e > 0; --e) {
+            Node* a = nodes[next(count)];
+            Node* b = nodes[next(count)];
+            if (a == b) continue;
+            Arc* arc = Connect(a, b, commodities[next(3)]);
+            SetFlow(arc, flows[next(3)]);
+            // A new arc comes selected; about half lose it.
+            if (next(2) != 0) GdSetFlags(&arc->base, 0, ObjFlagSelected);
+        }
+        for (Commodity* c : commodities)
+            c->base.flags = next(2) != 0 ? (c->base.flags | ObjFlagSelected) : (c->base.flags & ~ObjFlagSelected);
+        for (uint32_t flags = 0; flags < 256; ++flags) {
+            root->displayOptions = flags;
+            GdApplyDisplayFilters(&view);
+            auto zero = [](Arc* a) { return reinterpret_cast<ArcBkt*>(a->currentBucket)->flow == 0.0; };
+            std::map<Node*, bool> shown;
+            for (Node* n : nodes) {
+                bool used = false;
+                for (Arc* a : Arcs(root->topGraph))
+                    if ((EndNode(a->fromLink) == n || EndNode(a->toLink) == n) && !zero(a)) used = true;
+                shown[n] = !(flags & GdHideUnusedNodes) || used;
+            }
+            std::map<Arc*, bool> arcShown;
+            for (Arc* a : Arcs(root->topGraph)) {
+                const bool hide = (flags & GdHideAllArcs) ||
+                                  ((flags & GdHideUnselectedCommodities) && !(a->commodity->base.flags & ObjFlagSelected)) ||
+                                  ((flags & GdHideUnusedArcs) && zero(a)) ||
+                                  ((flags & GdHideUnselectedArcs) && !(a->base.flags & ObjFlagSelected)) ||
+                                  !shown[EndNode(a->fromLink)] || !shown[EndNode(a->toLink)];
+                arcShown[a] = !hide;
+            }
+            if (flags & GdHideLonelyNodes)
+                for (Node* n : nodes) {
+                    bool any = false;
+                    for (auto& [a, on] : arcShown)
+                        if (on && (EndNode(a->fromLink) == n || EndNode(a->toLink) == n)) any = true;
+                    shown[n] = any;
+                }
+            for (Node* n : nodes) {
+                const bool compressed = shown[n] && ((flags & GdCompressNodes) ||
+                                                     ((flags & GdCompressBlockNodes) && n->base.base.base.classId == ClassBlock));
+                ASSERT_EQ(shown[n], Visible(n)) << "round " << round << " flags " << flags << " node " << n->name;
+                ASSERT_EQ(shown[n], Visible(n->currentBucket)) << "flags " << flags << " node " << n->name;
+                // A node the unused filter hid keeps the compression it had; the others follow the flags.
+                if (!(flags & GdHideUnusedNodes) || Visible(n))
+                    ASSERT_EQ(compressed || (!shown[n] && (n->base.flags & ObjFlagCompressed)),
+                              (n->base.flags & ObjFlagCompressed) != 0)
+                        << "flags " << flags << " node " << n->name;
+            }
+            for (auto& [a, on] : arcShown) {
+                ASSERT_EQ(on, Visible(a)) << "round " << round << " flags " << flags;
+                ASSERT_EQ(on, Visible(a->currentBucket)) << "flags " << flags;
+            }
+        }
+    }
 }
 
 }  // namespace

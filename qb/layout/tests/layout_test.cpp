@@ -370,3 +370,47 @@ TEST_F(LayoutTest, TheDrawnBoxAndTheDisplayMetricsAreUsedWhenRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random networks of mixed node types with up to three inputs and outputs per node (parallel arcs of
+// other commodities, isolated nodes, several parts): laid out multi-tier without a display, the boxes
+// the layout measured never overlap.
+TEST_F(LayoutTest, MultiTierBoxesOfRandomNetworksDoNotOverlap) {
+    const int32_t kinds[] = {ClassSupply, ClassProcess, ClassDemand, ClassStorage, ClassWorking, ClassLimiter};
+    Commodity* others[] = {steel, NewCommodity("Ore"), NewCommodity("Coke")};
+    uint32_t seed = 5;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const LayoutFontMetrics fixed;
+    for (int round = 0; round < 12; ++round) {
+        for (Node* n = root->topGraph->firstNode; n != nullptr; n = root->topGraph->firstNode) DeleteNode(root->topGraph, n);
+        root->displayOptions2 = 0;
+        std::vector<Node*> nodes;
+        const int count = 3 + static_cast<int>(next(60));
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(Place(kinds[next(6)], ("n" + std::to_string(i)).c_str(), 0, 0));
+        for (int e = static_cast<int>(next(3 * count)); e > 0; --e) {
+            Node* a = nodes[next(count)];
+            Node* b = nodes[next(count)];
+            if (a != b) Connect(a, b, others[next(3)]);
+        }
+        LayoutGraph(root->topGraph);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (size_t j = i + 1; j < nodes.size(); ++j) {
+                Node* a = nodes[i];
+                Node* b = nodes[j];
+                int32_t aw, ah, bw, bh;
+                GdComputeNodeSizeForLayout(fixed, a, &aw, &ah);
+                GdComputeNodeSizeForLayout(fixed, b, &bw, &bh);
+                const bool overlap = a->x < b->x + bw && b->x < a->x + aw && a->y < b->y + bh && b->y < a->y + ah;
+                ASSERT_FALSE(overlap) << "round " << round << ": " << a->name << " (" << a->x << ", " << a->y << ", "
+                                      << aw << " x " << ah << ") and " << b->name << " (" << b->x << ", " << b->y
+                                      << ", " << bw << " x " << bh << ")";
+            }
+    }
+}
+
+}  // namespace
