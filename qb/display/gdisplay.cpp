@@ -493,6 +493,7 @@ void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
     // The pick lists may chain the node: they are rebuilt by the next gesture.
     GdClearPicks(&view_);
     GdForgetNodeGeometry(node);
+    emit nodeDeletedSignal(node);
 }
 
 void GDisplayWidget::arcDeleted(Arc* arc, Arc* predecessor) {

@@ -183,6 +183,8 @@ signals:
     void postRedraw(QRegion region);
     void nodeEntered(NodeObj node);
     void nodeExited(NodeObj node);
+    // A node of the model is being deleted (it is unlinked, not yet freed): only compare the pointer.
+    void nodeDeletedSignal(NodeObj node);
     void NodeArcSelected(bool hit);
 
 public slots:

@@ -223,6 +223,13 @@ void NodeBrowser::updateNodeBrowser(NodeObj node) {
     default: break;
     }
     nodeBrowserText->setPlainText(text);
+    shown_ = node;
+}
+
+void NodeBrowser::slotNodeDeleted(NodeObj node) {
+    if (node == nullptr || node != shown_) return;
+    shown_ = nullptr;
+    nodeBrowserText->clear();
 }
 
 void NodeBrowser::showEvent(QShowEvent* event) {
@@ -247,6 +254,8 @@ NodeBrowser* ShowNodeBrowser(QWidget* parent) {
     if (g_browser == nullptr) {
         g_browser = new NodeBrowser(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
         QObject::connect(g_browser, &QObject::destroyed, [] { g_browser = nullptr; });
+        if (GDisplayWidget* display = DisplayWidget())
+            QObject::connect(display, &GDisplayWidget::nodeDeletedSignal, g_browser, &NodeBrowser::slotNodeDeleted);
     }
     g_browser->show();
     return g_browser;

@@ -34,10 +34,16 @@ public:
 public slots:
     // Rebuilds the text for the node; nothing while the browser is hidden.
     void updateNodeBrowser(NodeObj node);
+    // The node the text shows is deleted: the text goes with it.
+    void slotNodeDeleted(NodeObj node);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The node the text describes (only compared, never read: it may be gone).
+    NodeObj shown_ = nullptr;
 };
 
 // The one browser, made by the first View > Node Browser; null before, and again once its parent (the

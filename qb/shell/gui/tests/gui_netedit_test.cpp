@@ -178,6 +178,7 @@ private slots:
     void browserNumbers_data();
     void browserNumbers();
     void nodeBrowserText();
+    void nodeBrowserDropsADeletedNode();
     void deLinesRefuseAndIgnore_data();
     void deLinesRefuseAndIgnore();
     void deLineImportsAndDeletes();
@@ -779,6 +780,42 @@ void GuiNetEditTest::nodeBrowserText()
     });
     // The window took its browser with it.
     QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
+}
+
+void GuiNetEditTest::nodeBrowserDropsADeletedNode()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotNodeBrowser();
+        NodeBrowser* browser = ExistingNodeBrowser();
+        QVERIFY(browser && browser->isVisible());
+        auto shows = [browser](const char* name) {
+            return browser->nodeBrowserText->toPlainText().startsWith(QStringLiteral("Name:   %1\n").arg(name));
+        };
+        Hover(OnNode(NetNodeNamed("Blast Furnace")));
+        QVERIFY(shows("Blast Furnace"));
+        // Another node deleted: the text stays.
+        g_netButton = QStringLiteral("Yes");
+        SelectOnly({"Depot"});
+        w->slotDeleteNode();
+        QCOMPARE(NetNodeNamed("Depot"), static_cast<Node*>(nullptr));
+        QVERIFY(shows("Blast Furnace"));
+        // The node it shows deleted, with the pointer still on its place: the text goes with it.
+        SelectOnly({"Blast Furnace"});
+        w->slotDeleteNode();
+        QCOMPARE(NetNodeNamed("Blast Furnace"), static_cast<Node*>(nullptr));
+        QCOMPARE(browser->nodeBrowserText->toPlainText(), QString());
+        // Deleted while the browser is closed, the text goes all the same; shown again, it follows
+        // the pointer.
+        Hover(OnNode(NetNodeNamed("Ore Mine")));
+        QVERIFY(shows("Ore Mine"));
+        browser->close();
+        SelectOnly({"Ore Mine"});
+        w->slotDeleteNode();
+        QCOMPARE(browser->nodeBrowserText->toPlainText(), QString());
+        w->slotNodeBrowser();
+        Hover(OnNode(NetNodeNamed("Coke Plant")));
+        QVERIFY(shows("Coke Plant"));
+    });
 }
 
 void GuiNetEditTest::deLinesRefuseAndIgnore_data()
