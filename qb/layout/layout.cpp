@@ -160,30 +160,53 @@ namespace {
 
 bool IsMarked(const Node* n) { return (n->base.flags & kTempMark) != 0; }
 
-// Ready: not placed yet, and every arc leaving it ends at a placed node.
-bool IsReady(Node* n) {
-    if (IsMarked(n)) return false;
-    for (Arc* a = n->outFirst; a != nullptr; a = NextOut(a)) {
-        Node* to = a->toLink != nullptr ? a->toLink->node : nullptr;
-        if (to == nullptr || !IsMarked(to)) return false;
+// The waves of the flow arrangement, each in list order: a node is ready when it is not placed yet
+// and every arc leaving it ends at a placed node (one outside the graph never is placed); each wave
+// is collected whole, then placed. Each node keeps the count of its leaving arcs that do not end at
+// a placed node yet, and placing a wave counts down its predecessors in the graph, so the waves take
+// time in proportion to the nodes and arcs rather than one walk of the graph per wave.
+std::vector<std::vector<Node*>> FlowWaves(Graph* graph) {
+    std::vector<Node*> nodes;
+    std::unordered_map<const Node*, size_t> place;
+    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
+        place.emplace(n, nodes.size());
+        nodes.push_back(n);
     }
-    return true;
+    std::vector<size_t> pending(nodes.size(), 0);
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        for (Arc* a = nodes[i]->outFirst; a != nullptr; a = NextOut(a)) {
+            Node* to = a->toLink != nullptr ? a->toLink->node : nullptr;
+            if (to == nullptr || !IsMarked(to)) ++pending[i];
+        }
+        if (pending[i] == 0 && !IsMarked(nodes[i])) ready.push_back(i);
+    }
+    std::vector<std::vector<Node*>> waves;
+    while (!ready.empty()) {
+        std::sort(ready.begin(), ready.end());
+        std::vector<Node*>& wave = waves.emplace_back();
+        for (size_t i : ready) {
+            wave.push_back(nodes[i]);
+            nodes[i]->base.flags |= kTempMark;
+        }
+        std::vector<size_t> next;
+        for (Node* v : wave)
+            for (Arc* a = v->inFirst; a != nullptr; a = a->inNext) {
+                Node* from = a->fromLink != nullptr ? a->fromLink->node : nullptr;
+                auto it = from != nullptr ? place.find(from) : place.end();
+                if (it == place.end() || IsMarked(from)) continue;
+                if (--pending[it->second] == 0) next.push_back(it->second);
+            }
+        ready.swap(next);
+    }
+    return waves;
 }
 
-// The next wave in list order, chained through the scratch link; its count of nodes with an entering arc.
-Node* CollectWave(Graph* graph, int32_t* entering) {
-    Node* head = nullptr;
-    Node* tail = nullptr;
-    *entering = 0;
-    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
-        if (!IsReady(n)) continue;
-        n->base.scratch = nullptr;
-        if (tail != nullptr) tail->base.scratch = &n->base.base.base;
-        else head = n;
-        tail = n;
-        if (n->inFirst != nullptr) ++*entering;
-    }
-    return head;
+int32_t EnteredCount(const std::vector<Node*>& wave) {
+    int32_t k = 0;
+    for (Node* n : wave)
+        if (n->inFirst != nullptr) ++k;
+    return k;
 }
 
 Node* Scratch(Node* n) { return reinterpret_cast<Node*>(n->base.scratch); }
@@ -210,33 +233,27 @@ int CompareNodesForColumn(const void* a, const void* b) {
 
 void ArrangeByFlow(Graph* graph, bool centre) {
     if (graph == nullptr || graph->firstNode == nullptr) return;
-    int32_t waves = 0, widest = 0;
-    for (;;) {
-        int32_t k = 0;
-        Node* wave = CollectWave(graph, &k);
-        if (wave == nullptr) break;
-        for (Node* n = wave; n != nullptr; n = Scratch(n)) n->base.flags |= kTempMark;
-        ++waves;
-        widest = std::max(widest, k);
-    }
+    const std::vector<std::vector<Node*>> waves = FlowWaves(graph);
     ClearMarks(graph);
+    int32_t widest = 0;
+    for (const std::vector<Node*>& wave : waves) widest = std::max(widest, EnteredCount(wave));
 
-    const int32_t D = waves > 1 ? waves - 1 : waves;
+    const int32_t count = static_cast<int32_t>(waves.size());
+    const int32_t D = count > 1 ? count - 1 : count;
     const int32_t H = D >= 1 ? static_cast<int32_t>(std::trunc(widest * 1500.0)) / D : 0;
     int32_t x = H * D;
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     bool placed = false;
-    for (;;) {
-        int32_t k = 0;
-        Node* wave = CollectWave(graph, &k);
-        if (wave == nullptr) break;
-        LoadSave* head = &wave->base.base.base;
+    for (const std::vector<Node*>& wave : waves) {
+        // The wave chained in list order through the scratch link, as the sort takes it.
+        for (size_t i = 0; i < wave.size(); ++i)
+            wave[i]->base.scratch = i + 1 < wave.size() ? &wave[i + 1]->base.base.base : nullptr;
+        LoadSave* head = &wave.front()->base.base.base;
         SortChain(&head, offsetof(Element, scratch), CompareNodesForColumn);
-        int32_t y = ((widest - k) / 2) * 1000;
+        int32_t y = ((widest - EnteredCount(wave)) / 2) * 1000;
         for (Node* n = reinterpret_cast<Node*>(head); n != nullptr; n = Scratch(n), y += 1000) {
             n->x = x;
             n->y = y;
-            n->base.flags |= kTempMark;
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
