@@ -7,6 +7,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
+#include "kernel/notify.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "shell/gui/mainwindow.h"
@@ -195,6 +196,25 @@ void Ui::NodeBrowserBase::retranslateUi(QDialog* dialog) {
 NodeBrowser::NodeBrowser(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
     setModal(false);
     setupUi(this);
+    auto changed = [](void* object, void* context, const ChangeEvent*) {
+        static_cast<NodeBrowser*>(context)->objectChanged(object);
+    };
+    nodeHandler_ = RegisterChangeHandlerEx(ClassNode, changed, this, ChangeFieldChanged, 0, 1, 1);
+    bucketHandler_ = RegisterChangeHandlerEx(ClassBucket, changed, this, ChangeFieldChanged, 0, 1, 1);
+}
+
+NodeBrowser::~NodeBrowser() {
+    ChangeContextDestroyed(this);
+    UnregisterPermanentChangeHandler(nodeHandler_);
+    UnregisterPermanentChangeHandler(bucketHandler_);
+}
+
+void NodeBrowser::objectChanged(void* object) {
+    if (shown_ == nullptr || object == nullptr) return;
+    // The object is live, and so is the node when it is the object or the owner of the bucket.
+    const bool ofShown = object == shown_ || (ObjIsA(object, ClassBucket) &&
+                                              static_cast<Bucket*>(object)->owner == reinterpret_cast<LoadSave*>(shown_));
+    if (ofShown) updateNodeBrowser(shown_);
 }
 
 void NodeBrowser::updateNodeBrowser(NodeObj node) {

@@ -1,6 +1,8 @@
 // The node browser: a small non-modal window showing, as plain text, every field of the node under
 // the pointer and of its current bucket, then its attach points (rates or parts ranges of process,
-// blender and separator nodes). It follows the display's nodeEntered signal while it is visible.
+// blender and separator nodes). It follows the display's nodeEntered signal while it is visible,
+// rewrites the text when a field of that node or its bucket changes, and clears it when the node is
+// deleted.
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -30,6 +32,11 @@ class NodeBrowser : public QDialog, public Ui::NodeBrowserBase {
     Q_OBJECT
 public:
     NodeBrowser(QWidget* parent, Qt::WindowFlags flags);
+    ~NodeBrowser() override;
+
+    // A field of a model object changed: the text is rebuilt when it describes that node or its
+    // bucket and the browser is visible.
+    void objectChanged(void* object);
 
 public slots:
     // Rebuilds the text for the node; nothing while the browser is hidden.
@@ -44,6 +51,10 @@ protected:
 private:
     // The node the text describes (only compared, never read: it may be gone).
     NodeObj shown_ = nullptr;
+    // The kernel's change handlers of nodes and buckets that keep the text up to date (permanent:
+    // a load's epilogue drops the others, and this browser outlives imports).
+    uint32_t nodeHandler_ = 0;
+    uint32_t bucketHandler_ = 0;
 };
 
 // The one browser, made by the first View > Node Browser; null before, and again once its parent (the

@@ -178,7 +178,7 @@ private slots:
     void browserNumbers_data();
     void browserNumbers();
     void nodeBrowserText();
-    void nodeBrowserDropsADeletedNode();
+    void nodeBrowserFollowsChangesAndDeletions();
     void deLinesRefuseAndIgnore_data();
     void deLinesRefuseAndIgnore();
     void deLineImportsAndDeletes();
@@ -782,9 +782,9 @@ void GuiNetEditTest::nodeBrowserText()
     QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
 }
 
-void GuiNetEditTest::nodeBrowserDropsADeletedNode()
+void GuiNetEditTest::nodeBrowserFollowsChangesAndDeletions()
 {
-    RunGui([](QORBQtMainWindow* w) {
+    RunGui([this](QORBQtMainWindow* w) {
         w->slotNodeBrowser();
         NodeBrowser* browser = ExistingNodeBrowser();
         QVERIFY(browser && browser->isVisible());
@@ -793,16 +793,24 @@ void GuiNetEditTest::nodeBrowserDropsADeletedNode()
         };
         Hover(OnNode(NetNodeNamed("Blast Furnace")));
         QVERIFY(shows("Blast Furnace"));
+        // An outside data editor renames it and moves it: the text follows, the pointer unmoved.
+        const QString file = tempFolder_ + "browser.imp";
+        Write(file, "renamenode \"Blast Furnace\" \"Furnace\"\n"
+                    "addnode <type> \"Process\" <name> \"Furnace\" <x> 251 <y> 121\n");
+        QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIbrowser.imp")));
+        QVERIFY(shows("Furnace"));
+        QVERIFY2(browser->nodeBrowserText->toPlainText().contains(QStringLiteral("Position:   (251,121)\n")),
+                 qPrintable(browser->nodeBrowserText->toPlainText()));
         // Another node deleted: the text stays.
         g_netButton = QStringLiteral("Yes");
         SelectOnly({"Depot"});
         w->slotDeleteNode();
         QCOMPARE(NetNodeNamed("Depot"), static_cast<Node*>(nullptr));
-        QVERIFY(shows("Blast Furnace"));
+        QVERIFY(shows("Furnace"));
         // The node it shows deleted, with the pointer still on its place: the text goes with it.
-        SelectOnly({"Blast Furnace"});
+        SelectOnly({"Furnace"});
         w->slotDeleteNode();
-        QCOMPARE(NetNodeNamed("Blast Furnace"), static_cast<Node*>(nullptr));
+        QCOMPARE(NetNodeNamed("Furnace"), static_cast<Node*>(nullptr));
         QCOMPARE(browser->nodeBrowserText->toPlainText(), QString());
         // Deleted while the browser is closed, the text goes all the same; shown again, it follows
         // the pointer.
