@@ -40,6 +40,20 @@ std::string TrimStdString(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+std::string CsvQuotedText(const std::string& text)
+{
+    if (text.find('"') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out;
+}
+
 char* InsertThousandsSeparators(char* text)
 {
     char* start = text[0] == '-' ? text + 1 : text;

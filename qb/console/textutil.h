@@ -12,6 +12,10 @@ char* TrimBlanks(char* text);
 // A copy without leading and trailing blanks (only ' ' counts).
 std::string TrimStdString(const std::string& text);
 
+// A value for a double-quoted CSV field: each double quote doubled, so that the field reads back
+// whole (a comma, a line end or a quote inside it included).
+std::string CsvQuotedText(const std::string& text);
+
 // Inserts "," every three digits into the integer part (after a leading "-", up to the first "."
 // or the end), in place; the caller's buffer must have room.
 char* InsertThousandsSeparators(char* text);

@@ -4,6 +4,7 @@
 
 #include "console/log.h"
 #include "console/outputfile.h"
+#include "console/textutil.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/perioddates.h"
@@ -133,8 +134,8 @@ void WriteKpisCsvRow(const ErpModelValues& model, const std::string& scenarioNam
         return;
     const std::string& scenario =
         !model.solvedScenario.empty() && model.solvedScenario != " " ? model.solvedScenario : scenarioName;
-    SymPrintf(manager, "\"%s\",\"%s\",\"%d\"%s,", model.planId.c_str(), scenario.c_str(), PeriodTypeFlag(model),
-              kpiRow.c_str());
+    SymPrintf(manager, "\"%s\",\"%s\",\"%d\"%s,", CsvQuotedText(model.planId).c_str(),
+              CsvQuotedText(scenario).c_str(), PeriodTypeFlag(model), kpiRow.c_str());
     SymPutc('\n', manager);
 }
 
@@ -143,9 +144,10 @@ void WriteItemTravelDistanceCsvRow(const ErpModelValues& model, const std::strin
 {
     if (!model.solved)
         return;
-    SymPrintf(manager, "\"%s\",\"%s\",\"%s\",\"%d\",\"%s\",\"%s\",\"%f\",", model.planId.c_str(),
-              IdOrMinusOne(scen::KeyPart0(itemKey)).c_str(), IdOrMinusOne(scen::KeyPart1(itemKey)).c_str(),
-              PeriodTypeFlag(model), model.periodEndAt(periodIndex).c_str(), mode.c_str(), distance);
+    SymPrintf(manager, "\"%s\",\"%s\",\"%s\",\"%d\",\"%s\",\"%s\",\"%f\",",
+              CsvQuotedText(model.planId).c_str(), IdOrMinusOne(scen::KeyPart0(itemKey)).c_str(),
+              IdOrMinusOne(scen::KeyPart1(itemKey)).c_str(), PeriodTypeFlag(model),
+              CsvQuotedText(model.periodEndAt(periodIndex)).c_str(), CsvQuotedText(mode).c_str(), distance);
     SymPutc('\n', manager);
 }
 
@@ -153,8 +155,9 @@ void WriteBucketsCsvRows(const ErpModelValues& model, SaveFileManager* manager)
 {
     for (size_t i = 0; i < model.periodNames.size(); ++i) {
         const uint32_t days = i < model.periodDays.size() ? model.periodDays[i] : 0;
-        SymPrintf(manager, "\"%s\",\"%d\",\"%s\",\"%s\",\"%d\",\"%d\",\n", model.planId.c_str(), static_cast<int>(i + 1),
-                  model.periodNames[i].c_str(), model.periodEndAt(static_cast<uint32_t>(i)).c_str(),
+        SymPrintf(manager, "\"%s\",\"%d\",\"%s\",\"%s\",\"%d\",\"%d\",\n", CsvQuotedText(model.planId).c_str(),
+                  static_cast<int>(i + 1), CsvQuotedText(model.periodNames[i]).c_str(),
+                  CsvQuotedText(model.periodEndAt(static_cast<uint32_t>(i))).c_str(),
                   static_cast<int>(days), static_cast<int>(model.periodType));
     }
 }
@@ -210,9 +213,11 @@ void WriteAlertsCsvRows(const ErpModelValues& model, const AlertCsvValues& alert
     }
     department = IdOrMinusOne(department);
     SymPrintf(manager, "\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%d\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",",
-              model.planId.c_str(), organization.c_str(), zone.c_str(), instance.c_str(), kCategories[category],
-              alert.violationCode, item.c_str(), department.c_str(), FormatG(alert.quantity).c_str(),
-              model.periodNameAt(alert.periodIndex).c_str(), model.periodEndAt(alert.periodIndex).c_str(),
+              CsvQuotedText(model.planId).c_str(), CsvQuotedText(organization).c_str(), CsvQuotedText(zone).c_str(),
+              CsvQuotedText(instance).c_str(), kCategories[category], alert.violationCode, CsvQuotedText(item).c_str(),
+              CsvQuotedText(department).c_str(), FormatG(alert.quantity).c_str(),
+              CsvQuotedText(model.periodNameAt(alert.periodIndex)).c_str(),
+              CsvQuotedText(model.periodEndAt(alert.periodIndex)).c_str(),
               FormatG(alert.percentage).c_str());
     SymPutc('\n', manager);
 }

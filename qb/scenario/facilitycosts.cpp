@@ -8,6 +8,7 @@
 
 #include "console/log.h"
 #include "console/outputfile.h"
+#include "console/textutil.h"
 #include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
@@ -200,11 +201,12 @@ void FacilityCostCollector::writeCsvRows(SaveFileManager* writer) const {
 
 void FacilityCostCollector::writeCsvRow(const QString&, const FacilityCostRecord& record, SaveFileManager* writer) const {
     const Root* root = CurrentModelRoot();
-    const QByteArray plan(root != nullptr && root->planId != nullptr ? root->planId : "");
+    const QByteArray plan =
+        QByteArray::fromStdString(CsvQuotedText(root != nullptr && root->planId != nullptr ? root->planId : ""));
     const QByteArray instance = FacilityIsDecimalInteger(record.instanceId) ? record.instanceId.toUtf8() : QByteArray("-1");
     const QByteArray organization =
         FacilityIsDecimalInteger(record.organizationId) ? record.organizationId.toUtf8() : QByteArray("-1");
-    const QByteArray period = record.periodName.toUtf8();
+    const QByteArray period = QByteArray::fromStdString(CsvQuotedText(record.periodName.toStdString()));
     const struct {
         double value;
         int type;

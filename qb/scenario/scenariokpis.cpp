@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/textutil.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -47,7 +48,9 @@ CostPair* CategoryPair(ScenarioKpis& k, const QString& category) {
 
 double Percent(double part, double whole, double whenZero) { return whole == 0.0 ? whenZero : part / whole * 100.0; }
 
-QString Quoted(const QString& text) { return QStringLiteral(",\"") + text + QLatin1Char('"'); }
+QString Quoted(const QString& text) {
+    return QStringLiteral(",\"") + QString::fromStdString(CsvQuotedText(text.toStdString())) + QLatin1Char('"');
+}
 
 bool IsDecimalInteger(const std::string& text) {
     if (text.empty()) return false;

@@ -618,6 +618,91 @@ TEST_F(PublishTest, ErpRowsMatchTheirGoldenFiles)
     }
 }
 
+// The rows of a CSV text as a CSV reader takes them: double-quoted fields, a doubled quote inside
+// one, commas and line ends inside quotes kept.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records(1);
+    std::string field;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = any = true;
+        } else if (c == ',') {
+            records.back().push_back(field), field.clear(), any = false;
+        } else if (c == '\n') {
+            // A comma before the line end leaves an empty last field, as a CSV reader gives it.
+            if (any || !field.empty() || !records.back().empty())
+                records.back().push_back(field);
+            field.clear(), any = false;
+            records.emplace_back();
+        } else {
+            field += c, any = true;
+        }
+    }
+    if (records.back().empty())
+        records.pop_back();
+    return records;
+}
+
+// Texts holding a double quote, a comma or a line end read back as the same fields: each quote is
+// doubled, so no field ends early and no row is split.
+TEST_F(PublishTest, ErpRowsReadBackWithQuotesCommasAndLineEnds)
+{
+    ErpModelValues model = FixedModel();
+    model.planId = "P\"L,1";
+    model.periodNames = {"a \"b\"", "c,d"};
+    model.periodEnds = {"c,d", "e\nf\""};
+    AlertCsvValues alert;
+    alert.category = 0;
+    alert.nodeId = "x^3:9^1:2";
+    alert.zoneId = "Z \"1\"";
+    alert.commodityId = "5:7\"7";
+    alert.quantity = 2;
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::string plan = model.planId;
+    const struct {
+        const char* name;
+        std::function<void(SaveFileManager*)> write;
+        Rows rows;
+    } cases[] = {
+        {"buckets",
+         [&](SaveFileManager* m) { WriteBucketsCsvRows(model, m); },
+         {{plan, "1", "a \"b\"", "c,d", "7", "2", ""}, {plan, "2", "c,d", "e\nf\"", "7", "2", ""}}},
+        {"travel",
+         [&](SaveFileManager* m) { WriteItemTravelDistanceCsvRow(model, "1:2", "Tr\"uck, fast", 1, 1.5, m); },
+         {{plan, "1", "2", "1", "e\nf\"", "Tr\"uck, fast", "1.500000", ""}}},
+        {"kpis",
+         [&](SaveFileManager* m) {
+             ErpModelValues solved = model;
+             solved.solvedScenario = "S \"x\"";
+             WriteKpisCsvRow(solved, "Base", ",\"k\"", m);
+             WriteKpisCsvRow(model, "B,\"2\"", ",\"k\"", m);
+         },
+         {{plan, "S \"x\"", "1", "k", ""}, {plan, "B,\"2\"", "1", "k", ""}}},
+        {"alerts",
+         [&](SaveFileManager* m) { WriteAlertsCsvRows(model, alert, m); },
+         {{plan, "-1", "Z \"1\"", "-1", "Demand", "-1", "7\"7", "-1", "2", "a \"b\"", "c,d", "0", ""}}},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir_ / (std::string(c.name) + ".csv");
+        std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
+        ASSERT_TRUE(manager->isOpen());
+        c.write(manager.get());
+        ASSERT_TRUE(manager->commit());
+        const std::string text = ReadText(path);
+        EXPECT_EQ(c.rows, CsvRecords(text)) << c.name << ":\n" << text;
+    }
+}
+
 TEST_F(PublishTest, ErpFilesWriteHeaderAndTheWalksRows)
 {
     SetRootText(model_->planId, "PL1");

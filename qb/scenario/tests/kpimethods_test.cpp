@@ -567,6 +567,24 @@ TEST_F(Kpi, FacilityCostsCsv) {
     LSSetString(&root->planId, nullptr);
 }
 
+// A plan id and a period name holding a double quote or a comma keep their field.
+TEST_F(Kpi, FacilityCostsCsvDoublesTheQuotesOfItsTexts) {
+    Root* root = Fixture("kofn/kofn.sym");
+    LSSetString(&root->planId, "P\"L,1");
+    FacilityCostCollector* collector = FacilityCostCollector::instance();
+    collector->clear();
+    collector->add("Z", "12", "7", "W \"9\",x", 2.5, 0, 0);
+    const fs::path path = dir / "FacilityCosts.csv";
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.string().c_str());
+    ASSERT_TRUE(manager->isOpen());
+    WriteFacilityCostsCsv(manager.get());
+    EXPECT_EQ(Text(path),
+              "PLAN_ID, InstanceID, OrganizationID, PeriodEnd, FacilityCost, FacilityCostType,\n"
+              "\"P\"\"L,1\",\"12\",\"7\",\"W \"\"9\"\",x\",\"2.500000\",\"3\",\n");
+    LSSetString(&root->planId, nullptr);
+    collector->clear();
+}
+
 // A file whose rows fail only at its close (all of them still buffered, as when the disk fills at
 // the end) is not put in place, a former file stays, and the log says why.
 TEST_F(Kpi, FacilityCostsCsvThatFailsAtItsCloseIsToldAndNotKept) {

@@ -231,6 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"Zone", "Demand", -7, "A:B", "D:7", "", "North", {M, M, "B", "A", "7", "D", M, M, "North"}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
+// A customer key's texts holding a double quote or a comma keep their field: the quote is doubled.
+TEST_F(Kpis, RowTextsDoubleTheirQuotes) {
+    ScenarioKpis r;
+    r.addCategoryCosts("Demand", {-7, -7});
+    r.organizationKey = "A:B";
+    r.itemKey = "D:7";
+    r.customerKey = "C \"1\":S,2";
+    EXPECT_NE(r.csvRow().indexOf(QStringLiteral(",\"C \"\"1\"\"\",\"S,2\",")), -1) << r.csvRow().toStdString();
+    r.customerKey = "North \"x\"";
+    EXPECT_NE(r.csvRow().indexOf(QStringLiteral(",\"North \"\"x\"\"\",")), -1) << r.csvRow().toStdString();
+}
+
 TEST(KpiKeys, FieldsAndParts) {
     EXPECT_EQ(scen::KeyPart0("A:B"), "A");
     EXPECT_EQ(scen::KeyPart1("A:B"), "B");
