@@ -24,5 +24,6 @@ private:
     std::string writeFailure_;
 };
 
-// "&", "<", ">" and '"' as entity references.
+// "&", "<", ">" and '"' as entity references; bytes that are no UTF-8 and control characters
+// (other than tab and line ends) as U+FFFD.
 std::string EscapeXmlText(const std::string& text);

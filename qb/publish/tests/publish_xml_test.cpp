@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "publish/smartxml.h"
@@ -38,6 +39,39 @@ TEST(SolutionXmlReadBack, NamesWithMarkupCharactersReadBack)
     EXPECT_EQ("Qty & \"Value\"", parser.GetAttribute(names[1], "name"));
     EXPECT_EQ(2u, parser.GetChildElements(parser.GetElement("smartData")).size());
     EXPECT_EQ("12.2", parser.GetAttribute(parser.GetElement("tav-smart"), "version"));
+    fs::remove_all(dir);
+}
+
+// A name in another encoding (a Latin-1 "é") or holding a control character still gives a
+// document an XML parser reads: those bytes become U+FFFD, the rest of the value stays, and UTF-8
+// text passes unchanged.
+TEST(SolutionXmlReadBack, BytesThatAreNoXmlTextBecomeReplacementCharacters)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tavpublishxml_c" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.smart", std::ios::binary)
+        << "# Start of output for smart graph: /q/r\x01.smt\n"
+           "# addroot <supplyPlanName> \"S\x02\" <demandPlanName> \"D\" <planId> \"P\xff\" <description> \"d\x1f\"\n"
+           "FieldNames:N\x07\tQ\t\n"
+           "Caf\xe9\tA\x01" "B\t### c\n"
+           "Caf\xc3\xa9 \xe2\x82\xac\t\xf0\x9f\x98\x80\t### c\n";
+    SmartXmlWriter writer;
+    ASSERT_TRUE(writer.convert(QString::fromStdString((dir / "in.smart").string()),
+                               QString::fromStdString((dir / "out.xml").string())));
+    XmlDomParser parser;
+    ASSERT_NO_THROW(parser.Parse((dir / "out.xml").string()));
+    const std::string r = "\xef\xbf\xbd";
+    const auto names = parser.GetChildElements(parser.GetElement("fieldNames"));
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ("N" + r, parser.GetAttribute(names[0], "name"));
+    const auto tuples = parser.GetChildElements(parser.GetElement("smartData"));
+    ASSERT_EQ(2u, tuples.size());
+    std::ifstream in(dir / "out.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& want : {"<f1>Caf" + r + "</f1>", "<f2>A" + r + "B</f2>", "<planId>P" + r + "</planId>",
+                                    std::string("<f1>Caf\xc3\xa9 \xe2\x82\xac</f1>"),
+                                    std::string("<f2>\xf0\x9f\x98\x80</f2>")})
+        EXPECT_NE(std::string::npos, text.find(want)) << want << " in\n" << text;
     fs::remove_all(dir);
 }
 
