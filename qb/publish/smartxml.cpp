@@ -201,10 +201,11 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
         const size_t command = line.find("\t###");
         const std::vector<std::string> fields = SplitAt(line.substr(0, command), '\t');
         if (fields.size() != fieldCount) {
-            // The file ends with the error line, as it always has.
-            std::fprintf(out, "Error: Data does not match fields\n");
-            if (!output.commit())
-                writeFailure_ = output.reason();
+            // A document cut at this row is no document: it is not put in place (a former file
+            // stays as it was), and the callers tell why.
+            std::fprintf(stderr, "Error: Data does not match fields\n");
+            output.discard();
+            writeFailure_ = "Data does not match fields";
             return false;
         }
         if (fields.size() >= 6 && fields[5] == "\"\"") {

@@ -10,11 +10,11 @@
 class SmartXmlWriter {
 public:
     SmartXmlWriter();
-    // True when the XML file was completed. A row whose field count differs from the field names
-    // ends the file with "Error: Data does not match fields". The file is put in place only when it
-    // was written whole: after a failed write (or an output file that cannot be made) a former file
-    // stays as it was and writeFailure() names the system's reason (empty when the failure was no
-    // write).
+    // True when the XML file was completed. The file is put in place only when it was written whole:
+    // after a failed write, an output file that cannot be made or a row whose field count differs
+    // from the field names ("Error: Data does not match fields" on standard error), a former file
+    // stays as it was and writeFailure() names the reason (the system's, or "Data does not match
+    // fields"); it is empty when the input could not be read.
     bool convert(const QString& inputPath, const QString& outputPath);
     const std::string& rootTag() const { return rootTag_; }
     const std::string& writeFailure() const { return writeFailure_; }

@@ -201,6 +201,25 @@ printf '%s\n' 'addprofile <profileName> XA <profileDescription> d <outputFile> o
 [ -e o/e/e.smart ] && [ ! -s o/e/e.smart ] || fail "the empty report's smart text: $(ls -l o/e)"
 rm -rf o/e
 
+# A name holding a tab gives a solution row with one field too many: neither the export nor the
+# publish puts a document cut at that row in place; the former file stays and the reason is told.
+mkdir -p o/t
+printf 'addperiod <name> "P1"\naddnode <type> "Supply" <name> "T\tU" <max> 2\n' >tab.sym
+echo former >o/t/a.xml
+echo former >o/t/b.xml
+printf '%s\n' 'addprofile <profileName> TX <profileDescription> d <outputFile> o/t/b.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt' |
+    ui -model tab.sym >out 2>err
+for command in 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/t/a.xml\necho after\n' 'publishprofile TX -nosc\necho after\n'; do
+    ui_status "$command" -xrnflow -model tab.sym >out 2>err
+    [ "$rc" -ne 0 ] || fail "a row that does not match the names: status 0 for $command"
+    grep -q 'after' out err && fail "the batch went on after $command"
+    grep -qi 'could not write ".*o/t/[ab].xml": Data does not match fields' out err || fail "no reason: $(cat out err)"
+done
+grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' err || fail "publish: $(cat err)"
+[ "$(cat o/t/a.xml o/t/b.xml)" = "$(printf 'former\nformer')" ] || fail "a cut document was put in place: $(cat o/t/*.xml)"
+[ "$(ls o/t)" = "$(printf 'a.xml\nb.xml')" ] || fail "files left: $(ls o/t)"
+rm -rf o/t tab.sym
+
 # The profile's follow-up script runs in a console without a GUI: its system line and its command;
 # with "-nosc" it does not run.
 mkdir -p o/p

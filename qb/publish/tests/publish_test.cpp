@@ -456,10 +456,19 @@ TEST_F(PublishTest, SolutionXmlFailures)
         return writer.convert(QString::fromStdString((dir_ / "in.smart").string()),
                               QString::fromStdString((dir_ / "out.xml").string()));
     };
-    // A short row ends the file with the error line.
-    EXPECT_FALSE(convert("# Start of output for smart graph: r\nFieldNames:A\tB\t\nv\t### c\n"));
-    const std::string bad = ReadText(dir_ / "out.xml");
-    EXPECT_EQ("Error: Data does not match fields\n", bad.substr(bad.size() - 34));
+    // A row shorter or longer than the field names: no document cut at it is put in place, a former
+    // one stays, and the reason is told.
+    WriteText(dir_ / "out.xml", "the former document\n");
+    for (const char* row : {"v\t### c\n", "v\tw\tx\t### c\n"}) {
+        EXPECT_FALSE(convert(std::string("# Start of output for smart graph: r\nFieldNames:A\tB\t\nv\tw\t### c\n") + row))
+            << row;
+        EXPECT_EQ("the former document\n", ReadText(dir_ / "out.xml")) << row;
+        EXPECT_EQ("Data does not match fields", writer.writeFailure()) << row;
+    }
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path().filename().string().find("out") == std::string::npos ||
+                    entry.path().filename() == "out.xml")
+            << entry.path();
     // No rows: an empty data element; no names either: zero fields.
     EXPECT_TRUE(convert("# Start of output for smart graph: r\n# End of output for smart graph: r\n"));
     EXPECT_NE(std::string::npos,
