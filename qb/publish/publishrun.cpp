@@ -61,8 +61,11 @@ bool WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*), QString
     if (!manager->isOpen()) {
         LogPrintf("Unable to open file %s. Action canceled.", native.toUtf8().constData());
         RunCritical(QObject::tr("Unable to open file \"%1\". Action cancelled.").arg(native));
+        // The system's reason goes with it (a folder of that name, a folder that cannot be written).
         if (failure.isEmpty())
-            failure = QObject::tr("Unable to open file \"%1\".").arg(native);
+            failure = QObject::tr("Unable to open file \"%1\": %2")
+                          .arg(native, QString::fromStdString(
+                                           SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO)));
         return false;
     }
     if (writer(manager.get()))

@@ -137,6 +137,11 @@ publish_fails "one per-report file" G2 o/g/x.csv No "<smartGraph> q/r1.smt <smar
     'Could not write ".*o/g/r2.csv": Is a directory'
 [ -s o/g/r1.csv ] && [ -s o/g/r3.csv ] || fail "the reports that could be written: $(ls o/g)"
 rm -rf o/g
+# An ERP file that cannot be made (a folder of its name) is told with the system's reason.
+rm -rf o/k; mkdir -p o/k/KPIs.csv
+publish_fails "ERP file where a folder is" K1 o/k/out.csv Yes "<smartGraph> q/r1.smt" \
+    'Unable to open file ".*o/k/KPIs.csv": Is a directory'
+rm -rf o/k
 
 # A solved model with a location block of fixed cost 1234.5: its load collects the facility costs,
 # one line per period.
