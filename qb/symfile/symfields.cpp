@@ -31,10 +31,12 @@
 #include "kernel/validate.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/walkers.h"
 #include "symfile/filemanager.h"
 #include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
+#include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagindex.h"
@@ -66,6 +68,41 @@ std::array<uint8_t, SS_TAG_COUNT> BuildAmountKinds() {
     return kinds;
 }
 const std::array<uint8_t, SS_TAG_COUNT> kAmountKinds = BuildAmountKinds();
+
+// The element flag bits that mark on a node or arc the kinds of amount its lines gave.
+constexpr uint32_t kBaseAmountGivenFlag = 0x20000;
+constexpr uint32_t kCurrencyAmountGivenFlag = 0x40000;
+constexpr uint32_t kAmountGivenFlags = kBaseAmountGivenFlag | kCurrencyAmountGivenFlag;
+
+// What the kinds of amount one read gave its object mean while a file is read. Once the file has
+// given both kinds, the conversions after the read keep what it gave (one kind: the other computed
+// from it; both: the model's setting), not what the lines before gave. While a whole model is read,
+// the node or arc the object belongs to keeps them for the load's end.
+void NoteAmountsGiven(void* object, uint32_t kinds) {
+    if (!SymIsLoading()) return;
+    if (g_amountsRead == (kBaseAmountRead | kCurrencyAmountRead)) SetLoadCurrencyMode(SymCurrencyModeOfAmounts(kinds));
+    if (!g_amountsGiveTheModel) return;
+    // The lines of a file come in runs of one class: the class tests of the last read hold.
+    static struct {
+        int32_t objectClass = -1;
+        bool bucket = false;
+        int32_t ownerClass = -1;
+        bool marked = false;
+    } last;
+    if (const int32_t objectClass = ClassOf(object); objectClass != last.objectClass) {
+        last.objectClass = objectClass;
+        last.bucket = ObjDerivesFrom(object, ClassBucket);
+    }
+    void* owner = last.bucket ? static_cast<Bucket*>(object)->owner : object;
+    if (owner == nullptr) return;
+    if (const int32_t ownerClass = ClassOf(owner); ownerClass != last.ownerClass) {
+        last.ownerClass = ownerClass;
+        last.marked = ownerClass == ClassArc || IsNodeClass(ownerClass);
+    }
+    if (!last.marked) return;
+    static_cast<Element*>(owner)->flags |= ((kinds & kBaseAmountRead) != 0 ? kBaseAmountGivenFlag : 0) |
+                                           ((kinds & kCurrencyAmountRead) != 0 ? kCurrencyAmountGivenFlag : 0);
+}
 
 char* At(void* object, int32_t position) { return static_cast<char*>(object) + position; }
 
@@ -206,6 +243,25 @@ bool SymAmountsReadGiveTheModel() { return g_amountsGiveTheModel; }
 void SymSetAmountsReadGiveTheModel(bool whole) { g_amountsGiveTheModel = whole; }
 uint32_t SymCurrencyModeOfAmounts(uint32_t kinds) {
     return kinds == kBaseAmountRead ? 2 : kinds == kCurrencyAmountRead ? 1 : 0;
+}
+
+uint32_t SymTakeAmountsGiven(LoadSave* nodeOrArc) {
+    uint32_t& flags = reinterpret_cast<Element*>(nodeOrArc)->flags;
+    const uint32_t kinds = ((flags & kBaseAmountGivenFlag) != 0 ? kBaseAmountRead : 0) |
+                           ((flags & kCurrencyAmountGivenFlag) != 0 ? kCurrencyAmountRead : 0);
+    flags &= ~kAmountGivenFlags;
+    return kinds;
+}
+
+void SymForgetAmountsGiven(Root* root) {
+    if (root == nullptr || root->topGraph == nullptr) return;
+    ForEachNodeAndArc(
+        root->topGraph,
+        [](void*, void* object) {
+            SymTakeAmountsGiven(static_cast<LoadSave*>(object));
+            return 0;
+        },
+        nullptr);
 }
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
@@ -590,6 +646,7 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         copy->stat = ObjDerivesFrom(object, ClassBucket) &&
                      (!paired || tags.Has(Tag_stat) || GetLPIndexTable(classId).count == 0);
     uint16_t rows[kIndexedRows];
+    uint32_t amountsGiven = 0;
     const bool indexed = paired && table.count <= kIndexedRows;
     const int steps = indexed ? (first < last ? PairedRows(table, tags, first, last, rows) : 0) : last - first;
     for (int step = 0; step < steps; ++step) {
@@ -637,9 +694,13 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             }
             *slot = v;
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
-            if (f.tag < SS_TAG_COUNT && (kAmountKinds[f.tag] & ~g_amountsRead) != 0) {
-                g_amountsRead |= kAmountKinds[f.tag];
-                SetLoadCurrencyMode(SymCurrencyModeOfAmounts(g_amountsRead));
+            if (f.tag < SS_TAG_COUNT) {
+                const uint32_t kind = kAmountKinds[f.tag];
+                amountsGiven |= kind;
+                if ((kind & ~g_amountsRead) != 0) {
+                    g_amountsRead |= kind;
+                    SetLoadCurrencyMode(SymCurrencyModeOfAmounts(g_amountsRead));
+                }
             }
             auto* slot = reinterpret_cast<double*>(at);
             const double old = *slot;
@@ -714,6 +775,7 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             bucket->lastCommodities = LSCopyString(value);
         }
     }
+    if (amountsGiven != 0) NoteAmountsGiven(object, amountsGiven);
     return 1;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class SaveFileManager;
+struct LoadSave;
+struct Root;
 
 // Writes the fields with table index first (inclusive) to last (exclusive) of the object's class as
 // pairs (" <tag> value" or " <tag> \"text\""), then the risk-cost-changed flag of the bucket classes
@@ -80,6 +82,13 @@ uint32_t SymCurrencyModeOfAmounts(uint32_t kinds);
 // prologue sets it.
 bool SymAmountsReadGiveTheModel();
 void SymSetAmountsReadGiveTheModel(bool whole);
+// A file that gives both kinds, on different objects, keeps what it gives per object: while a whole
+// model is read the field reader marks on each node and arc (two element flag bits no other part
+// uses) the kinds its lines gave; the load's end takes them. The kinds an object's lines gave
+// (kBaseAmountRead, kCurrencyAmountRead), the marks taken off.
+uint32_t SymTakeAmountsGiven(LoadSave* nodeOrArc);
+// The marks taken off every node and arc, for a load whose end converts nothing.
+void SymForgetAmountsGiven(Root* root);
 
 // The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
 void SetSymRevenueSwitch(bool on);

@@ -257,7 +257,7 @@ void UpdateProfitFields() {
 }
 
 void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object),
-                                   uint32_t bucketFlagsToClear) {
+                                   uint32_t bucketFlagsToClear, GivenAmounts givenAmounts) {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
     struct Walk {
@@ -265,15 +265,21 @@ void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context,
         int direction;
         int (*addCosts)(void*, void*);
         uint32_t clearBits;
-    } walk{root, direction == 1 || direction == 2 ? direction : 0, addCosts, bucketFlagsToClear};
+        GivenAmounts given;
+    } walk{root, direction == 1 || direction == 2 ? direction : 0, addCosts, bucketFlagsToClear, givenAmounts};
     ForEachNodeAndArc(
         root->topGraph,
         [](void* context, void* object) {
             const auto* w = static_cast<Walk*>(context);
             ClearObjectBucketFlags(static_cast<LoadSave*>(object), w->clearBits);
-            if (!FirstDerivationRedundant(static_cast<const LoadSave*>(object), w->direction))
+            int direction = w->direction;
+            if (w->given != GivenAmounts::Unmarked) {
+                const uint32_t given = SymCurrencyModeOfAmounts(SymTakeAmountsGiven(static_cast<LoadSave*>(object)));
+                if (w->given == GivenAmounts::Decide && direction != 0 && given != 0) direction = static_cast<int>(given);
+            }
+            if (!FirstDerivationRedundant(static_cast<const LoadSave*>(object), direction))
                 FixUpObject(w->root, object);
-            if (w->direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), w->direction);
+            if (direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), direction);
             FixUpObject(w->root, object);
             if (w->addCosts != nullptr) w->addCosts(nullptr, object);
             return 0;

@@ -20,9 +20,13 @@ int FixUpObject(void* context, void* object);
 // node's and arc's costs to the root's per-type totals once its buckets are done, so that the cost
 // breakdown needs no walk of its own. With bucketFlagsToClear it clears those bits on every bucket of
 // each node and arc it visits (its own walk order: every node, its incoming arcs, a block's inner
-// graph) before its amounts are touched.
+// graph) before its amounts are touched. givenAmounts: whether the objects carry the marks of the
+// kinds of amount a whole model's file gave them (SymTakeAmountsGiven), which the walk takes off, and
+// whether they decide: a file that gave both kinds has a node or arc whose lines gave one kind only
+// converted from that kind, the others by the direction.
+enum class GivenAmounts { Unmarked, Marked, Decide };
 void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object) = nullptr,
-                                   uint32_t bucketFlagsToClear = 0);
+                                   uint32_t bucketFlagsToClear = 0, GivenAmounts givenAmounts = GivenAmounts::Unmarked);
 // The other direction, a walker callback (context: the root): over the model's periods, Cost (and Cost
 // in Currency) := the negated Revenue of arcs and the revenue node classes, then each bucket's risk
 // adjusted cost by the object's strategy keeping its user-set flag (both sides of a Stock, from their

@@ -351,7 +351,11 @@ void GiveDefaultCurrencies(Root* root, bool reportMode) {
 void UpdateModelCosts(bool update) {
     // The rates first: the profit fields do not read them, the conversion does.
     FixZeroCurrencyRates();
-    if (!update) return;
+    if (!update) {
+        // The marks of the kinds of amount a model file gave its objects are for the walk below.
+        if (SymAmountsReadGiveTheModel() && SymCurrencyAmountsRead() != 0) SymForgetAmountsGiven(CurrentModelRoot());
+        return;
+    }
     // Profit fields, currency amounts and profit fields again, in one walk over the objects; the
     // log still names the three steps.
     LogPrintf("LoadEpilog: update profitFields");
@@ -361,18 +365,24 @@ void UpdateModelCosts(bool update) {
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
     // The amounts a file gave stay as given: a model file with amounts of one kind only (a connector
     // refresh writes the base amounts of a currency model) has the other kind computed from them;
-    // with both kinds, or none, and after an import (whose lines converted their objects as they
-    // were read), the model's setting says which kind counts.
+    // one with both kinds does so per node and arc, for those whose lines gave one kind only; with
+    // both kinds on an object, or none, and after an import (whose lines converted their objects as
+    // they were read), the model's setting says which kind counts.
+    const bool whole = SymAmountsReadGiveTheModel();
     int direction = 0;
     if (convert) {
-        const uint32_t given =
-            SymAmountsReadGiveTheModel() ? SymCurrencyModeOfAmounts(SymCurrencyAmountsRead()) : 0;
+        const uint32_t given = whole ? SymCurrencyModeOfAmounts(SymCurrencyAmountsRead()) : 0;
         direction = given != 0 ? static_cast<int>(given) : root->currencyModel != 0 ? 1 : 2;
     }
+    GivenAmounts marks = GivenAmounts::Unmarked;
+    if (whole && SymCurrencyAmountsRead() != 0)
+        marks = SymCurrencyAmountsRead() == (kBaseAmountRead | kCurrencyAmountRead) ? GivenAmounts::Decide
+                                                                                    : GivenAmounts::Marked;
     struct Walk {
         int direction;
         uint32_t clearBits;
-    } walk{direction, 0};
+        GivenAmounts marks;
+    } walk{direction, 0, marks};
     // The bucket bits a load's restore left to this walk: it meets every bucket the clear would,
     // as long as every arc sits in both its graph's list and its destination's incoming list.
     if (root != nullptr && root->topGraph != nullptr && ArcsLinkedOnOneSide() == 0)
@@ -381,7 +391,7 @@ void UpdateModelCosts(bool update) {
     RecomputeModelCostsInWalk(
         [](void* context, int (*addCosts)(void*, void*)) {
             const auto* w = static_cast<Walk*>(context);
-            UpdateProfitFieldsAndCurrency(w->direction, addCosts, w->clearBits);
+            UpdateProfitFieldsAndCurrency(w->direction, addCosts, w->clearBits, w->marks);
         },
         &walk);
 }

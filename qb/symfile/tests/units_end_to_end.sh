@@ -194,6 +194,63 @@ printf '%s\n' 'symsave kinds_out.sym' | ui -model "$work/kinds.sym" >out 2>err
 [ "$(amounts kinds_out.sym S1)" = "GBP 10 20" ] || fail "S1 of both kinds: $(amounts kinds_out.sym S1)"
 [ "$(amounts kinds_out.sym S2)" = "EUR 10 10" ] || fail "S2 of both kinds: $(amounts kinds_out.sym S2)"
 
+# A file that gives base amounts on some objects and amounts in currency on others keeps what it
+# gives per object: a node or arc whose lines gave one kind only has the other computed from it at
+# the file's end (here from the rates of the base currency made there, not the factor 1 of the
+# lines before it), and a line read after the other kind came keeps its own. Euros are at two and
+# four in P0 and P1 (pounds at two and four a euro).
+# periods FILE RECORD NAME: per line of the record naming NAME, its period, cost and cost in currency.
+periods() { grep "^$2 .*$3" "$1" | sed 's/.* <period> "\([^"]*\)".* <cost> \([^ ]*\) <costincurrency> \([^ ]*\).*/\1 \2 \3/' | paste -sd' '; }
+cat >mixed1.sym <<'EOF'
+addperiod <name> "P0"
+addperiod <name> "P1"
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "P0" <conversionRate> 2
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "P1" <conversionRate> 4
+addcommodity <name> "Steel"
+addnode <type> "Supply" <name> "S" <currency> "EUR" <costincurrency> 8
+addnode <type> "Demand" <name> "D" <cost> 5
+EOF
+for model in False True; do
+  cat >"mixed2$model.sym" <<EOF
+addroot <baseCurrency> "EUR" <currencymodel> $model
+addperiod <name> P0
+addperiod <name> P1
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "P0" <conversionRate> 1
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "P1" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "P0" <conversionRate> 2
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "P1" <conversionRate> 4
+addcommodity <name> Steel
+addnode <type> Supply <name> S2 <currency> "EUR" <cost> 10 <max> 100
+addnode <type> Supply <name> S1 <currency> "GBP" <costincurrency> 20 <max> 100
+addnode <type> Demand <name> D1 <min> 5 <max> 5
+addattach <node> "S1" <commodity> "Steel" <in> False
+addattach <node> "D1" <commodity> "Steel" <in> True
+addarc <from> S1 <to> D1 <commodity> Steel <currency> "GBP" <period> P0 <costincurrency> 1
+addarc <from> S1 <to> D1 <commodity> Steel <period> P1 <costincurrency> 2
+EOF
+done
+# file|record|name|P0 and P1: period cost cost-in-currency
+for row in 'mixed1|addnode|"S"|P0 4 8 P1 2 8' 'mixed1|addnode|"D"|P0 5 5 P1 5 5' \
+           'mixed2False|addnode|"S1"|P0 10 20 P1 5 20' 'mixed2False|addnode|"S2"|P0 10 10 P1 10 10' \
+           'mixed2False|addarc|"S1"|P0 0.5 1 P1 0.5 2' 'mixed2True|addnode|"S1"|P0 10 20 P1 5 20' \
+           'mixed2True|addnode|"S2"|P0 10 10 P1 10 10' 'mixed2True|addarc|"S1"|P0 0.5 1 P1 0.5 2'; do
+  IFS='|' read -r file record name want <<<"$row"
+  printf '%s\n' "symsave ${file}_out.sym" | ui -model "$work/$file.sym" >out 2>err
+  [ "$(periods "${file}_out.sym" "$record" "$name")" = "$want" ] ||
+    fail "$file, $record $name: $(periods "${file}_out.sym" "$record" "$name"), not $want"
+  # The save gives both kinds everywhere: it reads back as it was.
+  printf '%s\n' "symsave ${file}_again.sym" | ui -model "$work/${file}_out.sym" >out 2>err
+  diff <(stable_here "${file}_out.sym") <(stable_here "${file}_again.sym") >&2 || fail "$file: the reload's save differs"
+done
+# The same for an import: its line giving S1's pounds after S2's base amount keeps them.
+head -n 8 mixed2False.sym >mixedimp.sym
+printf '%s\n' 'addnode <type> Supply <name> S2 <currency> "EUR" <cost> 10 <max> 100' \
+  'addnode <type> Supply <name> S1 <currency> "GBP" <cost> 3 <max> 100' >>mixedimp.sym
+printf '%s\n' 'addnode <type> Supply <name> S2 <cost> 25' 'addnode <type> Supply <name> S1 <period> P1 <costincurrency> 40' >mixed.imp
+printf '%s\n' "import $work/mixed.imp" 'symsave mixedimp_out.sym' | ui -model "$work/mixedimp.sym" >out 2>err
+[ "$(periods mixedimp_out.sym addnode '"S1"')" = "P0 3 6 P1 10 40" ] || fail "S1 after the mixed import: $(periods mixedimp_out.sym addnode '"S1"')"
+[ "$(periods mixedimp_out.sym addnode '"S2"')" = "P0 25 25 P1 25 25" ] || fail "S2 after the mixed import: $(periods mixedimp_out.sym addnode '"S2"')"
+
 # An imported arc line's amounts and currency reach the twins at once, as a node line's do: the
 # import leaves the costs to the next solve, and a save before it kept the pair apart (a currency
 # model read the stale twin back and lost the cost given). The arc is in pounds at two a euro in Jan
