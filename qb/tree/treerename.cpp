@@ -150,7 +150,9 @@ void ModelObjectTree::renameCommodityGroup(MOTListViewItem* item) {
 }
 
 void ModelObjectTree::renameCommodity(MOTListViewItem* item) {
-    const QString name = item->text(0);
+    // The file keeps commodity names trimmed: "Steel " beside "Steel" would come back as one
+    // commodity, the other's arcs and group entries lost with it.
+    const QString name = item->text(0).trimmed();
     const QString old = nameBeforeEdit_;
     const QString id = item->hasDataText() ? item->dataText() : QString();
     // The manager's hooks may rebuild commodity items: find this one again afterwards.
@@ -163,7 +165,10 @@ void ModelObjectTree::renameCommodity(MOTListViewItem* item) {
     }
     // A copy's name is carried to the nodes that refer to it; others change inside the groups only.
     if (old.contains(tr("Copy of "))) CommodityListData::instance()->renameCommodityReferences(old, name);
-    if (QTreeWidgetItem* kept = itemFromIndex(index)) kept->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (QTreeWidgetItem* kept = itemFromIndex(index)) {
+        if (kept->text(0) != name) restoreItemText(static_cast<MOTListViewItem*>(kept), name);
+        kept->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
 }
 
 void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {

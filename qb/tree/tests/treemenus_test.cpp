@@ -755,6 +755,30 @@ void TreeMenusTest::renameGroupsAndCommodities()
         coke = tree->findCommodityItem("Coke", inputs, QString());
         QVERIFY(coke);
         g_shown.clear();
+        // Another commodity's name but for blanks around it: refused, as the file keeps names
+        // trimmed and the next load would take the two for one.
+        coke->makeEditable();
+        Rename(tree, coke, "Steel ");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
+        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
+        coke = tree->findCommodityItem("Coke", inputs, QString());
+        QVERIFY(coke);
+        g_shown.clear();
+        // A free name with blanks around it is taken trimmed, in the model and in the tree.
+        coke->makeEditable();
+        Rename(tree, coke, "  Pitch ");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Pitch", nullptr));
+        QVERIFY(!FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
+        MOTListViewItem* pitch = tree->findCommodityItem("Pitch", inputs, QString());
+        QVERIFY(pitch);
+        QCOMPARE(pitch->text(0), QStringLiteral("Pitch"));
+        pitch->makeEditable();
+        Rename(tree, pitch, "Coke");
+        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
+        coke = tree->findCommodityItem("Coke", inputs, QString());
+        QVERIFY(coke);
 
         // A period level: renamed, and the window's level list follows.
         MOTListViewItem* halves = Item(tree, "Halves");
