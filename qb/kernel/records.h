@@ -61,6 +61,8 @@ enum ObjFlag : uint32_t {
     ObjFlagSetTemp2 = 0x4000,
     ObjFlagSetTemp3 = 0x8000,
     ObjFlagSetTemp4 = 0x10000,
+    ObjFlagBaseAmountGiven = 0x20000,     // while a model file is read: its lines gave a base amount
+    ObjFlagCurrencyAmountGiven = 0x40000, // ... and an amount in the object's currency
     ObjFlagPerPeriodMask = 0x1918, // bits a node or arc mirrors from its current bucket
 };
 

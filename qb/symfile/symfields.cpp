@@ -70,8 +70,8 @@ std::array<uint8_t, SS_TAG_COUNT> BuildAmountKinds() {
 const std::array<uint8_t, SS_TAG_COUNT> kAmountKinds = BuildAmountKinds();
 
 // The element flag bits that mark on a node or arc the kinds of amount its lines gave.
-constexpr uint32_t kBaseAmountGivenFlag = 0x20000;
-constexpr uint32_t kCurrencyAmountGivenFlag = 0x40000;
+constexpr uint32_t kBaseAmountGivenFlag = ObjFlagBaseAmountGiven;
+constexpr uint32_t kCurrencyAmountGivenFlag = ObjFlagCurrencyAmountGiven;
 constexpr uint32_t kAmountGivenFlags = kBaseAmountGivenFlag | kCurrencyAmountGivenFlag;
 
 // What the kinds of amount one read gave its object mean while a file is read. Once the file has
