@@ -140,7 +140,7 @@ bool SymAddPeriodToGroup(Root*, char** args) {
 
 bool SymRemovePeriodFromGroup(Root*, char** args) {
     const QString period = Trimmed(args[0]);
-    const QString group = Word(args[1]);
+    const QString group = Trimmed(args[1]);
     if (AllGiven({{&period, "Period"}, {&group, "Period Group"}}))
         PeriodGroupManager::instance()->removePeriodFromGroup(period, group);
     return true;
@@ -176,7 +176,7 @@ bool SymRemoveCommodityFromGroup(Root*, char** args) {
     const QString commodity = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (AllGiven({{&commodity, "Commodity"}, {&group, "Group"}}))
-        CommodityGroupManager::instance()->removeCommodityFromGroupQuiet(group, commodity, Word(args[2]));
+        CommodityGroupManager::instance()->removeCommodityFromGroupQuiet(group, commodity, EntryId(args[2]));
     return true;
 }
 

@@ -44,6 +44,14 @@ bool TakenOnceTrimmed(IBasePeriodComponent* start, const QString& key, const IBa
     return false;
 }
 
+// The name a leaf answers to: its period's present one. The leaf keeps the name its period had when
+// it was added, and a rename from the console or a command file does not reach it; by that name a
+// group would list the period under its former name and refuse to give it up under its new one.
+QString LeafName(const LeafPeriod* leaf) {
+    const QString current = PeriodName(leaf->period());
+    return current.isEmpty() ? leaf->name() : current;
+}
+
 }  // namespace
 
 // ---- Components.
@@ -198,10 +206,10 @@ void PeriodGroupManager::addLeaf(const QString& groupName, Period* period, bool 
     CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
     if (group == nullptr) return;
     const QString name = PeriodName(period);
-    // A leaf keeps the name its period had when it was added: a leaf of the period itself counts
-    // too, or a renamed period would stand twice in the group and be saved as one line twice.
+    // A leaf of the period itself counts whatever name it was added under, or a renamed period would
+    // stand twice in the group and be saved as one line twice.
     for (IBasePeriodComponent* c : ownChildrenOnly ? group->children() : Flatten(group))
-        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && (leaf->period() == period || c->name() == name))
+        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && (leaf->period() == period || LeafName(leaf) == name))
             return;
     group->add(new LeafPeriod(period));
 }
@@ -217,12 +225,13 @@ void PeriodGroupManager::addSavedPeriodToGroup(const QString& groupName, Period*
 void PeriodGroupManager::removePeriodFromGroup(const QString& periodName, const QString& groupName) {
     CompositePeriodGroup* group = findGroup(groupName);
     if (group == nullptr) return;
-    for (IBasePeriodComponent* c : Flatten(group)) {
-        if (dynamic_cast<LeafPeriod*>(c) == nullptr || c->name() != periodName) continue;
-        // Only the group's own children are unlinked; a leaf in a subgroup stays.
-        if (c->parent() == group) group->removeChild(c);
-        return;
-    }
+    // Only the group's own leaf is unlinked, also when a subgroup listed before it holds the period
+    // too; a leaf in a subgroup stays.
+    for (IBasePeriodComponent* c : group->children())
+        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && LeafName(leaf) == periodName) {
+            group->removeChild(c);
+            return;
+        }
 }
 
 bool PeriodGroupManager::groupHasPeriod(const QString& groupName, const QString& periodName) {
@@ -241,7 +250,7 @@ QStringList PeriodGroupManager::periodNamesOfGroup(const QString& groupName) {
     QStringList names;
     if (CompositePeriodGroup* group = findGroup(groupName))
         for (IBasePeriodComponent* c : Flatten(group))
-            if (dynamic_cast<LeafPeriod*>(c) != nullptr) names << c->name();
+            if (auto* leaf = dynamic_cast<LeafPeriod*>(c)) names << LeafName(leaf);
     return names;
 }
 

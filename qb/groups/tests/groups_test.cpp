@@ -129,10 +129,12 @@ TEST_F(Groups, ADefinitionAgainEmptiesOnlyTheGroupUnderThatParent) {
     // Defined under another parent, an existing defined group is left where it is.
     Import("addcommoditygroup X elsewhere B\n");
     EXPECT_EQ(a, Commodities()->findGroup("X")->parent);
-    // "undefined" as the id stores no id; removing with "undefined" finds nothing.
-    Import("addcommoditytogroup Iron X undefined\nremovecommodityfromgroup Iron X undefined\n");
+    // "undefined" as the id stands for none, when an entry is stored and when it is taken out.
+    Import("addcommoditytogroup Iron X undefined\n");
     EXPECT_TRUE(Commodities()->findGroup("X")->hasChild("Iron", QString()));
-    Import("removecommodityfromgroup Iron X\ndeletecommoditygroup B\n");
+    Import("removecommodityfromgroup Iron X undefined\n");
+    EXPECT_FALSE(Commodities()->findGroup("X")->hasChild("Iron", QString()));
+    Import("addcommoditytogroup Iron X\nremovecommodityfromgroup Iron X\ndeletecommoditygroup B\n");
     EXPECT_FALSE(Commodities()->findGroup("X")->hasChild("Iron", QString()));
     EXPECT_EQ(nullptr, Commodities()->findGroup("B"));
 }
@@ -222,7 +224,7 @@ TEST_F(Groups, AGroupsFirstPeriodIsItsOwnFirstLeafsAfterARename) {
     Period* fresh = FindPeriodByName("P1");
     ASSERT_NE(nullptr, jan);
     ASSERT_NE(nullptr, fresh);
-    ASSERT_EQ((QStringList{"P1", "P1", "P2"}), m->periodNamesOfGroup("L"));
+    ASSERT_EQ((QStringList{"Jan", "P1", "P2"}), m->periodNamesOfGroup("L"));
     EXPECT_EQ(fresh, m->firstPeriodOfGroup("H"));
     EXPECT_EQ(jan, m->firstPeriodOfGroup("G"));
     EXPECT_EQ((std::vector<Period*>{fresh, jan, jan, nullptr}), m->firstPeriodsOfGroups({"H", "G", "L", "Nope"}));
@@ -326,6 +328,51 @@ TEST_F(Groups, ARenamedPeriodIsNotAddedTwiceToItsGroup) {
     }
 }
 
+// A period stands in its groups under its present name, also after a rename from a command file
+// (which leaves its leaves as they were), and a removal from a group takes the group's own leaf,
+// whatever its subgroups hold.
+TEST_F(Groups, APeriodLeavesItsGroupUnderItsPresentName) {
+    const std::string tree = "addperiodgrouplevel Halves\naddperiodgroup H1 Halves\naddperiodgroup Sub H1\n";
+    struct Case {
+        const char* edits;
+        QStringList inH1;  // every leaf below H1, in walk order
+        QStringList inSub;
+        const char* savedLine;  // written by the save, or null
+        const char* notSaved;   // never written
+    };
+    const Case cases[] = {
+        {"addperiodtogroup P1 H1\naddperiodtogroup P2 H1\nrenameperiod P1 Jan\n", {"Jan", "P2"}, {},
+         "addperiodtogroup \"Jan\" \"H1\"", "addperiodtogroup \"P1\""},
+        {"addperiodtogroup P1 H1\naddperiodtogroup P2 H1\nrenameperiod P1 Jan\nremoveperiodfromgroup Jan H1\n", {"P2"},
+         {}, "addperiodtogroup \"P2\" \"H1\"", "addperiodtogroup \"Jan\""},
+        // The former name no longer names the period.
+        {"addperiodtogroup P1 H1\nrenameperiod P1 Jan\nremoveperiodfromgroup P1 H1\n", {"Jan"}, {},
+         "addperiodtogroup \"Jan\" \"H1\"", nullptr},
+        // A new period of the former name joins the group beside the renamed one.
+        {"addperiodtogroup P1 H1\nrenameperiod P1 Jan\naddperiod <name> P1\naddperiodtogroup P1 H1\n", {"Jan", "P1"}, {},
+         "addperiodtogroup \"P1\" \"H1\"", nullptr},
+        // The subgroup listed first keeps its leaf; the group's own one goes.
+        {"addperiodtogroup P2 Sub\naddperiodtogroup P2 H1\nremoveperiodfromgroup P2 H1\n", {"P2"}, {"P2"},
+         "addperiodtogroup \"P2\" \"Sub\"", "addperiodtogroup \"P2\" \"H1\""},
+        // A period only in the subgroup stays there.
+        {"addperiodtogroup P3 Sub\nremoveperiodfromgroup P3 H1\n", {"P3"}, {"P3"}, "addperiodtogroup \"P3\" \"Sub\"",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Load("addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n" + tree);
+        Import(c.edits);
+        EXPECT_EQ(c.inH1, Periods()->periodNamesOfGroup("H1")) << c.edits;
+        EXPECT_EQ(c.inSub, Periods()->periodNamesOfGroup("Sub")) << c.edits;
+        for (const QString& name : c.inH1) EXPECT_TRUE(Periods()->groupHasPeriod("H1", name)) << c.edits;
+        const std::string text = Saved();
+        EXPECT_NE(std::string::npos, text.find(c.savedLine)) << c.edits << text;
+        if (c.notSaved != nullptr) EXPECT_EQ(std::string::npos, text.find(c.notSaved)) << c.edits << text;
+        Load(text);
+        EXPECT_EQ(c.inH1, Periods()->periodNamesOfGroup("H1")) << c.edits;
+        EXPECT_EQ(c.inSub, Periods()->periodNamesOfGroup("Sub")) << c.edits;
+    }
+}
+
 // A period group or level renamed to blanks only would be saved under a name the load trims to
 // nothing and drops, with everything below it: the rename is refused.
 TEST_F(Groups, APeriodGroupKeepsItsNameOverABlankOne) {
@@ -419,6 +466,31 @@ TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {
     EXPECT_FALSE(has("Fuel", "Coke", ""));
     EXPECT_FALSE(has("Metals", "Iron", ""));
     EXPECT_FALSE(has("Metals", "Tin", ""));
+}
+
+// "undefined" in the id place of a removal means no id, as it does in the lines the save writes.
+TEST_F(Groups, ACommodityLeavesItsGroupWithOrWithoutAnId) {
+    struct Case {
+        const char* removal;
+        bool steelStays, cokeStays;
+    };
+    const Case cases[] = {
+        {"removecommodityfromgroup Steel G undefined\n", false, true},
+        {"removecommodityfromgroup Steel G\n", false, true},
+        {"removecommodityfromgroup Coke G C9\n", true, false},
+        {"removecommodityfromgroup Coke G undefined\n", true, true},  // Coke is known by its id
+        {"removecommodityfromgroup Steel Missing undefined\n", true, true},
+    };
+    for (const Case& c : cases) {
+        Load("addperiod <name> P1\naddcommodity <name> Steel\naddcommodity <name> Coke <commodityId> C9\n"
+             "addcommoditygroup G g\naddcommoditytogroup Steel G undefined\naddcommoditytogroup Coke G C9\n");
+        Import(c.removal);
+        const std::string text = Saved();
+        EXPECT_EQ(c.steelStays, text.find("addcommoditytogroup \"Steel\" \"G\" \"undefined\"") != std::string::npos)
+            << c.removal << text;
+        EXPECT_EQ(c.cokeStays, text.find("addcommoditytogroup \"Coke\" \"G\" \"C9\"") != std::string::npos)
+            << c.removal << text;
+    }
 }
 
 // Two commodities may share a name when one of them has an id. Group entries follow each one's key,
