@@ -139,7 +139,6 @@ PeriodUIDialog::PeriodUIDialog(QWidget* parent, bool modal)
             &PeriodUIDialog::slotPeriodGroupItemSelected);
     connect(_renamePB, &QPushButton::clicked, this, &PeriodUIDialog::slotRenamePeriod);
     connect(_renamePeriodGroupPB, &QPushButton::clicked, this, &PeriodUIDialog::slotRenamePeriodGroup);
-    connect(periods_, &PeriodListModel::periodRenamed, this, &PeriodUIDialog::slotUpdatePeriodChange);
     connect(_periodsListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PeriodUIDialog::slotPeriodsListBoxesSelectionChanged);
     connect(_newPeriodsListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -481,33 +480,6 @@ void PeriodUIDialog::slotMoveItemToLeftListBox()
     right.removeAt(right.indexOf(name));
     members_->setStringList(right);
     slotPeriodsListBoxesSelectionChanged();
-}
-
-void PeriodUIDialog::slotUpdatePeriodChange(const QString& oldName, const QString& newName)
-{
-    PeriodGroupManager* manager = PeriodGroupManager::instance();
-    Period* period = FindPeriodByName(newName.toUtf8().constData());
-    // The names of the groups holding a leaf of the old name, found in one walk of the tree. Only
-    // those are asked (asking every group walks the whole tree per group); the moves below only
-    // take such leaves out, unless the period's leaf still bears the old name.
-    QSet<QString> holding;
-    PeriodComponentIterator walk(manager);
-    for (walk.first(); !walk.isDone(); walk.next())
-        if (dynamic_cast<LeafPeriod*>(walk.currentItem()) != nullptr && walk.currentItem()->name() == oldName)
-            for (CompositePeriodGroup* g = walk.currentItem()->parent(); g != nullptr; g = g->parent())
-                holding.insert(g->name());
-    const QString leafName = period != nullptr && period->name != nullptr ? QString::fromUtf8(period->name) : QString();
-    const bool askAll = period != nullptr && leafName == oldName;
-    for (int i = 0; i < _groupLevelComboBox->count(); ++i) {
-        for (const QString& group : manager->subGroupNames(_groupLevelComboBox->itemText(i))) {
-            if (!askAll && !holding.contains(PeriodGroupManager::untranslatedName(group)))
-                continue;
-            if (!manager->groupHasPeriod(group, oldName))
-                continue;
-            manager->removePeriodFromGroup(oldName, group);
-            manager->addPeriodToGroup(group, period);
-        }
-    }
 }
 
 void PeriodUIDialog::slotCustomGroupLevel()

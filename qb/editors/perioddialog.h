@@ -69,7 +69,6 @@ public slots:
     void slotPeriodGroupItemSelected();
     void slotRenamePeriod();
     void slotRenamePeriodGroup();
-    void slotUpdatePeriodChange(const QString& oldName, const QString& newName);
     void slotPeriodsListBoxesSelectionChanged();
 
 protected:

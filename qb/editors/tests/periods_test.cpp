@@ -1,5 +1,6 @@
 // The "Periods" window opened from Tools > Periods..., with its copy and fix/unfix dialogs and the
 // custom group level dialog, driven through their buttons.
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -651,6 +652,41 @@ private slots:
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H1")), QStringList({"Mid"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q1")), QStringList({"Mid"}));
+            });
+        });
+    }
+
+    // A period renamed by a command file shows among its group's periods under its new name, and
+    // moving it out of the group takes it out of the group the save writes.
+    void aPeriodRenamedByAFileLeavesItsGroupFromTheDialog()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kNestedGroupsModel));
+        const QString file = dir_.filePath(QStringLiteral("rename.imp"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("renameperiod P1 Jan\n");
+        }
+        QCOMPARE(guitest::Run(script::kImport, {"import", file.toUtf8().constData()}), 1);
+        QCOMPARE(ModelPeriods(), QStringList({"Jan", "P2", "P3"}));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                d->_tabWidget->setCurrentIndex(1);
+                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
+                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
+                const int h2 = d->_periodGroupComboBox->findText(QStringLiteral("H2"));
+                QVERIFY(h2 >= 0);
+                d->_periodGroupComboBox->setCurrentIndex(h2);
+                emit d->_periodGroupComboBox->textActivated(QStringLiteral("H2"));
+                QCOMPARE(d->memberModel()->stringList(), QStringList({"Jan"}));
+                QCOMPARE(d->availableModel()->stringList(), QStringList({"P3"}));
+                SelectRow(d->_newPeriodsListBox, 0);
+                QTest::mouseClick(d->_moveToLeftListBox, Qt::LeftButton);
+                QCOMPARE(d->memberModel()->stringList(), QStringList());
+                PeriodGroupManager* groups = PeriodGroupManager::instance();
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList());
+                QCOMPARE(groups->leafCount(QStringLiteral("H2")), 0);
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
             });
         });
     }
