@@ -3,6 +3,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <cstdio>
 
@@ -283,10 +284,15 @@ QStringList PeriodGroupManager::userLevelNames() {
 }
 
 void PeriodGroupManager::periodIndexes(const QString& groupName, QList<int>& indexes) {
+    // Each period once, where it first stands: the grids combine a group's values over these.
+    QSet<const Period*> seen;
     if (CompositePeriodGroup* group = findGroup(groupName))
         for (IBasePeriodComponent* c : Flatten(group))
             if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && leaf->period() != nullptr)
-                indexes << static_cast<int>(GetPeriodIndexByName(leaf->period()->name));
+                if (!seen.contains(leaf->period())) {
+                    seen.insert(leaf->period());
+                    indexes << static_cast<int>(GetPeriodIndexByName(leaf->period()->name));
+                }
 }
 
 namespace {

@@ -140,6 +140,9 @@ PeriodPropertyVisitor::PeriodPropertyVisitor(LoadSave* object, int32_t bucketCla
 }
 
 void PeriodPropertyVisitor::visitLeaf(LeafPeriod* leaf) {
+    // A period in the group and in one of its subgroups too is one period of the group: added twice,
+    // its values would count twice in the group's sums and means.
+    if (leaf != nullptr && !visitedPeriods_.insert(leaf->period()).second) return;
     ++visitedLeaves_;
     if (!holder_ || object_ == nullptr || leaf == nullptr) return;
     LoadSave* bucket = GetObjBucketForPeriod(object_, leaf->period());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "groups/periodgroups.h"
@@ -88,12 +89,14 @@ public:
     // The combined value, 0 when there is none.
     double value(const QString& label) const;
     PeriodGroupPropertiesHolderBase* holder() const { return holder_.get(); }
+    // The periods combined: a period standing in a group and again in a subgroup counts once.
     int visitedLeaves() const { return visitedLeaves_; }
 
 private:
     LoadSave* object_;
     std::unique_ptr<PeriodGroupPropertiesHolderBase> holder_;
     int visitedLeaves_ = 0;
+    std::set<const Period*> visitedPeriods_;
 };
 
 // Where a combined value goes: the table of a query window column finds its cell and takes a text.

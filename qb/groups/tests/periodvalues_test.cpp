@@ -151,23 +151,26 @@ TEST_F(PeriodValues, GroupValuesSumAndAverageOverTheGroupsPeriods) {
     EXPECT_EQ(QStringLiteral("120"), Groups()->groupValueText("Q2", "Used:", LS(machine)));
 }
 
-TEST_F(PeriodValues, APeriodStandingTwiceCountsTwice) {
+// A period standing in a group and again in one of its subgroups is one period of the group: its
+// values count once in the group's sums and means, in the visitor and in the grid's indexes alike.
+TEST_F(PeriodValues, APeriodStandingTwiceCountsOnce) {
     // P1 stands in Q1 and again in its subgroup.
     Groups()->addGroup("Q1", "Sub");
     Groups()->addPeriodToGroup("Sub", GetPeriodAt(0));
     EXPECT_EQ(4, Groups()->leafCount("Q1"));
     const double flows[] = {10, 20, 30};
     for (int p = 0; p < 3; ++p) Bucket<ArcBkt>(arc, p)->flow = flows[p];
-    EXPECT_EQ(QStringLiteral("70"), Groups()->groupValueText("Q1", "Flow", LS(arc)));
+    EXPECT_EQ(QStringLiteral("60"), Groups()->groupValueText("Q1", "Flow", LS(arc)));
+    EXPECT_EQ(QStringLiteral("10"), Groups()->groupValueText("Sub", "Flow", LS(arc)));
     for (int p = 0; p < 3; ++p) {
         Bucket<MachineBkt>(machine, p)->max = 100;
         Bucket<MachineBkt>(machine, p)->used = 10.0 * (p + 1);
     }
-    // (10 + 20 + 30 + 10) / 4 leaves.
-    EXPECT_EQ(QStringLiteral("17.5"), Groups()->groupValueText("Q1", "% Util", LS(machine)));
+    // (10 + 20 + 30) / 3 periods.
+    EXPECT_EQ(QStringLiteral("20"), Groups()->groupValueText("Q1", "% Util", LS(machine)));
     QList<int> indexes;
     Groups()->periodIndexes("Q1", indexes);
-    EXPECT_EQ((QList<int>{0, 1, 2, 0}), indexes);
+    EXPECT_EQ((QList<int>{0, 1, 2}), indexes);
     indexes.clear();
     Groups()->periodIndexes("Nowhere", indexes);
     EXPECT_TRUE(indexes.isEmpty());
