@@ -54,9 +54,12 @@ private slots:
         guitest::Run(script::kCopyright, {"copyright", "n"});
     }
 
-    void groupLevelsDecideFlowsAndEditing()
+    // Loads a model of three periods, P1 to P3, and one arc A1 from S to D, with the period group
+    // lines given, and leaves the console for the window.
+    static void LoadArcModel(const char* fileName, const char* groupLines)
     {
-        const QString file = QDir::tempPath() + QStringLiteral("/tav_gridwin_%1.sym").arg(QCoreApplication::applicationPid());
+        const QString file =
+            QDir::tempPath() + QStringLiteral("/%1_%2.sym").arg(QLatin1String(fileName)).arg(QCoreApplication::applicationPid());
         std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
                                              "addcommodity <name> Steel\n"
                                              "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
@@ -64,11 +67,16 @@ private slots:
                                              "addattach <node> S <commodity> Steel <in> False\n"
                                              "addattach <node> D <commodity> Steel <in> True\n"
                                              "addarc <commodity> Steel <from> S <to> D <name> A1\n"
-                                             "addperiodgroup Q1 Quarterly\n"
-                                             "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q1\n";
+                                          << groupLines;
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
         QFile::remove(file);
         guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+    }
+
+    void groupLevelsDecideFlowsAndEditing()
+    {
+        LoadArcModel("tav_gridwin", "addperiodgroup Q1 Quarterly\n"
+                                    "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q1\n");
         bool ran = false;
         guitest::RunGui([&ran](QORBQtMainWindow* window) {
             Root* root = CurrentModelRoot();
@@ -143,19 +151,8 @@ private slots:
     // also with a period out of use (the entries then no longer line up with the periods in use).
     void periodComboAtAGroupLevelShowsTheChosenGroup()
     {
-        const QString file = QDir::tempPath() + QStringLiteral("/tav_gridwin2_%1.sym").arg(QCoreApplication::applicationPid());
-        std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
-                                             "addcommodity <name> Steel\n"
-                                             "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
-                                             "addnode <type> \"Demand\" <name> D <x> 250 <y> 50\n"
-                                             "addattach <node> S <commodity> Steel <in> False\n"
-                                             "addattach <node> D <commodity> Steel <in> True\n"
-                                             "addarc <commodity> Steel <from> S <to> D <name> A1\n"
-                                             "addperiodgroup Q1 Quarterly\naddperiodgroup Q2 Quarterly\n"
-                                             "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q2\n";
-        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
-        QFile::remove(file);
-        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        LoadArcModel("tav_gridwin2", "addperiodgroup Q1 Quarterly\naddperiodgroup Q2 Quarterly\n"
+                                     "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q2\n");
         bool ran = false;
         guitest::RunGui([&ran](QORBQtMainWindow* window) {
             Root* root = CurrentModelRoot();

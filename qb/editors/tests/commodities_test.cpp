@@ -175,19 +175,7 @@ private slots:
         const QString saved = dir_.path() + QStringLiteral("/blanks.sym");
         WithList([](CommodityUIDialog* d) {
             const auto type = [d](const QString& row, const QString& text) {
-                const QModelIndex at = d->tableModel()->index(static_cast<int>(Names(d).indexOf(row)), 0);
-                QVERIFY(at.isValid());
-                d->table()->setCurrentIndex(at);
-                d->table()->edit(at);
-                QLineEdit* editor = nullptr;
-                for (QLineEdit* line : d->table()->viewport()->findChildren<QLineEdit*>())
-                    if (line->isVisible())
-                        editor = line;
-                QVERIFY(editor);
-                editor->selectAll();
-                QTest::keyClicks(editor, text);
-                QTest::keyClick(editor, Qt::Key_Return);
-                QCoreApplication::processEvents();
+                editortest::TypeIntoCell(d->table(), d->tableModel()->index(static_cast<int>(Names(d).indexOf(row)), 0), text);
             };
             type(QStringLiteral("Coke"), QStringLiteral("Steel "));
             type(QStringLiteral("Sand"), QStringLiteral("  Gl'ass  "));

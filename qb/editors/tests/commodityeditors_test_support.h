@@ -5,7 +5,9 @@
 
 #include <QtCore/QStringList>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -19,6 +21,23 @@
 #include "shell/gui/tests/gui_test_support.h"
 
 namespace editortest {
+
+// Types text into the cell at of the view through its editor, as a user does, and presses Return.
+inline void TypeIntoCell(QAbstractItemView* view, const QModelIndex& at, const QString& text)
+{
+    QVERIFY(at.isValid());
+    view->setCurrentIndex(at);
+    view->edit(at);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : view->viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            editor = line;
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 inline QStringList& Texts()
 {

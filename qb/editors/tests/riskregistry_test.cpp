@@ -200,18 +200,7 @@ private slots:
             QTest::mouseClick(d->addButton(), Qt::LeftButton);
             QTest::mouseClick(d->addButton(), Qt::LeftButton);
             const auto type = [d](int row, int column, const QString& text) {
-                const QModelIndex at = d->tableModel()->index(row, column);
-                d->table()->setCurrentIndex(at);
-                d->table()->edit(at);
-                QLineEdit* editor = nullptr;
-                for (QLineEdit* line : d->table()->viewport()->findChildren<QLineEdit*>())
-                    if (line->isVisible())
-                        editor = line;
-                QVERIFY(editor);
-                editor->selectAll();
-                QTest::keyClicks(editor, text);
-                QTest::keyClick(editor, Qt::Key_Return);
-                QCoreApplication::processEvents();
+                editortest::TypeIntoCell(d->table(), d->tableModel()->index(row, column), text);
             };
             const struct {
                 int row;

@@ -734,37 +734,23 @@ void TreeMenusTest::renameGroupsAndCommodities()
         QVERIFY(groups->findGroup("Raw"));
         QVERIFY(!groups->findGroup("Inputs"));
 
-        // A commodity refused by the manager (the name is another commodity's): text back, said why.
+        // Names the manager refuses: the text comes back, the model's commodity keeps its name and
+        // the window says why. Another commodity's name; blanks only (a nameless commodity would be
+        // dropped with its arcs by the next load); another's name but for blanks around it (the file
+        // keeps names trimmed, so the next load would take the two for one).
         inputs = tree->findCommodityGroupByName("Raw");
         MOTListViewItem* coke = tree->findCommodityItem("Coke", inputs, QString());
         QVERIFY(coke);
-        coke->makeEditable();
-        Rename(tree, coke, "Steel");
-        QCOMPARE(g_shown.size(), 1);
-        QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
-        coke = tree->findCommodityItem("Coke", inputs, QString());
-        QVERIFY(coke);
-        g_shown.clear();
-        // Blanks only: refused too, the model's commodity keeps its name (a nameless one would be
-        // dropped with its arcs by the next load).
-        coke->makeEditable();
-        Rename(tree, coke, "   ");
-        QCOMPARE(g_shown.size(), 1);
-        QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
-        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
-        coke = tree->findCommodityItem("Coke", inputs, QString());
-        QVERIFY(coke);
-        g_shown.clear();
-        // Another commodity's name but for blanks around it: refused, as the file keeps names
-        // trimmed and the next load would take the two for one.
-        coke->makeEditable();
-        Rename(tree, coke, "Steel ");
-        QCOMPARE(g_shown.size(), 1);
-        QVERIFY(g_shown[0].endsWith("Could not rename commodity."));
-        QVERIFY(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr));
-        coke = tree->findCommodityItem("Coke", inputs, QString());
-        QVERIFY(coke);
-        g_shown.clear();
+        for (const char* refused : {"Steel", "   ", "Steel "}) {
+            coke->makeEditable();
+            Rename(tree, coke, refused);
+            QCOMPARE(g_shown.size(), 1);
+            QVERIFY2(g_shown[0].endsWith("Could not rename commodity."), refused);
+            QVERIFY2(FindCommodityIn(CurrentModelRoot(), "Coke", nullptr), refused);
+            coke = tree->findCommodityItem("Coke", inputs, QString());
+            QVERIFY2(coke, refused);
+            g_shown.clear();
+        }
         // A free name with blanks around it is taken trimmed, in the model and in the tree.
         coke->makeEditable();
         Rename(tree, coke, "  Pitch ");

@@ -101,6 +101,14 @@ void DialogEntry(SetUIDialog* d, const QStringList& path)
     a->trigger();
 }
 
+// The calculator opened from the Sets window's Edit menu, or null when it did not show.
+SetCalcDialogImpl* OpenCalculator(SetUIDialog* d)
+{
+    DialogEntry(d, {"Edit", "Calculator..."});
+    SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
+    return calc && calc->isVisible() ? calc : nullptr;
+}
+
 int CollectName(void* context, void* member)
 {
     LoadSave* o = H(member);
@@ -463,9 +471,8 @@ private slots:
             QVERIFY(d);
             Set* a = MakeSet("A", LinkSet, {"Ore Mine", "Coke Plant"});
             Set* b = MakeSet("B", LinkSet, {"Coke Plant", "Depot"});
-            DialogEntry(d, {"Edit", "Calculator..."});
-            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
-            QVERIFY(calc && calc->isVisible());
+            SetCalcDialogImpl* calc = OpenCalculator(d);
+            QVERIFY(calc);
             ShowRow(d, 0);
             // Refilling the list picks its first set; Clear starts a new sequence.
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
@@ -795,9 +802,8 @@ private slots:
             MakeSet("A", LinkSet, {"Ore Mine", "Coke Plant"});
             Set* b = MakeSet("B", LinkSet, {"Coke Plant", "Depot"});
             Set* c = MakeSet("C", LinkSet, {"Customer"});
-            DialogEntry(d, {"Edit", "Calculator..."});
-            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
-            QVERIFY(calc && calc->isVisible());
+            SetCalcDialogImpl* calc = OpenCalculator(d);
+            QVERIFY(calc);
             ShowRow(d, 0);
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
             Pick(d, QStringLiteral("A"));
@@ -863,9 +869,8 @@ private slots:
             Root* root = SetsRoot();
             SetUIDialog* d = OpenSets(w);
             QVERIFY(d);
-            DialogEntry(d, {"Edit", "Calculator..."});
-            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
-            QVERIFY(calc && calc->isVisible());
+            SetCalcDialogImpl* calc = OpenCalculator(d);
+            QVERIFY(calc);
             using Buckets = QSet<LoadSave*>;
             std::vector<LoadSave*> owners;
             ForEachNodeAndArc(root->topGraph, [](void* c, void* o) {
@@ -1109,9 +1114,8 @@ private slots:
             SetUIDialog* d = OpenSets(w);
             QVERIFY(d);
             Set* set = MakeSet("Kept", LinkSet, {"Ore Mine"});
-            DialogEntry(d, {"Edit", "Calculator..."});
-            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
-            QVERIFY(calc && calc->isVisible());
+            SetCalcDialogImpl* calc = OpenCalculator(d);
+            QVERIFY(calc);
             ShowRow(d, 0);
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
             Pick(d, QStringLiteral("Kept"));
