@@ -440,10 +440,11 @@ TEST_F(DisplayCoreTest, FiltersShowExactlyWhatTheFlagsLeaveOnRandomNetworks) {
                 ASSERT_EQ(shown[n], Visible(n)) << "round " << round << " flags " << flags << " node " << n->name;
                 ASSERT_EQ(shown[n], Visible(n->currentBucket)) << "flags " << flags << " node " << n->name;
                 // A node the unused filter hid keeps the compression it had; the others follow the flags.
-                if (!(flags & GdHideUnusedNodes) || Visible(n))
+                if (!(flags & GdHideUnusedNodes) || Visible(n)) {
                     ASSERT_EQ(compressed || (!shown[n] && (n->base.flags & ObjFlagCompressed)),
                               (n->base.flags & ObjFlagCompressed) != 0)
                         << "flags " << flags << " node " << n->name;
+                }
             }
             for (auto& [a, on] : arcShown) {
                 ASSERT_EQ(on, Visible(a)) << "round " << round << " flags " << flags;

@@ -366,7 +366,9 @@ TEST_F(Groups, APeriodLeavesItsGroupUnderItsPresentName) {
         for (const QString& name : c.inH1) EXPECT_TRUE(Periods()->groupHasPeriod("H1", name)) << c.edits;
         const std::string text = Saved();
         EXPECT_NE(std::string::npos, text.find(c.savedLine)) << c.edits << text;
-        if (c.notSaved != nullptr) EXPECT_EQ(std::string::npos, text.find(c.notSaved)) << c.edits << text;
+        if (c.notSaved != nullptr) {
+            EXPECT_EQ(std::string::npos, text.find(c.notSaved)) << c.edits << text;
+        }
         Load(text);
         EXPECT_EQ(c.inH1, Periods()->periodNamesOfGroup("H1")) << c.edits;
         EXPECT_EQ(c.inSub, Periods()->periodNamesOfGroup("Sub")) << c.edits;
