@@ -92,6 +92,17 @@ protected:
         return text.str();
     }
 
+    // The facility costs collected so far, written as "FacilityCosts.csv" and read back.
+    std::string WrittenFacilityCosts() {
+        const fs::path path = dir / "FacilityCosts.csv";
+        {
+            std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.string().c_str());
+            EXPECT_TRUE(manager->isOpen());
+            WriteFacilityCostsCsv(manager.get());
+        }
+        return Text(path);
+    }
+
     fs::path dir;
 };
 
@@ -555,11 +566,7 @@ TEST_F(Kpi, FacilityCostsCsv) {
     collector->clear();
     ForEachNode(root->topGraph, AddFacilityCostsCB, nullptr);
     collector->add("Z", "12a", "7", "P9", 1234.5, 0, 0);
-    const fs::path path = dir / "FacilityCosts.csv";
-    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.string().c_str());
-    ASSERT_TRUE(manager->isOpen());
-    WriteFacilityCostsCsv(manager.get());
-    EXPECT_EQ(Text(path),
+    EXPECT_EQ(WrittenFacilityCosts(),
               "PLAN_ID, InstanceID, OrganizationID, PeriodEnd, FacilityCost, FacilityCostType,\n"
               "\"PL1\",\"12\",\"34\",\"P2\",\"5.000000\",\"1\",\n"
               "\"PL1\",\"12\",\"34\",\"P2\",\"30.000000\",\"3\",\n"
@@ -574,11 +581,7 @@ TEST_F(Kpi, FacilityCostsCsvDoublesTheQuotesOfItsTexts) {
     FacilityCostCollector* collector = FacilityCostCollector::instance();
     collector->clear();
     collector->add("Z", "12", "7", "W \"9\",x", 2.5, 0, 0);
-    const fs::path path = dir / "FacilityCosts.csv";
-    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.string().c_str());
-    ASSERT_TRUE(manager->isOpen());
-    WriteFacilityCostsCsv(manager.get());
-    EXPECT_EQ(Text(path),
+    EXPECT_EQ(WrittenFacilityCosts(),
               "PLAN_ID, InstanceID, OrganizationID, PeriodEnd, FacilityCost, FacilityCostType,\n"
               "\"P\"\"L,1\",\"12\",\"7\",\"W \"\"9\"\",x\",\"2.500000\",\"3\",\n");
     LSSetString(&root->planId, nullptr);
