@@ -19,6 +19,7 @@
 #include "kernel/walkers.h"
 #include "solver/heuristics_int.h"
 #include "solver/lpprogress.h"
+#include "solver/lpsolver.h"
 #include "solver/singlesource_int.h"
 #include "solver/solve.h"
 #include "solver/solveobjects.h"
@@ -92,6 +93,15 @@ void CreateSources(SSRange& range, Root* root) {
         for (int32_t k = 0; b && k < range.periodCount; ++k, b = reinterpret_cast<ArcBkt*>(NextBucket(&b->base))) {
             if (b->max == 0.0 || (b->fix && b->flow == 0.0)) continue;
             source->arcBuckets.push_back(b);
+            // Opening the source again must give the column back what the generator made of it, not
+            // the bucket's raw Min and Max: a fixed flow stays fixed, a Max in the arc's unit stays
+            // scaled.
+            double lower = NAN, upper = NAN;
+            if (b->iFlowV >= 0 && b->iFlowV < LPGetColumnCount() &&
+                (LPGetLowerBounds(&lower, b->iFlowV, b->iFlowV) != 0 || LPGetUpperBounds(&upper, b->iFlowV, b->iFlowV) != 0))
+                lower = upper = NAN;
+            source->openLower.push_back(lower);
+            source->openUpper.push_back(upper);
         }
     }
 }
@@ -155,8 +165,12 @@ void CloseSource(SSSource& source) {
 }
 
 void OpenSource(SSSource& source) {
-    for (ArcBkt* b : source.arcBuckets) {
-        if (b->relaxedConstraint) heur::SetBounds(b->iFlowV, 0.0, 1e20);
+    for (size_t i = 0; i < source.arcBuckets.size(); ++i) {
+        ArcBkt* b = source.arcBuckets[i];
+        const double lower = i < source.openLower.size() ? source.openLower[i] : NAN;
+        const double upper = i < source.openUpper.size() ? source.openUpper[i] : NAN;
+        if (!std::isnan(lower) && !std::isnan(upper)) heur::SetBounds(b->iFlowV, lower, upper);
+        else if (b->relaxedConstraint) heur::SetBounds(b->iFlowV, 0.0, 1e20);
         else heur::SetBounds(b->iFlowV, b->min, b->max);
     }
     source.closed = false;

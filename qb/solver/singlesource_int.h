@@ -18,6 +18,9 @@ struct SSSource {
     double cost = 0.0;                  // cost estimate, or the negated volume (round by volume)
     double volume = 0.0;                // LP volume of the last evaluation (branch and bound)
     std::vector<ArcBkt*> arcBuckets;    // the arc buckets of this source in the range's periods
+    // The bounds each arc bucket's flow column had when the ranges were built (as the generator set
+    // them: a fixed flow, the unit factor, a restricted solve's hold), parallel to arcBuckets.
+    std::vector<double> openLower, openUpper;
     bool closed = false;
 };
 
@@ -48,8 +51,9 @@ std::vector<Arc*> BlockInArcs(Block* block);
 
 // Builds the ranges and their sources; the number of ranges (0 when none, logged).
 int32_t CreateSSInfo(Root* root, SSInfo& info);
-// Closing holds the flow of every arc bucket of the source at 0; opening gives each back its bounds
-// ([0, 1e20] when relaxed, else [Min, Max]).
+// Closing holds the flow of every arc bucket of the source at 0; opening gives each back the bounds
+// its column had when the ranges were built (without a column read then: [0, 1e20] when relaxed,
+// else [Min, Max]).
 void CloseSource(SSSource& source);
 void OpenSource(SSSource& source);
 // Makes the loaded problem follow every range's proposed source.

@@ -130,4 +130,15 @@ for m in branchAndBound roundByVolume roundByCost; do
 done
 grep -q 'Single Sourcing, Branch and Bound failed to find a feasible solution.' ss_branchAndBound.log ||
     fail "B&B without a single-sourced plan: $(tail ss_branchAndBound.log)"
+
+# ---- A fixed arc of the chosen source keeps its flow: S2's arc held at 80 leaves 20 short
+# (80 x 2 + 20 x 10 = 360), under every method, and the total is that of the saved flows.
+for m in branchAndBound roundByVolume roundByCost; do
+    variant fix_$m single.sym "s/branchAndBound/$m/; /<from> \"S2\"/ s/\$/ <flow> 80 <fixed> Yes/"
+    grep -q '<from> "S2" <to> "D" <cost> 0 <flow> 80 <fixed> Yes$' fix_$m.sym || fail "fixture fix_$m"
+    solve fix_$m
+    [ "$(flow fix_$m S1) $(flow fix_$m S2)" = "0 80" ] || fail "$m fixed arc flows: $(flow fix_$m S1) $(flow fix_$m S2)"
+    [ "$(total fix_$m)" = 360.000000 ] || fail "$m total with the fixed arc: $(total fix_$m)"
+    [ "$(source_of fix_$m)" = '"S2"' ] || fail "$m fixed arc source: $(source_of fix_$m)"
+done
 exit 0
