@@ -454,10 +454,13 @@ void ApplyOldSingleSources(Root* root) {
             const char* last = bb->lastSource ? bb->lastSource : "";
             bool found = false;
             for (Arc* a : arcs) found = found || std::strcmp(ss::NameOf(GetArcFromNode(a)), last) == 0;
+            // Only the following periods of the same range must agree: one that asks for no single
+            // source, or lies beyond the periods single sourcing covers, never records a source.
             bool changed = false;
-            for (Bucket* b2 = NextBucket(b); b2; b2 = NextBucket(b2)) {
+            int32_t p2 = p + 1;
+            for (Bucket* b2 = NextBucket(b); b2; b2 = NextBucket(b2), ++p2) {
                 auto* later = reinterpret_cast<BlockBkt*>(b2);
-                if (later->srcCanChange) break;
+                if (later->srcCanChange || !later->singleSrc || p2 + 1 > periods) break;
                 if (std::strcmp(later->lastSource ? later->lastSource : "", last) != 0) changed = true;
             }
             if (found && !changed) {

@@ -194,6 +194,7 @@ struct OldSourceCase {
     const char* p2After;
     bool s2HeldInP1;            // S2's arc held at 0 in P1
     bool s1HeldInP2;
+    bool p2Single = true;       // P2's "Single Src"
 };
 
 void PrintTo(const OldSourceCase& c, std::ostream* os) { *os << c.name; }
@@ -209,6 +210,7 @@ TEST_P(OldSources, FixTheOtherSourcesOrResetTheRecord) {
     LSSetString(&k1->lastSource, c.p1Source);
     LSSetString(&k2->lastSource, c.p2Source);
     k2->srcCanChange = c.p2CanChange;
+    k2->singleSrc = c.p2Single;
     GenerateMatrix(root);
     ApplyOldSingleSources(root);
     EXPECT_STREQ(k1->lastSource, c.p1After);
@@ -229,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A source that no longer feeds K: reset, nothing held.
         OldSourceCase{"Gone", "Ghost", "None", true, 2, "None", "None", false, false},
         // Beyond "SingleSourcePeriods" nothing is touched.
-        OldSourceCase{"BeyondPeriods", "S1", "Ghost", true, 1, "S1", "Ghost", true, false}),
+        OldSourceCase{"BeyondPeriods", "S1", "Ghost", true, 1, "S1", "Ghost", true, false},
+        // A next period that asks for no single source, or lies beyond "SingleSourcePeriods", shares
+        // no source with P1 (it never records one): P1 keeps S1 although P2 may not change.
+        OldSourceCase{"NextNotSingle", "S1", "None", false, 2, "S1", "None", true, false, false},
+        OldSourceCase{"NextBeyondPeriods", "S1", "None", false, 1, "S1", "None", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using PhaseFn = void (*)(SolvePhase*, Root*);
