@@ -129,6 +129,10 @@ int BatchCostsAndBounds(GenContext* context, LoadSave* object) {
     }
     SetColumn(&b->iSetupV, 0.0, lower, upper);
     const BatchModes modes = ActiveBatchModes(context);
+    // A bucket held at its Flow, or relaxed, is bound by neither whole batches nor a minimum run
+    // (the rounding heuristics leave it alone too): integer columns on it would only make a held
+    // flow from an earlier plan infeasible or move a relaxed one to whole batches.
+    if (held || b->relaxedConstraint == 1) return 0;
     if ((modes.batchMip || modes.runLengthMip) && HasBatchSize(b)) {
         SetColumn(&b->iBatchV, 0.0, 0.0, LPInfinity);
         LPSetColumnType(&b->iBatchV, 'I');
@@ -170,7 +174,7 @@ int BatchConstraints(GenContext* context, LoadSave* object) {
     const BatchModes modes = ActiveBatchModes(context);
     // Without a batch size there are no whole batches to count: a row "0 x batches = flow" would
     // force the flow to 0.
-    if ((modes.batchMip || modes.runLengthMip) && HasBatchSize(b)) {
+    if ((modes.batchMip || modes.runLengthMip) && HasBatchSize(b) && b->iBatchV >= 0) {
         SetRow(&b->iBatchC, 'E', 0.0);
         LPSetCoefficient(&b->iBatchC, &b->iBatchV, b->batchSize);
         LPSetCoefficient(&b->iBatchC, &b->iFlowV, -1.0);

@@ -54,6 +54,21 @@ for a in "1 MinRunLenDD at top level" "2 Minimum Run Length, RUMF: called:"; do
 done
 [ "$(batchflows alg2)" = "10 9 0 12" ] || fail "round up flows: $(batchflows alg2)"
 
+# ---- Run-length MIP: whole batches of 3 and runs of 0 or at least 9. A P2 held at its Flow of 4,
+# or relaxed, is bound by neither: it keeps 4 instead of making the problem infeasible or rising to 9.
+variant mip minrun.sym 's/^addroot /addroot <minRunLenMode> 1 <MRLLP> mipSolve <mipTolerance> 0 /'
+solve mip
+[ "$(batchflows mip)" = "12 9 0 12" ] || fail "MIP flows: $(batchflows mip)"
+for c in "held <flow> 4 <fixed> True" "relaxed <relaxedconstraint> True"; do
+    set -- $c
+    name=mip_$1
+    shift
+    { cat mip.sym; echo "addnode <type> \"Batch\" <name> \"B\" <period> \"P2\" $*"; } >$name.sym
+    solve $name
+    [ "$(batchflows $name)" = "12 4 0 12" ] || fail "$name flows: $(batchflows $name) $(cat $name.out)"
+    [ "$(total $name)" = 56.000000 ] || fail "$name total: $(total $name)"
+done
+
 # ---- Batch (flow 29.97, Batch Size 10, demand 29.97 to 40 with Under Cost 100) ----
 echo 'setlanguage English' >seq0.scr
 printf 'symloadfile batch.sym\nsolve\nsolve\nsymsave batch_out.sym\n' | "$UI" -log "$work/batch.log" >batch.out 2>&1
