@@ -20,6 +20,7 @@
 #include "solver/heuristics_int.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
 #include "solver/singlesource_int.h"
 #include "solver/solve.h"
 #include "solver/solveobjects.h"
@@ -104,6 +105,31 @@ void CreateSources(SSRange& range, Root* root) {
             source->openUpper.push_back(upper);
         }
     }
+    // A flow held in the range (fixed, or outside a restricted solve) cannot be closed: its source is
+    // the range's source, and the others are closed now. Closing it would leave the held Flow in the
+    // model while the plan carried none.
+    int32_t held = -1;
+    bool conflict = false;
+    for (size_t i = 0; i < range.sources.size(); ++i)
+        for (ArcBkt* b : range.sources[i].arcBuckets)
+            if (!b->relaxedConstraint && IsHeldFixed(b, b->fix) && b->flow > 0.0) {
+                if (held < 0) held = static_cast<int32_t>(i);
+                else if (held != static_cast<int32_t>(i)) conflict = true;
+            }
+    if (held < 0) return;
+    if (conflict) {
+        LogPrintf("CreateSources: \"%s,%s\" holds flows from more than one source - ignoring this block.",
+                  NameOf(&range.block->base), heur::PeriodName(root, range.firstPeriod));
+        range.sources.clear();
+        return;
+    }
+    LogPrintf("CreateSources: \"%s,%s\" is held to source \"%s\"", NameOf(&range.block->base),
+              heur::PeriodName(root, range.firstPeriod), NameOf(range.sources[static_cast<size_t>(held)].node));
+    for (size_t i = 0; i < range.sources.size(); ++i)
+        if (static_cast<int32_t>(i) != held) CloseSource(range.sources[i]);
+    SSSource kept = std::move(range.sources[static_cast<size_t>(held)]);
+    range.sources.clear();
+    range.sources.push_back(std::move(kept));
 }
 
 }  // namespace

@@ -131,14 +131,25 @@ done
 grep -q 'Single Sourcing, Branch and Bound failed to find a feasible solution.' ss_branchAndBound.log ||
     fail "B&B without a single-sourced plan: $(tail ss_branchAndBound.log)"
 
-# ---- A fixed arc of the chosen source keeps its flow: S2's arc held at 80 leaves 20 short
-# (80 x 2 + 20 x 10 = 360), under every method, and the total is that of the saved flows.
+# ---- A fixed arc flow decides its range's source and keeps its flow, under every method, and the
+# total is that of the saved flows: S2's arc held at 80 leaves 20 short (80 x 2 + 20 x 10 = 360); S1's
+# held at 20 closes S2 (20 + 80 x 10 = 820). Held flows from both sources leave the block undecided.
 for m in branchAndBound roundByVolume roundByCost; do
-    variant fix_$m single.sym "s/branchAndBound/$m/; /<from> \"S2\"/ s/\$/ <flow> 80 <fixed> Yes/"
-    grep -q '<from> "S2" <to> "D" <cost> 0 <flow> 80 <fixed> Yes$' fix_$m.sym || fail "fixture fix_$m"
-    solve fix_$m
-    [ "$(flow fix_$m S1) $(flow fix_$m S2)" = "0 80" ] || fail "$m fixed arc flows: $(flow fix_$m S1) $(flow fix_$m S2)"
-    [ "$(total fix_$m)" = 360.000000 ] || fail "$m total with the fixed arc: $(total fix_$m)"
-    [ "$(source_of fix_$m)" = '"S2"' ] || fail "$m fixed arc source: $(source_of fix_$m)"
+    for c in "S2 80 0 80 360.000000 S2" "S1 20 20 0 820.000000 S1"; do
+        set -- $c
+        name=fix_$1_$m
+        variant $name single.sym "s/branchAndBound/$m/; /<from> \"$1\"/ s/\$/ <flow> $2 <fixed> Yes/"
+        grep -q "<from> \"$1\" <to> \"D\" <cost> 0 <flow> $2 <fixed> Yes\$" $name.sym || fail "fixture $name"
+        solve $name
+        [ "$(flow $name S1) $(flow $name S2)" = "$3 $4" ] || fail "$name flows: $(flow $name S1) $(flow $name S2)"
+        [ "$(total $name)" = "$5" ] || fail "$name total: $(total $name)"
+        [ "$(source_of $name)" = "\"$6\"" ] || fail "$name source: $(source_of $name)"
+    done
+    variant fix_both_$m single.sym "s/branchAndBound/$m/; /<from> \"S1\"/ s/\$/ <flow> 20 <fixed> Yes/; /<from> \"S2\"/ s/\$/ <flow> 30 <fixed> Yes/"
+    solve fix_both_$m
+    grep -q 'CreateSources: "K,P1" holds flows from more than one source - ignoring this block.' fix_both_$m.log ||
+        fail "$m: held flows of two sources not told"
+    [ "$(flow fix_both_$m S1) $(flow fix_both_$m S2)" = "20 30" ] || fail "$m both held: $(flow fix_both_$m S1) $(flow fix_both_$m S2)"
+    [ "$(total fix_both_$m)" = 580.000000 ] || fail "$m both held total: $(total fix_both_$m)"
 done
 exit 0
