@@ -489,7 +489,15 @@ void ApplyOldSingleSources(Root* root) {
                 if (later->srcCanChange || !later->singleSrc || p2 + 1 > periods) break;
                 if (std::strcmp(later->lastSource ? later->lastSource : "", last) != 0) changed = true;
             }
-            if (found && !changed) {
+            // A flow held from another source in this period cannot be fixed at 0: the record no
+            // longer holds (single sourcing then takes the held flow's source).
+            bool heldOther = false;
+            for (Arc* a : arcs) {
+                if (std::strcmp(ss::NameOf(GetArcFromNode(a)), last) == 0) continue;
+                auto* ab = reinterpret_cast<ArcBkt*>(GetBucketByIndex(a, p));
+                heldOther = heldOther || (ab && !ab->relaxedConstraint && IsHeldFixed(ab, ab->fix) && ab->flow > 0.0);
+            }
+            if (found && !changed && !heldOther) {
                 for (Arc* a : arcs) {
                     if (std::strcmp(ss::NameOf(GetArcFromNode(a)), last) == 0) continue;
                     if (auto* ab = reinterpret_cast<ArcBkt*>(GetBucketByIndex(a, p))) heur::SetBounds(ab->iFlowV, 0.0, 0.0);

@@ -91,6 +91,13 @@ solve old
 [ "$(flow old S1)" = 0 ] || fail "use old S1 flow: $(flow old S1)"
 grep -q 'SingleBAndB: no single source constraints.' old.log || fail "use old decided again"
 [ "$(source_of old)" = '"S2"' ] || fail "use old source: $(source_of old)"
+# A flow held from another source (S1's arc fixed at 20) voids the record: S1 becomes the source.
+variant oldheld old.sym '/^addarc .*<from> "S1" <to> "D".*<period> "P1"/ { s/<fixed> False/<fixed> True/; s/<flow> 0 /<flow> 20 / }'
+grep -q '<from> "S1" <to> "D".*<flow> 20 <fixed> True' oldheld.sym || fail "fixture oldheld"
+solve oldheld
+[ "$(flow oldheld S1) $(flow oldheld S2)" = "20 0" ] || fail "use old held flows: $(flow oldheld S1) $(flow oldheld S2)"
+[ "$(total oldheld)" = 820.000000 ] || fail "use old held total: $(total oldheld)"
+[ "$(source_of oldheld)" = '"S1"' ] || fail "use old held source: $(source_of oldheld)"
 
 # ---- A bound below every single-sourced cost: nothing accepted, nothing recorded.
 variant bound single.sym 's/^addroot /addroot <singleSourceBBUBound> 150 /'
