@@ -283,7 +283,8 @@ void ApplyOldMinRunDecisions(Root* root) {
         int32_t k = LastPosition(n->lastBucket);
         for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
             if (k >= root->solve.minRunLenPeriods) continue;
-            if (b->fix || b->relaxedConstraint == 1) continue;
+            // Outside a restricted solve's set the bucket stays held at its Flow, as generated.
+            if (b->fix || b->relaxedConstraint == 1 || OutsideRestriction(b)) continue;
             if (b->lastRun == 0)
                 SwitchOff(b, k);
             else if (b->lastRun == 1)

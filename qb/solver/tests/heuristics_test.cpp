@@ -359,6 +359,34 @@ TEST_F(Heuristics, OldRunDecisionsWithinTheHorizon) {
     }
 }
 
+// While a restricted solve runs, "Use Old" leaves a bucket outside the restricted set as the
+// generator held it, at its Flow: P1 and P2 are in the set, P3 (12, last run 1) and P4 are not.
+TEST_F(Heuristics, OldRunDecisionsLeaveUnrestrictedBucketsHeld) {
+    BatchModel m = BuildBatch({10, 10, 10, 10}, 7, 1, 20, 100);
+    const int lastRuns[] = {1, 0, 1, 0};
+    const double flows[] = {12, 0, 12, 0};
+    for (int k = 0; k < 4; ++k) {
+        auto* b = BucketAt<BatchBkt>(m.b, k);
+        b->lastRun = lastRuns[k];
+        b->flow = flows[k];
+        if (k < 2) b->base.base.flags |= ObjFlagRestricted;
+    }
+    root->solve.minRunLenPeriods = 4;
+    RestrictedSolveActive = true;
+    const bool generated = Generate();
+    if (generated) ApplyOldMinRunDecisions(root);
+    RestrictedSolveActive = false;
+    ASSERT_TRUE(generated);
+    const std::pair<double, double> expected[] = {{7, 1e20}, {0, 0}, {12, 12}, {0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const int32_t column = BucketAt<BatchBkt>(m.b, k)->iFlowV;
+        double lower = -1, upper = -1;
+        LPGetLowerBounds(&lower, column, column);
+        LPGetUpperBounds(&upper, column, column);
+        EXPECT_EQ(std::make_pair(lower, upper), expected[k]) << "period " << k + 1;
+    }
+}
+
 // "Use Old" of the batches fixes the periods within the horizon to their last batches (a period
 // without any is marked -1) and leaves the others alone.
 TEST_F(Heuristics, OldBatchDecisionsWithinTheHorizon) {
