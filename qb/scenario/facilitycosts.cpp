@@ -108,7 +108,9 @@ int BlockBktFacilityCosts(LoadSave* bucket, uint32_t i, bool withoutKeys) {
         fixed = b->fixedCost;
         set = true;
     }
-    if (m == 1 && R) {
+    // A "Use Old" solve replays the recorded openings and closings: they cost what they cost when
+    // they were decided.
+    if (m != 0 && R) {
         const bool opens = O == 1 || O == 2;
         if (i == 0) {
             if (opens && k->openAtStart == 0 && Passes(k->startupCost)) {

@@ -704,6 +704,14 @@ TEST_F(Kpi, KofNSolveTotalsIncludeFacilityCosts) {
     const scen::Scenario* copy = risk()->workingCopy();
     ASSERT_NE(copy, nullptr);
     EXPECT_NEAR(copy->kpis().totalCost[0], root->realCost, 1e-6);
+    // "Use Old" replays the same openings and closings: the same plan costs the same.
+    const double real = root->realCost;
+    root->solve.kOfNMode = 2;
+    Command(script::kSolve, "solve");
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->facilityCostFixed, 60);
+    EXPECT_DOUBLE_EQ(root->facilityCostStartupShutdown, -2);
+    EXPECT_NEAR(root->realCost, real, 1e-6);
     // Without K-of-N the totals hold no facility costs.
     root->solve.kOfNMode = 0;
     Command(script::kSolve, "solve");
