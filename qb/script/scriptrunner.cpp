@@ -88,6 +88,17 @@ struct RunState {
     QString at() const { return QStringLiteral("Error at line %1 of script %2: ").arg(line).arg(scriptName); }
 };
 
+// A script run inside a solve (a batch sequence script between two sequences) may change the
+// model's data, but the solve goes on with the model and the problem it has: it must not be solved
+// or generated again, nor replaced by another model.
+bool RefusedWhileSolving(const char* keyword)
+{
+    for (const char* refused : {"solve", "generate", "cvreport", "runscenario", "symloadfile"})
+        if (std::strcmp(keyword, refused) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 const DbgCommand* FindScriptCommand(const char* keyword)
@@ -450,6 +461,12 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
             continue;
         }
         const char* keyword = words[0];
+        if (IsSolving() && RefusedWhileSolving(keyword)) {
+            if (!run.error(run.at() + QStringLiteral("\"%1\" is not run while a solve is running.")
+                                          .arg(QString::fromUtf8(keyword))))
+                return false;
+            continue;
+        }
         if (std::strcmp(keyword, "exit") == 0) {
             // The console's redirection file and record are finished as the console's own exit does.
             int code = count > 1 ? std::atoi(words[1]) : 0;

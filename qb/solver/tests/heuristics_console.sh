@@ -102,6 +102,19 @@ grep -q 'BatchSolve: Unable to load batch sequence script P1:Seq_0.' noscript.lo
 variant skip batch.sym 's/<sequence> 0 <script>/<sequence> 5 <script>/'
 solve skip
 grep -q 'BatchSolve: Skipping batch sequence script P1:Seq_0.' skip.log || fail "skipped script line"
+# A batch sequence script may change the model, but not solve it again, generate its problem anew or
+# replace it under the running solve: such a line is refused, the script counts as not run and the
+# rounding goes on with the model it has.
+cp batch.sym nested.sym
+for line in solve generate cvreport "symloadfile minrun.sym"; do
+    echo "$line" >seq0.scr
+    rm -f nested.log
+    solve nested
+    grep -q "\"${line%% *}\" is not run while a solve is running." nested.log || fail "$line in a script: $(grep -i script nested.log)"
+    grep -q 'BatchSolve: Unable to load batch sequence script P1:Seq_0.' nested.log || fail "$line in a script: no failure line"
+    [ "$(batchflows nested)" = 20 ] || fail "$line in a script: flow $(batchflows nested)"
+done
+echo 'setlanguage English' >seq0.scr
 variant tune batch.sym 's/^addroot /addroot <batchSizeTune> True /'
 solve tune
 [ "$(batchflows tune)" = 30 ] || fail "tune flow: $(batchflows tune)"
