@@ -136,17 +136,18 @@ struct Pass {
     std::vector<BatchEntry>& list;
     PeriodLookups& lookups;
     int32_t period;
-    const char* periodName;
+    // A copy: a batch sequence script may rename or delete the period.
+    std::string periodName;
     bool roundDown;
     int32_t counter = 0;
     bool changed = false;
 
     // Re-solve inside a period; false when the rounding gives up.
     bool Resolve(const char* text, int32_t sequence) {
-        LogPrintf(text, periodName, static_cast<int>(sequence));
+        LogPrintf(text, periodName.c_str(), static_cast<int>(sequence));
         counter = 0;
         SolveLP(root);
-        RunBatchSequenceScript(root, periodName, sequence);
+        RunBatchSequenceScript(root, periodName.c_str(), sequence);
         if (SolveFailed()) {
             GetSolveState().lastObjective = 1e20;
             return false;
@@ -158,9 +159,9 @@ struct Pass {
     // The solve that closes the period when something changed since the last one.
     bool Close(const char* text, int32_t sequence) {
         if (!changed) return true;
-        LogPrintf(text, periodName, static_cast<int>(sequence));
+        LogPrintf(text, periodName.c_str(), static_cast<int>(sequence));
         SolveLP(root);
-        RunBatchSequenceScript(root, periodName, sequence);
+        RunBatchSequenceScript(root, periodName.c_str(), sequence);
         if (SolveFailed()) {
             GetSolveState().lastObjective = 1e20;
             return false;
@@ -177,11 +178,14 @@ void EndBatch(SolvePhase* phase, Root* root) {
 
 void ResetBatchScriptMemory() { Memory() = ScriptMemory{}; }
 
-void RunBatchSequenceScript(Root* root, const char* periodName, int32_t sequence) {
+void RunBatchSequenceScript(Root* root, const char* name, int32_t sequence) {
     ScriptMemory& m = Memory();
-    if (m.period == periodName && m.sequence == sequence) return;
-    m.period = periodName;
+    if (m.period == name && m.sequence == sequence) return;
+    m.period = name;
     m.sequence = sequence;
+    // The script may rename or delete the period whose name was passed.
+    const std::string period = name;
+    const char* periodName = period.c_str();
     const Script* script = nullptr;
     for (Script* s = root ? root->scriptFirst : nullptr; s && !script; s = reinterpret_cast<Script*>(s->base.next))
         if (s->sequence == sequence) script = s;
@@ -226,7 +230,7 @@ void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
             if (OutsideRestriction(b)) continue;
             LogPrintf("BatchSolve RDMB: rounding \"%s:%s:Seq_%d\" to %ld batches to cover leftover of %.5f on flow "
                       "%.5f.",
-                      NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), e.whole,
+                      NameOf(e.node), pass.periodName.c_str(), static_cast<int>(e.node->sequence), e.whole,
                       f - static_cast<double>(e.whole) * b->batchSize, f);
             FixToBatches(b, k, e.whole);
             lastSequence = e.node->sequence;
@@ -276,7 +280,7 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
                 const long k2 = static_cast<long>(std::ceil(f / b->batchSize));
                 LogPrintf("BatchSolve RUMF: rounding \"%s:%s:Seq_%d\" to %ld batches to cover leftover of %.5f on "
                           "flow %.5f.",
-                          NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), k2, leftover, f);
+                          NameOf(e.node), pass.periodName.c_str(), static_cast<int>(e.node->sequence), k2, leftover, f);
                 FixToBatches(b, k, k2);
                 text = "BatchSolve RUMF: resolving at frequency/sequence change for %s:Seq_%d.";
             } else {
@@ -284,7 +288,7 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
                 FixToBatches(b, k, static_cast<long>(q));
                 LogPrintf("BatchSolve RUMF: No Leftover, rounded \"%s:%s:Seq_%d\" to %ld batches on leftover %.5f on "
                           "flow %.5f.",
-                          NameOf(e.node), pass.periodName, static_cast<int>(e.node->sequence), static_cast<long>(q),
+                          NameOf(e.node), pass.periodName.c_str(), static_cast<int>(e.node->sequence), static_cast<long>(q),
                           leftover, f);
                 text = "BatchSolve RUMF: resolving at sequence change for %s:Seq_%d.";
             }

@@ -114,6 +114,15 @@ for line in solve generate cvreport "symloadfile minrun.sym"; do
     grep -q 'BatchSolve: Unable to load batch sequence script P1:Seq_0.' nested.log || fail "$line in a script: no failure line"
     [ "$(batchflows nested)" = 20 ] || fail "$line in a script: flow $(batchflows nested)"
 done
+# A script that renames the period being rounded: the lines after it still name the period as it
+# was when the script was attempted.
+printf 'renameperiod "P1" "First period"\n' >rename.imp
+echo "import $work/rename.imp" >seq0.scr
+rm -f nested.log
+solve nested
+grep -aq 'BatchSolve: Load batch sequence script P1:Seq_0 finished.' nested.log || fail "renamed period: $(grep -a 'sequence script' nested.log)"
+grep -q '^addperiod <name> "First period"' nested_out.sym || fail "the script's rename is lost"
+[ "$(batchflows nested)" = 20 ] || fail "renamed period: flow $(batchflows nested)"
 echo 'setlanguage English' >seq0.scr
 variant tune batch.sym 's/^addroot /addroot <batchSizeTune> True /'
 solve tune
