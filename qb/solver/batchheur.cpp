@@ -86,7 +86,7 @@ private:
 
 void ComputeEntryValues(std::vector<BatchEntry>& list, int32_t period, bool roundDown, PeriodLookups& lookups) {
     for (BatchEntry& e : list) {
-        e.bucket = lookups.bucket(e.node, period);
+        e.bucket = e.node ? lookups.bucket(e.node, period) : nullptr;
         e.whole = 0;
         e.fractional = e.remainder = 0.0;
         BatchBkt* b = e.bucket;
@@ -117,7 +117,23 @@ void FixToBatches(BatchBkt* b, int32_t position, long k) {
 }
 
 bool SequenceChangeAfter(const std::vector<BatchEntry>& list, size_t i) {
-    return i + 1 < list.size() && list[i + 1].node->sequence != list[i].node->sequence;
+    size_t next = i + 1;
+    while (next < list.size() && !list[next].node) ++next;
+    return next < list.size() && list[next].node->sequence != list[i].node->sequence;
+}
+
+// A batch sequence script may delete Batch nodes: their entries lose their node (and are skipped)
+// until the next period drops them.
+void ForgetDeletedBatches(Root* root, std::vector<BatchEntry>& list) {
+    const std::vector<Node*> live = NodesOfClass(root, ClassBatch);
+    for (BatchEntry& e : list)
+        if (e.node && std::find(live.begin(), live.end(), &e.node->base) == live.end()) {
+            e.node = nullptr;
+            e.bucket = nullptr;
+        }
+}
+void DropDeletedBatches(std::vector<BatchEntry>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const BatchEntry& e) { return !e.node; }), list.end());
 }
 
 // The last script attempt, kept for the life of the program.
@@ -142,12 +158,17 @@ struct Pass {
     int32_t counter = 0;
     bool changed = false;
 
+    void RunScript(int32_t sequence) {
+        const uint64_t runs = g_scriptRuns;
+        RunBatchSequenceScript(root, periodName.c_str(), sequence);
+        if (g_scriptRuns != runs) ForgetDeletedBatches(root, list);
+    }
     // Re-solve inside a period; false when the rounding gives up.
     bool Resolve(const char* text, int32_t sequence) {
         LogPrintf(text, periodName.c_str(), static_cast<int>(sequence));
         counter = 0;
         SolveLP(root);
-        RunBatchSequenceScript(root, periodName.c_str(), sequence);
+        RunScript(sequence);
         if (SolveFailed()) {
             GetSolveState().lastObjective = 1e20;
             return false;
@@ -161,7 +182,7 @@ struct Pass {
         if (!changed) return true;
         LogPrintf(text, periodName.c_str(), static_cast<int>(sequence));
         SolveLP(root);
-        RunBatchSequenceScript(root, periodName.c_str(), sequence);
+        RunScript(sequence);
         if (SolveFailed()) {
             GetSolveState().lastObjective = 1e20;
             return false;
@@ -212,6 +233,7 @@ void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
     PeriodLookups lookups(root);
     for (int32_t k = lookups.count() - 1; k >= 0 && !list.empty(); --k) {
         if (k >= s.batchPeriods) continue;
+        DropDeletedBatches(list);
         Pass pass{root, list, lookups, k, lookups.name(k), true};
         ComputeEntryValues(list, k, true, lookups);
         std::stable_sort(list.begin(), list.end(), [](const BatchEntry& a, const BatchEntry& b) {
@@ -253,6 +275,7 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
     const SolveSettings& s = root->solve;
     PeriodLookups lookups(root);
     for (int32_t k = 0; k < lookups.count() && k + 1 <= s.batchPeriods && !list.empty(); ++k) {
+        DropDeletedBatches(list);
         Pass pass{root, list, lookups, k, lookups.name(k), false};
         ComputeEntryValues(list, k, false, lookups);
         std::stable_sort(list.begin(), list.end(), [](const BatchEntry& a, const BatchEntry& b) {

@@ -123,6 +123,24 @@ solve nested
 grep -aq 'BatchSolve: Load batch sequence script P1:Seq_0 finished.' nested.log || fail "renamed period: $(grep -a 'sequence script' nested.log)"
 grep -q '^addperiod <name> "First period"' nested_out.sym || fail "the script's rename is lost"
 [ "$(batchflows nested)" = 20 ] || fail "renamed period: flow $(batchflows nested)"
+# A script that deletes the Batch nodes after the first re-solve: the rounding goes on without them
+# (a node once deleted is not read again).
+variant del batch.sym 's/^addroot /addroot <batchSizeResolveFrequency> 1 /'
+cat >>del.sym <<'EOF'
+addnode <type> "Batch" <name> "C" <batchsize> 10 <sequence> 0
+addnode <type> "Demand" <name> "E" <min> 29.97 <max> 40 <undercost> 100 <overcost> +infinity
+addattach <node> "C" <commodity> "Steel" <in> True
+addattach <node> "C" <commodity> "Steel" <in> False
+addattach <node> "E" <commodity> "Steel" <in> True
+addarc <commodity> "Steel" <from> "S" <to> "C" <cost> 0
+addarc <commodity> "Steel" <from> "C" <to> "E" <cost> 0
+EOF
+printf 'deletenode "B"\ndeletenode "C"\n' >delete.imp
+echo "import $work/delete.imp" >seq0.scr
+solve del
+grep -aq 'BatchSolve: Load batch sequence script P1:Seq_0 finished.' del.log || fail "deleting script: $(grep -a 'sequence script' del.log)"
+grep -q 'Total cost' del.out || fail "deleting script: $(cat del.out)"
+grep -q '^addnode <type> "Batch"' del_out.sym && fail "deleted Batch nodes saved"
 echo 'setlanguage English' >seq0.scr
 variant tune batch.sym 's/^addroot /addroot <batchSizeTune> True /'
 solve tune
