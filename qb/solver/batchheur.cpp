@@ -349,7 +349,8 @@ void ApplyOldBatchDecisions(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
         int32_t k = LastPosition(n->lastBucket);
         for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b), --k) {
-            if (k >= root->solve.batchPeriods || b->fix) continue;
+            // Outside a restricted solve's set the bucket stays held at its Flow, as generated.
+            if (k >= root->solve.batchPeriods || b->fix || OutsideRestriction(b)) continue;
             // A bucket the batch rule does not bind (relaxed, or without a batch size) keeps its
             // flow free: its record would fix it to a flow it never had.
             if (b->relaxedConstraint == 1 || !(b->batchSize > 0.0)) continue;

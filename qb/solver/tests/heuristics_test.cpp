@@ -428,6 +428,35 @@ TEST_F(Heuristics, OldBatchDecisionsWithinTheHorizon) {
     }
 }
 
+// While a restricted solve runs, "Use Old" of the batches leaves a bucket outside the restricted
+// set as the generator held it, at its Flow: P1 and P2 are in the set, P3 (9, two batches
+// recorded) and P4 are not.
+TEST_F(Heuristics, OldBatchDecisionsLeaveUnrestrictedBucketsHeld) {
+    BatchModel m = BuildBatch({10, 10, 10, 10}, 0, 3, 20, 100);
+    const int lastBatches[] = {2, 0, 2, 1};
+    const double flows[] = {6, 0, 9, 0};
+    for (int k = 0; k < 4; ++k) {
+        auto* b = BucketAt<BatchBkt>(m.b, k);
+        b->lastBatches = lastBatches[k];
+        b->flow = flows[k];
+        if (k < 2) b->base.base.flags |= ObjFlagRestricted;
+    }
+    root->solve.batchPeriods = 4;
+    RestrictedSolveActive = true;
+    const bool generated = Generate();
+    if (generated) ApplyOldBatchDecisions(root);
+    RestrictedSolveActive = false;
+    ASSERT_TRUE(generated);
+    const std::pair<double, double> expected[] = {{6, 6}, {0, 0}, {9, 9}, {0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const int32_t column = BucketAt<BatchBkt>(m.b, k)->iFlowV;
+        double lower = -1, upper = -1;
+        LPGetLowerBounds(&lower, column, column);
+        LPGetUpperBounds(&upper, column, column);
+        EXPECT_EQ(std::make_pair(lower, upper), expected[k]) << "period " << k + 1;
+    }
+}
+
 // A trial's snapshot takes the state's values and reduced costs by swap: a trial whose solve fails
 // leaves the state as it was before the trial (not the older arrays the swap handed it), and a
 // restore gives back exactly the kept outcome, after failed and accepted trials in any order.
