@@ -24,8 +24,10 @@ public:
 
     // Parses path with pFirstState (created with new; the parse owns it from here on) as the state
     // of the root element. gzipMode 0 reads gzip when the path ends in ".gz", 2 always gzip, any
-    // other value plain XML. Every failure is thrown as XmlParserException. External entities and
-    // external DTDs are refused, and entity expansion is limited.
+    // other value plain XML. Every failure is thrown as XmlParserException; the library's errors
+    // over a damaged document end with its place: "(line L, column C of <path>)", or "(in <path>)"
+    // where the library gives none. External entities and external DTDs are refused, and entity
+    // expansion is limited.
     void Parse(const std::string& path, XmlImportState* pFirstState, std::uint32_t gzipMode);
 
     static bool UsesGzip(const std::string& path, std::uint32_t gzipMode);

@@ -118,6 +118,42 @@ TEST_F(XmlSaxParserTest, CutOffDocumentDeletesTheStates)
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "I deleted"), log.lines.end());
 }
 
+// A damaged document is named with the line and column where it goes wrong, plain or gzip; bytes
+// that are no UTF-8 are placed where they stand, not where the library's reader had got to.
+TEST_F(XmlSaxParserTest, DamagedDocumentErrorsSayWhere)
+{
+    std::string longText(5000, 'x');
+    struct Case { const char* label; std::string content; const char* message; const char* place; };
+    const Case cases[] = {
+        {"cut mid-element", "<vopr-extract>\n<itemList>\n<item><name>A</na", "expected end of tag 'name'", "line 3, column 16"},
+        {"mismatched end tag", "<vopr-extract>\n<itemList>\n</item>\n</vopr-extract>", "expected end of tag 'itemList'",
+         "line 3, column 3"},
+        {"Latin-1 byte", "<vopr-extract>\n<itemList>\n<item><name>" + longText + "\n  Bolt 10\xe9mm</name></item>\n"
+                         "</itemList>\n</vopr-extract>\n",
+         "byte sequence", "line 4, column 10"},
+        {"cut inside a character", "<vopr-extract>\n<itemList><item><name>\xc3", "", "line 2, column 23"},
+    };
+    for (bool gzip : {false, true}) {
+        for (const Case& c : cases) {
+            std::string path;
+            if (gzip) {
+                path = (dir / "damaged.xml.gz").string();
+                gzFile out = gzopen(path.c_str(), "wb");
+                ASSERT_NE(out, nullptr);
+                gzwrite(out, c.content.data(), static_cast<unsigned>(c.content.size()));
+                gzclose(out);
+            } else {
+                path = Write("damaged.xml", c.content);
+            }
+            const std::string error = ParseError(path);
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.label << ": " << error;
+            EXPECT_NE(error.find(std::string("(") + c.place + " of " + path + ")"), std::string::npos)
+                << c.label << (gzip ? " (gzip)" : "") << ": " << error;
+            EXPECT_EQ(log.alive, 0) << c.label;
+        }
+    }
+}
+
 TEST_F(XmlSaxParserTest, DamagedGzipStreamIsAParseError)
 {
     // A valid gzip header followed by garbage: zlib reports an error (a negative count).
