@@ -5,6 +5,7 @@
 
 #include "foundation/util/kefexception.h"
 #include "foundation/util/safeoutput.h"
+#include "foundation/util/xmlchars.h"
 #include "foundation/xml/xmltext.h"
 
 #include <xercesc/framework/XMLFormatter.hpp>
@@ -79,23 +80,22 @@ public:
             throw KefException(CouldNotWriteMessage(path));
     }
 
-    // Text is already escaped as needed; the formatter only converts it.
+    // Text is already escaped as needed; the formatter only converts it. Bytes that are no UTF-8
+    // and characters XML does not allow (a control character, a NUL) become U+FFFD, so that the
+    // publication stays a document the ERP side's parser reads.
     void Write(const std::string& utf8Text)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(utf8Text.data());
         const std::size_t size = utf8Text.size();
-        unsigned char any = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            any |= bytes[i];
-        if (any < 0x80) {
-            // The formatter takes a terminated text: it stops at a NUL character.
-            const void* nul = std::memchr(bytes, 0, size);
-            const std::size_t count = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : size;
-            if (count > 0)
-                writeChars(bytes, count, formatter.get());
+        bool plain = true;  // printable ASCII, line breaks and tabs only
+        for (std::size_t i = 0; i < size && plain; ++i)
+            plain = (bytes[i] >= 0x20 && bytes[i] < 0x80) || bytes[i] == '\n' || bytes[i] == '\t' || bytes[i] == '\r';
+        if (plain) {
+            if (size > 0)
+                writeChars(bytes, size, formatter.get());
             return;
         }
-        const std::u16string wide = Utf8ToXml(*transcoder, utf8Text);
+        const std::u16string wide = Utf8ToXml(*transcoder, ReplaceNonXmlCharacters(utf8Text));
         *formatter << XMLFormatter::NoEscapes << reinterpret_cast<const XMLCh*>(wide.c_str());
     }
 
@@ -135,8 +135,8 @@ private:
 };
 
 namespace {
-// Appends the text with "&", "<", ">" (and in attribute values '"') as entities; the runs between
-// them are copied whole.
+// Appends the text with "&", "<", ">" and a carriage return (and in attribute values '"', tab and
+// line feed) as references; the runs between them are copied whole.
 void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 {
     std::size_t start = 0;
@@ -147,6 +147,11 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '"': entity = attribute ? "&quot;" : nullptr; break;
+        // A parser reads a tab or line end in an attribute value as a blank, and a carriage
+        // return anywhere as a line feed, unless it is written as a reference.
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
+        case '\r': entity = "&#13;"; break;
         default: entity = nullptr; break;
         }
         if (entity) {

@@ -35,7 +35,9 @@ public:
     void WriteElement(std::uint32_t value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
     void WriteElement(double value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
 
-    // Text forms of the writer: "&", "<", ">" escaped in element text; also '"' in attribute values.
+    // Text forms of the writer: "&", "<", ">" and a carriage return escaped in element text; also
+    // '"', tab and line feed in attribute values. Characters XML does not allow, and bytes that
+    // are no UTF-8, are written as U+FFFD.
     static std::string EscapeText(const std::string& text);
     static std::string EscapeAttribute(const std::string& text);
     static std::string FormatDouble(double value);  // "%g" in the C locale

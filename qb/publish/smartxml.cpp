@@ -4,6 +4,7 @@
 
 #include "console/outputfile.h"
 #include "console/version.h"
+#include "foundation/util/xmlchars.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -92,25 +93,19 @@ std::string EscapeXmlText(const std::string& text)
     // Bytes that are no UTF-8 (a name from a file in another encoding) and control characters
     // have no place in an XML 1.0 document, not even as references: each becomes U+FFFD, so the
     // document stays readable and every other character keeps its place.
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QString out;
-    out.reserve(decoded.size());
-    for (const QChar c : decoded) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default:
-            if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
-                out += QChar(QChar::ReplacementCharacter);
-            else
-                out += c;
+    const std::string clean = ReplaceNonXmlCharacters(text);
+    std::string out;
+    out.reserve(clean.size());
+    for (const char c : clean) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
-    const QByteArray bytes = out.toUtf8();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return out;
 }
 
 SmartXmlWriter::SmartXmlWriter()

@@ -1,5 +1,9 @@
 // XmlWriter output: declaration, escaping of text and attributes, number forms, gzip and stderr.
 #include "foundation/xml/xmlwriter.h"
+#include "foundation/xml/xmldomparser.h"
+#include "foundation/xml/xmltext.h"
+
+#include <xercesc/dom/DOMElement.hpp>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +111,7 @@ TEST(XmlWriterTest, OtherModesWriteToStandardError)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(XmlWriterTest, UnopenableFileAndInvalidUtf8Throw)
+TEST(XmlWriterTest, UnopenableFileThrows)
 {
     const std::string path = TempPath("no/such/dir.xml");
     try {
@@ -116,12 +120,58 @@ TEST(XmlWriterTest, UnopenableFileAndInvalidUtf8Throw)
     } catch (const KefException& e) {
         EXPECT_EQ(std::string(e.what()), "Could not open: " + path);
     }
-    const std::string ok = TempPath("bad_utf8.xml");
-    {
-        XmlWriter writer(ok, 1);
-        EXPECT_THROW(writer.WriteElement(std::string("\xff\xfe"), "e"), KefException);
+}
+
+// Control characters, a NUL and bytes that are no UTF-8, in element text and in attribute values,
+// become U+FFFD: the publication is a document another parser reads back, the rest of each value
+// keeps its place, and tabs, line ends and UTF-8 text pass unchanged. Plain and gzip alike.
+TEST(XmlWriterTest, CharactersXmlDoesNotAllowBecomeReplacementCharacters)
+{
+    const std::string r = "\xef\xbf\xbd";
+    struct Case { std::string value; std::string read; };
+    const Case cases[] = {
+        {"a\x01" "b", "a" + r + "b"},
+        {std::string("x\0y", 3), "x" + r + "y"},
+        {"\x08\x0b\x0c\x0e\x1f", r + r + r + r + r},
+        {"tab\there", "tab\there"},
+        {"lines\r\nend\n", "lines\r\nend\n"},
+        {"Caf\xe9 au lait", "Caf" + r + " au lait"},
+        {"\xff\xfe", r + r},
+        {"\xed\xa0\x80", r + r + r},          // an encoded surrogate
+        {"\xef\xbf\xbe!", r + "!"},           // U+FFFE
+        {"cut \xe2\x82", "cut " + r},         // a character cut short
+        {"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80", "M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"&<>\x02\"", "&<>" + r + "\""},
+    };
+    for (const std::uint32_t mode : {1u, 2u}) {
+        const std::string path = TempPath(mode == 2 ? "chars.xml.gz" : "chars.xml");
+        {
+            XmlWriter writer(path, mode);
+            writer.StartElement("publication");
+            for (const Case& c : cases) {
+                XmlAttributeList attrs;
+                XmlAddAttribute(attrs, "v", c.value);
+                writer.WriteElement(c.value, "e", &attrs);
+            }
+            writer.EndElement("publication");
+            writer.Close();
+        }
+        std::string plainPath = path;
+        if (mode == 2) {
+            plainPath = TempPath("chars_unzipped.xml");
+            std::ofstream(plainPath, std::ios::binary) << Gunzip(path);
+        }
+        XmlDomParser parser;
+        ASSERT_NO_THROW(parser.Parse(plainPath)) << "mode " << mode;
+        const auto elements = parser.GetChildElements(parser.GetElement("publication"));
+        ASSERT_EQ(elements.size(), std::size(cases));
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            EXPECT_EQ(parser.GetAttribute(elements[i], "v"), cases[i].read) << i << " mode " << mode;
+            EXPECT_EQ(XmlToUtf8(elements[i]->getTextContent()), cases[i].read) << i << " mode " << mode;
+        }
+        std::filesystem::remove(path);
+        std::filesystem::remove(plainPath);
     }
-    std::filesystem::remove(ok);
 }
 
 TEST(XmlWriterTest, WriteFailureThrows)
