@@ -50,8 +50,14 @@ KefDate::KefDate(const std::string& text)
     // The common form, four, two and two digits, is read directly (the packages carry a date per
     // bucket); any other text goes through the scan, which reads that form the same way.
     auto digit = [&text](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    // Text after the day is ignored (a time of day), but a digit there makes the day a longer
+    // number than the two digits read: "2024-01-051" and "2024-1-123" are damaged, not the 5th
+    // and the 12th.
+    int end = 0;
     if (text.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && text[4] == '-' && digit(5) &&
         digit(6) && text[7] == '-' && digit(8) && digit(9)) {
+        if (text.size() > 10 && digit(10))
+            throw KefException("Invalid date string: \"" + text + "\"");
         auto number = [&text](std::size_t at, std::size_t length) {
             unsigned value = 0;
             for (std::size_t i = at; i < at + length; ++i)
@@ -61,7 +67,8 @@ KefDate::KefDate(const std::string& text)
         year = number(0, 4);
         month = number(5, 2);
         day = number(8, 2);
-    } else if (std::sscanf(text.c_str(), "%4u-%2u-%2u", &year, &month, &day) < 3) {
+    } else if (std::sscanf(text.c_str(), "%4u-%2u-%2u%n", &year, &month, &day, &end) < 3 ||
+               (static_cast<std::size_t>(end) < text.size() && digit(static_cast<std::size_t>(end)))) {
         throw KefException("Invalid date string: \"" + text + "\"");
     }
     if (!IsValid(year, month, day))

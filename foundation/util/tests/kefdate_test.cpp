@@ -27,8 +27,9 @@ TEST(KefDateTest, ParsesAndPrints)
         {"2999-12-31", "2999-12-31"},
         {" 2000-03-01", "2000-03-01"},
         // Read directly or scanned, the same digits give the same date.
-        {"2024-01-0512", "2024-01-05"},
         {"2024-12-31Z", "2024-12-31"},
+        {"2024-1-5 12:00", "2024-01-05"},
+        {"2024-01-05 7", "2024-01-05"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KefDate(c.text).ToString(), c.printed) << c.text;
@@ -48,6 +49,15 @@ TEST(KefDateTest, RejectsInvalidTextWithItsMessage)
         {"2024/01/05", "Invalid date string: \"2024/01/05\""},
         {"", "Invalid date string: \"\""},
         {"tomorrow", "Invalid date string: \"tomorrow\""},
+        // A digit after the day's two makes it another number, not a time after the date.
+        {"2024-01-0512", "Invalid date string: \"2024-01-0512\""},
+        {"2024-01-051", "Invalid date string: \"2024-01-051\""},
+        {"2024-1-123", "Invalid date string: \"2024-1-123\""},
+        {"2024-12-311", "Invalid date string: \"2024-12-311\""},
+        {"2024-02-2900", "Invalid date string: \"2024-02-2900\""},
+        {"2024-1", "Invalid date string: \"2024-1\""},
+        {"20240105", "Invalid date string: \"20240105\""},
+        {"02024-01-05", "Invalid date string: \"02024-01-05\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseError(c.text), c.message) << c.text;
