@@ -5,8 +5,16 @@
 
 void CsvWriter::AddString(std::ostream&, std::string& line, const std::string& text)
 {
+    // A double quote inside the field is doubled, as CSV readers expect; left single, it would end
+    // the field early and shift every later field of the line.
     line += '"';
-    line += text;
+    std::size_t start = 0;
+    for (std::size_t quote = text.find('"'); quote != std::string::npos; quote = text.find('"', start)) {
+        line.append(text, start, quote + 1 - start);
+        line += '"';
+        start = quote + 1;
+    }
+    line.append(text, start, std::string::npos);
     line += "\",";
 }
 

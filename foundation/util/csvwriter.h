@@ -9,7 +9,8 @@
 
 class CsvWriter {
 public:
-    // Fields are appended quoted and unescaped: a line always ends with a comma before the newline.
+    // Fields are appended quoted, a double quote inside doubled; a line always ends with a comma
+    // before the newline.
     static void AddString(std::ostream& stream, std::string& line, const std::string& text);
     static void AddUnsigned(std::ostream& stream, std::string& line, std::uint32_t value);
     static void AddInt(std::ostream& stream, std::string& line, std::int32_t value);
