@@ -10,6 +10,7 @@
 #include "foundation/util/safeoutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -191,6 +192,8 @@ public:
     ~WholeLineFileStream() override { Close(); }
 
     bool IsOpen() const { return file != nullptr; }
+    // The errno value of the first write or close that failed; 0 when none failed.
+    int WriteError() const { return writeError; }
     void Close()
     {
         if (!file)
@@ -198,8 +201,11 @@ public:
         if (!Write(pptr() - pbase()))
             setstate(std::ios::badbit);
         setp(nullptr, nullptr);
-        if (std::fclose(file) != 0)
+        errno = 0;
+        if (std::fclose(file) != 0) {
+            NoteWriteError();
             setstate(std::ios::badbit);
+        }
         file = nullptr;
     }
 
@@ -207,12 +213,21 @@ private:
     static constexpr std::size_t kSize = 64 * 1024;
     using Traits = std::char_traits<char>;
 
+    void NoteWriteError()
+    {
+        if (writeError == 0)
+            writeError = errno != 0 ? errno : EIO;
+    }
+
     // Writes the first count bytes of the put area and keeps the rest at its start.
     bool Write(std::ptrdiff_t count)
     {
         const std::ptrdiff_t pending = pptr() - pbase();
+        errno = 0;
         const bool written =
             count <= 0 || std::fwrite(pbase(), 1, static_cast<std::size_t>(count), file) == static_cast<std::size_t>(count);
+        if (!written)
+            NoteWriteError();
         std::memmove(buffer.data(), pbase() + count, static_cast<std::size_t>(pending - count));
         setp(buffer.data(), buffer.data() + buffer.size());
         pbump(static_cast<int>(pending - count));
@@ -230,7 +245,11 @@ private:
         if (!Write(pending))
             return 0;
         const auto size = static_cast<std::size_t>(count);
-        return std::fwrite(text, 1, size, file) == size ? count : 0;
+        errno = 0;
+        if (std::fwrite(text, 1, size, file) == size)
+            return count;
+        NoteWriteError();
+        return 0;
     }
 
     int overflow(int c) override
@@ -252,23 +271,27 @@ private:
 
     std::vector<char> buffer;
     std::FILE* file = nullptr;
+    int writeError = 0;
 };
 
 // The output batch of the running command: the files it writes, by path, under their temporary
 // names until the batch is committed.
 struct BatchState {
     std::map<std::string, std::unique_ptr<SafeOutputFile>> files;
-    std::vector<std::string> failed;  // paths whose writing failed, in order
+    std::vector<std::pair<std::string, int>> failed;  // paths whose writing failed, in order, with the errno value
 };
 
 namespace {
 BatchState* activeBatch = nullptr;  // null when no command runs
 
-void NoteFailedWrite(const std::string& path)
+void NoteFailedWrite(const std::string& path, int error)
 {
-    if (activeBatch &&
-        std::find(activeBatch->failed.begin(), activeBatch->failed.end(), path) == activeBatch->failed.end())
-        activeBatch->failed.push_back(path);
+    if (!activeBatch)
+        return;
+    for (const auto& entry : activeBatch->failed)
+        if (entry.first == path)
+            return;
+    activeBatch->failed.emplace_back(path, error);
 }
 
 ConnectorExitHook& ExitHook()
@@ -301,18 +324,23 @@ void OutputBatch::Commit()
     for (OutputFileStream* file : LiveOutputFiles())
         file->Close();
     if (!state->failed.empty()) {
-        const std::string message = CouldNotWriteMessage(state->failed.front());
+        const std::string message = CouldNotWriteMessage(state->failed.front().first, state->failed.front().second);
         Discard();
         throw KefException(message);
     }
     activeBatch = nullptr;
     std::string failed;
-    for (auto& [path, file] : state->files)
-        if (!file->Commit() && failed.empty())
+    int error = 0;
+    for (auto& [path, file] : state->files) {
+        errno = 0;
+        if (!file->Commit() && failed.empty()) {
             failed = path;
+            error = errno != 0 ? errno : EIO;
+        }
+    }
     state->files.clear();
     if (!failed.empty())
-        throw KefException(CouldNotWriteMessage(failed));
+        throw KefException(CouldNotWriteMessage(failed, error));
 }
 
 void OutputBatch::Discard()
@@ -398,12 +426,17 @@ bool OutputFileStream::CloseStream()
             written = false;
         if (gzipStream->bad())
             written = false;
+        if (!written && error == 0)
+            error = gzipStream->WriteError() != 0 ? gzipStream->WriteError() : EIO;
     }
     if (plainStream) {
         const bool wasOpen = plainStream->IsOpen();
         plainStream->Close();
-        if (wasOpen && plainStream->bad())
+        if (wasOpen && plainStream->bad()) {
             written = false;
+            if (error == 0)
+                error = plainStream->WriteError() != 0 ? plainStream->WriteError() : EIO;
+        }
     }
     return written;
 }
@@ -416,11 +449,15 @@ bool OutputFileStream::Close()
     if (!CloseStream())
         failed = true;
     if (failed) {
-        NoteFailedWrite(path);
+        NoteFailedWrite(path, error);
         if (ownFile)
             ownFile->Discard();
-    } else if (ownFile && !ownFile->Commit()) {
-        failed = true;
+    } else if (ownFile) {
+        errno = 0;
+        if (!ownFile->Commit()) {
+            failed = true;
+            error = errno != 0 ? errno : EIO;
+        }
     }
     return !failed;
 }
@@ -428,7 +465,7 @@ bool OutputFileStream::Close()
 void OutputFileStream::CloseChecked()
 {
     if (!Close()) {
-        const std::string message = CouldNotWriteMessage(path);
+        const std::string message = CouldNotWriteMessage(path, error);
         ConnectorLog::Error(1, message);
         throw KefException(message);
     }

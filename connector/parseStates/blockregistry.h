@@ -103,7 +103,7 @@ public:
     bool IsOpen() const;
     // False when a write failed (a full disk) or the file could not be put in place.
     bool Close();
-    // Close, logging and throwing "Could not write: <path>" when it fails.
+    // Close, logging and throwing "Could not write: <path>: <reason>" when it fails.
     void CloseChecked();
     // Closes without keeping anything written (outside a batch; a batch's files go with it).
     void Discard();
@@ -118,4 +118,5 @@ private:
     bool isGzip;
     bool closed = false;
     bool failed = false;
+    int error = 0;  // the errno value of the failure, for its message
 };

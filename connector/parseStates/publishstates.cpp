@@ -787,9 +787,12 @@ void TavSourcingRecommendationState::WriteCsv() const
             }
         }
     }
+    errno = 0;
     file.close();
-    if (file.fail() || !output.Commit())
-        throw KefException(CouldNotWriteMessage(CsvPath(outputPath)));
+    if (file.fail())
+        throw KefException(CouldNotWriteMessage(CsvPath(outputPath), errno != 0 ? errno : EIO));
+    if (!output.Commit())
+        throw KefException(CouldNotWriteMessage(CsvPath(outputPath), errno != 0 ? errno : EIO));
 }
 
 }  // namespace tav

@@ -4,6 +4,8 @@
 
 #include "foundation/util/kefexception.h"
 
+#include <cerrno>
+
 namespace {
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 }
@@ -22,13 +24,27 @@ GZipStreamBuf::~GZipStreamBuf()
     CloseFile();
 }
 
+void GZipStreamBuf::NoteWriteError(bool closed)
+{
+    const int error = errno;
+    if (writeError != 0)
+        return;
+    int code = Z_ERRNO;
+    if (!closed && file)
+        gzerror(file, &code);
+    writeError = code == Z_ERRNO && error != 0 ? error : EIO;
+}
+
 bool GZipStreamBuf::WritePending()
 {
     const std::ptrdiff_t pending = pptr() - pbase();
     if (pending <= 0)
         return true;
+    errno = 0;
     const int written = gzwrite(file, pbase(), static_cast<unsigned>(pending));
     setp(pbase(), epptr());
+    if (written != pending)
+        NoteWriteError(false);
     return written == pending;
 }
 
@@ -46,8 +62,12 @@ int GZipStreamBuf::CloseFile()
     // Later writes reach overflow, which reports the closed file.
     setp(nullptr, nullptr);
     // gzclose(NULL) reports Z_STREAM_ERROR, which is what a second close answers.
+    const bool open = file != nullptr;
+    errno = 0;
     const int result = gzclose(file);
     file = nullptr;
+    if (open && result != Z_OK)
+        NoteWriteError(true);
     return result == Z_OK && !written ? Z_ERRNO : result;
 }
 
@@ -57,7 +77,10 @@ int GZipStreamBuf::overflow(int c)
         throw KefException("Could not open file: " + fileName);
     if (!pbase()) {  // opened for reading: nothing to buffer into
         const char byte = traits_type::to_char_type(c);
-        return c == traits_type::eof() || gzwrite(file, &byte, 1) == 1 ? traits_type::not_eof(c) : traits_type::eof();
+        if (c == traits_type::eof() || gzwrite(file, &byte, 1) == 1)
+            return traits_type::not_eof(c);
+        NoteWriteError(false);
+        return traits_type::eof();
     }
     if (!WritePending())
         return traits_type::eof();

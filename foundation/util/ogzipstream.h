@@ -19,6 +19,9 @@ public:
 
     bool IsOpen() const { return file != nullptr; }
     int CloseFile();  // gzclose's result; the handle becomes null
+    // The errno value of the first write or close that failed (EIO where zlib gives none); 0 when
+    // none failed.
+    int WriteError() const { return writeError; }
 
 protected:
     int overflow(int c) override;
@@ -29,7 +32,11 @@ private:
     // Hands the put area to gzwrite; false when zlib refuses the data.
     bool WritePending();
 
+    // Notes the reason of a failure of zlib's writing or closing, the first one only.
+    void NoteWriteError(bool closed);
+
     gzFile file = nullptr;
+    int writeError = 0;
     char readBuffer[1024];
     std::unique_ptr<char[]> writeBuffer;
     std::string fileName;

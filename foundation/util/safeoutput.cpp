@@ -28,6 +28,11 @@ std::string CouldNotWriteMessage(const std::string& path)
     return "Could not write: " + path;
 }
 
+std::string CouldNotWriteMessage(const std::string& path, int error)
+{
+    return error == 0 ? CouldNotWriteMessage(path) : CouldNotWriteMessage(path) + ": " + std::strerror(error);
+}
+
 SafeOutputFile::SafeOutputFile(const std::string& path, bool keepContents) : path(path), target(path)
 {
     std::error_code error;
@@ -87,7 +92,9 @@ bool SafeOutputFile::Commit()
     if (!pending)
         return false;
     if (std::rename(writePath.c_str(), target.c_str()) != 0) {
+        const int error = errno;  // the rename's reason, for the caller's message
         Discard();
+        errno = error;
         return false;
     }
     pending = false;

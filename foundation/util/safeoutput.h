@@ -20,7 +20,8 @@ public:
     // Where the writer opens the file: the temporary name, or the path itself when in place.
     const std::string& WritePath() const { return writePath; }
 
-    // Puts the written file in place; false when that failed (the temporary file is then gone).
+    // Puts the written file in place; false when that failed (the temporary file is then gone, and
+    // errno tells why).
     bool Commit();
     // Removes the temporary file; a file written in place stays as it is.
     void Discard();
@@ -34,8 +35,10 @@ private:
     bool pending = false;  // a temporary file exists and is neither committed nor discarded
 };
 
-// The message of a failed write or commit: "Could not write: <path>".
+// The message of a failed write or commit: "Could not write: <path>", followed by ": " and the
+// system's reason ("No space left on device") when error (an errno value) is not 0.
 std::string CouldNotWriteMessage(const std::string& path);
+std::string CouldNotWriteMessage(const std::string& path, int error);
 
 // Writes the text as the whole file through a SafeOutputFile. Empty when it is in place, else the
 // system's reason ("No space left on device"); made tells whether the file could be made at all.

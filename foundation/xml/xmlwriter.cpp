@@ -12,6 +12,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -55,18 +56,24 @@ public:
         // Not finished by Close (an error is passing): the output's temporary file goes.
     }
 
-    // Closes the file; false when it did not take everything.
+    // Closes the file; false when it did not take everything (errno tells why).
     bool CloseFile()
     {
         bool written = true;
+        errno = 0;
         if (gzipFile)
             written = gzclose(gzipFile) == Z_OK;
         if (plainFile)
             written = std::fclose(plainFile) == 0;
         gzipFile = nullptr;
         plainFile = nullptr;
+        if (!written && errno == 0)
+            errno = EIO;
         return written;
     }
+
+    // The message of a write that failed just now, with the system's reason.
+    std::string WriteFailure() const { return CouldNotWriteMessage(path, errno != 0 ? errno : EIO); }
 
     // Closes the file and puts it in place; throws "Could not write: <path>" when either fails.
     void Finish()
@@ -74,10 +81,11 @@ public:
         if (!output)
             return;
         const bool written = CloseFile() && output->Commit();
+        const std::string failure = written ? std::string() : WriteFailure();
         output.reset();
         closed = true;
         if (!written)
-            throw KefException(CouldNotWriteMessage(path));
+            throw KefException(failure);
     }
 
     // Text is already escaped as needed; the formatter only converts it. Bytes that are no UTF-8
@@ -108,11 +116,13 @@ public:
         if (closed) {
             throw KefException(CouldNotWriteMessage(path));
         } else if (gzipFile) {
+            errno = 0;
             if (count > 0 && gzwrite(gzipFile, toWrite, static_cast<unsigned>(count)) != static_cast<int>(count))
-                throw KefException("Could not write: " + path);
+                throw KefException(WriteFailure());
         } else if (plainFile) {
+            errno = 0;
             if (std::fwrite(toWrite, 1, count, plainFile) != count)
-                throw KefException("Could not write: " + path);
+                throw KefException(WriteFailure());
         } else {
             std::fwrite(toWrite, 1, count, stderr);
         }

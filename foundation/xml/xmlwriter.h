@@ -19,8 +19,8 @@ public:
     XmlWriter(const std::string& path, std::uint32_t mode);
     virtual ~XmlWriter();  // without Close, whatever was written is removed
 
-    // Puts the complete file in place; throws "Could not write: <path>" when a write, the close
-    // or the rename failed (nothing is left then). Writes after Close are an error.
+    // Puts the complete file in place; throws "Could not write: <path>: <reason>" when a write, the
+    // close or the rename failed (nothing is left then). Writes after Close are an error.
     void Close();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;

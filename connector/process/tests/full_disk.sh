@@ -1,8 +1,8 @@
 #!/bin/bash
 # Writes that fail: refreshes (plain and "-gzip") and publishes (XML and CSV) whose output is a
-# link to /dev/full fail with "Could not write: <path>" and leave no other file; with a file size
-# limit (a disk that fills while a refresh writes) the earlier model file stays whole and no
-# temporary file is left.
+# link to /dev/full fail with "Could not write: <path>: No space left on device" and leave no other
+# file; with a file size limit (a disk that fills while a refresh writes) the earlier model file
+# stays whole and no temporary file is left.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -38,7 +38,8 @@ for case in "${cases[@]}"; do
     mkdir -p "$out"
     ln -s /dev/full "$out/$file"
     run "$name" "${call//OUT/$out}"
-    [ "$result" = "error: tav::model: Could not write: $out/$file" ] || fail "$name: $(cat "$work/$name.out")"
+    [ "$result" = "error: tav::model: Could not write: $out/$file: No space left on device" ] ||
+        fail "$name: $(cat "$work/$name.out")"
     [ "$(ls -A "$out")" = "$file" ] || fail "$name: files left: $(ls -A "$out")"
     [ -L "$out/$file" ] && [ -c /dev/full ] || fail "$name: the link was replaced"
 done
@@ -59,7 +60,8 @@ TCL
 (trap '' XFSZ; ulimit -f $(( size / 1024 / 2 )); cd "$work" && exec "$bin/TavConnector" "$work/limited.tcl" -log "$work/limited.log") \
     > "$work/limited.out" 2>&1
 result=$(head -n 1 "$work/limited.out")
-[ "$result" = "error: tav::model: Could not write: $work/limited/model.imp" ] || fail "limited: $(cat "$work/limited.out")"
+[ "$result" = "error: tav::model: Could not write: $work/limited/model.imp: File too large" ] ||
+    fail "limited: $(cat "$work/limited.out")"
 cmp -s "$work/model.before" "$work/limited/model.imp" || fail "the failed refresh changed the earlier model file"
 [ "$(ls -A "$work/limited")" = "model.imp" ] || fail "files left: $(ls -A "$work/limited")"
 # The program's own output: the log file ("-log"), the log on standard output (no log file

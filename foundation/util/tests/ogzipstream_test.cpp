@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 
 namespace {
@@ -76,6 +78,29 @@ TEST(OGZipStreamTest, WriteAfterCloseThrowsAndSecondCloseFails)
         EXPECT_EQ(std::string(e.what()), "Could not open file: " + path);
     }
     EXPECT_EQ(Gunzip(path), "x");
+}
+
+// A full disk: a short text fails only at the close, a long one already while written; either
+// way the stream says why (the system's reason), and a stream that wrote everything has none.
+TEST(OGZipStreamTest, FailedWriteOrCloseKeepsTheSystemsReason)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::size_t size : {std::size_t{10}, std::size_t{4} << 20}) {
+        OGZipStream out("/dev/full", "wb");
+        ASSERT_TRUE(out.good());
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < text.size(); i += 7)
+            text[i] = static_cast<char>('a' + i % 23);  // not compressed to nothing
+        out << text;
+        EXPECT_NE(out.close(), Z_OK) << size;
+        EXPECT_EQ(out.WriteError(), ENOSPC) << size;
+    }
+    ScratchDir dir;
+    OGZipStream fine(dir.File("fine.gz"), "wb");
+    fine << "text";
+    EXPECT_EQ(fine.close(), Z_OK);
+    EXPECT_EQ(fine.WriteError(), 0);
 }
 
 TEST(GZipStreamBufTest, ReadsAGzipFileThroughTheGetArea)

@@ -203,7 +203,7 @@ TEST(XmlWriterTest, FailedCloseThrowsAndReplacesNothing)
             writer.Close();
             ADD_FAILURE() << "no exception, mode " << mode;
         } catch (const KefException& e) {
-            EXPECT_EQ("Could not write: " + link, std::string(e.what()));
+            EXPECT_EQ("Could not write: " + link + ": No space left on device", std::string(e.what()));
         }
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
