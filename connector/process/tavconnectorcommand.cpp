@@ -27,11 +27,17 @@ void TavConnectorCommand::Create(Tcl_Interp* interp)
     if (!pInstance)
         pInstance = new TavConnectorCommand(interp, GetTavLibraryDirectory(interp));
     pInstance->registerCommand(&TavConnectorCommand::objCmdProc);
-    pInstance->addSubCommand("refresh", &TavConnectorCommand::refreshModel);
-    pInstance->addSubCommand("publish", &TavConnectorCommand::publishModel);
-    pInstance->addSubCommand("enableLogging", &TavConnectorCommand::enableLogging);
-    pInstance->addSubCommand("loggingLevel", &TavConnectorCommand::loggingLevel);
-    pInstance->addSubCommand("logToFile", &TavConnectorCommand::logToFile);
+    try {
+        pInstance->addSubCommand("refresh", &TavConnectorCommand::refreshModel);
+        pInstance->addSubCommand("publish", &TavConnectorCommand::publishModel);
+        pInstance->addSubCommand("enableLogging", &TavConnectorCommand::enableLogging);
+        pInstance->addSubCommand("loggingLevel", &TavConnectorCommand::loggingLevel);
+        pInstance->addSubCommand("logToFile", &TavConnectorCommand::logToFile);
+    } catch (const KefException&) {
+        // A descriptor that lacks one of them leaves no command that knows only some.
+        Tcl_DeleteCommand(interp, pInstance->getFullCommandName().c_str());
+        throw;
+    }
 }
 
 int TavConnectorCommand::objCmdProc(ClientData clientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])

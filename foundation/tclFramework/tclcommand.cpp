@@ -79,17 +79,30 @@ bool TclCommandLine::nextArgumentIs(const std::string& identifier)
     return true;
 }
 
-const TclArgument& TclCommandLine::argumentAt(int index) const
+// The descriptor is a file beside the program: a handler that reads more words than it declares,
+// or reads a word as another type, meets a damaged file, which fails the call instead of the
+// process.
+const TclSimpleArgument& TclCommandLine::argumentAt(int index, const char* type) const
 {
-    REQUIRE(index < objc);
-    REQUIRE(static_cast<size_t>(index) < argumentIdentifiers.size());
-    return descriptor->getArgument(argumentIdentifiers[static_cast<size_t>(index)]);
+    REQUIRE(index >= 0);
+    const std::string subCommand =
+        descriptor->hasSubCommands() && argumentIdentifiers.size() > 1 ? argumentIdentifiers[1] : std::string();
+    if (index >= objc || static_cast<size_t>(index) >= argumentIdentifiers.size())
+        throw KefException("Invalid command descriptor: sub-command \"" + subCommand +
+                           "\" declares fewer arguments than its handler reads");
+    const TclArgument& argument = descriptor->getArgument(argumentIdentifiers[static_cast<size_t>(index)]);
+    const auto* pArgument = dynamic_cast<const TclSimpleArgument*>(&argument);
+    const std::string declared = pArgument ? pArgument->getType() : std::string("option");
+    const bool fits = declared == type || (std::string(type) == "string" && declared == "date");
+    if (!fits)
+        throw KefException("Invalid command descriptor: argument \"" + argument.getIdentifier() + "\" is declared as \"" +
+                           declared + "\" but read as \"" + type + "\"");
+    return *pArgument;
 }
 
 int TclCommandLine::getInt(int index) const
 {
-    const auto* pArgument = dynamic_cast<const TclSimpleArgument*>(&argumentAt(index));
-    REQUIRE(pArgument && "int" == pArgument->getType());
+    argumentAt(index, "int");
     int value = 0;
     if (Tcl_GetIntFromObj(nullptr, objv[index], &value) != TCL_OK)
         throw KefException("illegal argument: error converting \"" + wordAt(index) + "\" to integer value.");
@@ -98,8 +111,7 @@ int TclCommandLine::getInt(int index) const
 
 bool TclCommandLine::getBool(int index) const
 {
-    const auto* pArgument = dynamic_cast<const TclSimpleArgument*>(&argumentAt(index));
-    REQUIRE(pArgument && "bool" == pArgument->getType());
+    argumentAt(index, "bool");
     int value = 0;
     if (Tcl_GetBooleanFromObj(nullptr, objv[index], &value) != TCL_OK)
         throw KefException("illegal argument: error converting \"" + wordAt(index) + "\" to bool value.");
@@ -108,8 +120,7 @@ bool TclCommandLine::getBool(int index) const
 
 std::string TclCommandLine::getString(int index, bool allowEmpty) const
 {
-    const auto* pArgument = dynamic_cast<const TclSimpleArgument*>(&argumentAt(index));
-    REQUIRE(pArgument && ("string" == pArgument->getType() || "date" == pArgument->getType()));
+    const TclSimpleArgument* pArgument = &argumentAt(index, "string");
     const std::string value = trim(wordAt(index));
     if (!allowEmpty && value.empty())
         throw KefException("illegal argument: invalid empty \"" + pArgument->getName() + "\" argument.");
@@ -118,8 +129,7 @@ std::string TclCommandLine::getString(int index, bool allowEmpty) const
 
 std::vector<std::string> TclCommandLine::getStringList(int index, bool allowEmpty) const
 {
-    const auto* pArgument = dynamic_cast<const TclSimpleArgument*>(&argumentAt(index));
-    REQUIRE(pArgument && "list" == pArgument->getType());
+    const TclSimpleArgument* pArgument = &argumentAt(index, "list");
     int count = 0;
     Tcl_Obj** elements = nullptr;
     if (Tcl_ListObjGetElements(nullptr, objv[index], &count, &elements) != TCL_OK)
@@ -195,7 +205,10 @@ void TclCommand::registerCommand(Tcl_ObjCmdProc* procedure)
 void TclCommand::addSubCommand(const std::string& rSubCommandName, SubCommandFunc handler)
 {
     REQUIRE(NULL != pCommandDescriptor);
-    REQUIRE(pCommandDescriptor->hasSubCommand(rSubCommandName));
+    // A descriptor file without one of the program's sub-commands is damaged, not a program error.
+    if (!pCommandDescriptor->hasSubCommand(rSubCommandName))
+        throw KefException("Invalid command descriptor " + descriptorPath + ": sub-command \"" + rSubCommandName +
+                           "\" not declared");
     subCommandFuncLookupTable[rSubCommandName] = handler;
 }
 
@@ -208,7 +221,9 @@ int TclCommand::dispatch(ClientData clientData, Tcl_Interp* callInterp, int objc
         pCommandLine->parse(*pCommandDescriptor);
         const std::string name = pCommandLine->getSubCommand().getName();
         const auto iter = subCommandFuncLookupTable.find(name);
-        REQUIRE(iter != subCommandFuncLookupTable.end());
+        if (iter == subCommandFuncLookupTable.end())
+            throw KefException("Invalid command descriptor " + descriptorPath + ": sub-command \"" + name +
+                               "\" is none of this command's");
         return iter->second();
     } catch (const KefException& e) {
         message = getFullCommandName() + ": " + e.what();

@@ -43,7 +43,9 @@ public:
 
 private:
     void checkSubCommand() const;
-    const TclArgument& argumentAt(int index) const;
+    // The declared argument of word index, which must be a simple argument of the type read ("int",
+    // "bool", "string" (also "date"), "list"); throws when the descriptor says otherwise.
+    const TclSimpleArgument& argumentAt(int index, const char* type) const;
     std::string wordAt(int index) const;
 
     const TclCommandDescriptor* descriptor = nullptr;

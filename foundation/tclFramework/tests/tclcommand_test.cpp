@@ -242,16 +242,44 @@ TEST_F(TclCommandTest, MissingAndDamagedDescriptorsThrowAndRegisterNothing)
     EXPECT_EQ(Tcl_FindCommand(interp, "kef::cut", nullptr, 0), nullptr);
 }
 
-TEST(TclCommandDeathTest, UndeclaredSubCommandHandlerAborts)
+TEST(TclCommandDeathTest, HandlerBeforeTheDescriptorAborts)
 {
     Tcl_FindExecutable(nullptr);
     Tcl_Interp* interp = Tcl_CreateInterp();
     ProbeCommand probe(interp, kData, "sample");
     EXPECT_DEATH(probe.addSubCommand("count", &ProbeCommand::count), "REQUIRE\\(NULL != pCommandDescriptor\\)");
-    probe.registerCommand(&ProbeCommand::objCmdProc);
-    EXPECT_DEATH(probe.addSubCommand("nothing", &ProbeCommand::count),
-                 "REQUIRE\\(pCommandDescriptor->hasSubCommand\\(rSubCommandName\\)\\)");
     Tcl_DeleteInterp(interp);
+}
+
+// A descriptor file that does not fit the program's handlers is damaged data: a handler for a
+// sub-command it does not declare, a declared sub-command without a handler, a handler reading
+// more words than declared or a word as another type fail with a message, never the process.
+TEST_F(TclCommandTest, DescriptorThatDoesNotFitTheHandlersFailsTheCall)
+{
+    try {
+        command->addSubCommand("nothing", &ProbeCommand::count);
+        ADD_FAILURE() << "an undeclared sub-command took a handler";
+    } catch (const KefException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Invalid command descriptor " + kData + "/sample.cdx: sub-command \"nothing\" not declared");
+    }
+    auto* saved = ProbeCommand::pInstance;
+    ProbeCommand damaged(interp, kData, "mismatched");
+    ProbeCommand::pInstance = &damaged;
+    damaged.registerCommand(&ProbeCommand::objCmdProc);
+    damaged.addSubCommand("count", &ProbeCommand::count);
+    damaged.addSubCommand("switch", &ProbeCommand::switchOn);
+    damaged.addSubCommand("collect", &ProbeCommand::collect);
+    struct Case { const char* call; std::string result; };
+    const Case cases[] = {
+        {"kef::bad count 3", "error: kef::bad: Invalid command descriptor: argument \"count:n\" is declared as \"string\" but read as \"int\""},
+        {"kef::bad switch on", "error: kef::bad: Invalid command descriptor: sub-command \"switch\" declares fewer arguments than its handler reads"},
+        {"kef::bad collect -items {a b} x y", "error: kef::bad: Invalid command descriptor: argument \"collect:-items:list\" is declared as \"int\" but read as \"list\""},
+        {"kef::bad extra", "error: kef::bad: Invalid command descriptor " + kData + "/mismatched.cdx: sub-command \"extra\" is none of this command's"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    ProbeCommand::pInstance = saved;
 }
 
 }  // namespace
