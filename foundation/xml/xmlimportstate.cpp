@@ -123,8 +123,16 @@ std::uint32_t XmlImportState::TextAsUnsigned() const
         ++digits;
     if (digits >= text.size() || text[digits] < '0' || text[digits] > '9')
         throw KefException("Value not a valid unsigned int: " + text);
-    const unsigned long long value = std::strtoull(text.c_str() + i, nullptr, 10);
-    return static_cast<std::uint32_t>(value);
+    // A number past 32 bits is refused: cut to its low bits it would pass for another count.
+    std::uint64_t value = 0;
+    for (size_t at = digits; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        if (value > 0xFFFFFFFFu)
+            throw KefException("Value not a valid unsigned int: " + text);
+    }
+    const auto result = static_cast<std::uint32_t>(value);
+    const bool negative = digits > i && text[i] == '-';
+    return negative ? 0u - result : result;
 }
 
 double XmlImportState::TextAsDouble() const

@@ -64,7 +64,9 @@ public:
 
     // The collected text with every double quote replaced by a single quote (in the stored text).
     const std::string& Text();
-    std::uint32_t TextAsUnsigned() const;  // "%u" reading; "Value not a valid unsigned int: <text>"
+    // "%u" reading ("-1" is 4294967295); a number past 32 bits, or none, throws "Value not a valid
+    // unsigned int: <text>".
+    std::uint32_t TextAsUnsigned() const;
     double TextAsDouble() const;           // "%lg" reading in the C locale; "Value not a double: <text>"
     bool TextAsBool() const;               // y/yes/true, n/no/false; "Value not a boolean: <text>"
 

@@ -37,9 +37,11 @@ TEST(XmlImportStateTest, ConversionsOfTheStoredText)
 
     struct UnsignedCase { const char* text; std::uint32_t value; };
     for (const UnsignedCase& c : {UnsignedCase{"12abc", 12}, UnsignedCase{"-1", 4294967295u},
-                                  UnsignedCase{"+3", 3}, UnsignedCase{"\t42\n", 42}})
+                                  UnsignedCase{"+3", 3}, UnsignedCase{"\t42\n", 42}, UnsignedCase{"4294967295", 4294967295u},
+                                  UnsignedCase{"-4294967295", 1u}, UnsignedCase{"0004294967295x", 4294967295u}})
         EXPECT_EQ(TextState(c.text).TextAsUnsigned(), c.value) << c.text;
-    for (const char* bad : {"abc", "", " ", "-", "- 1"})
+    // Past 32 bits a number is refused, not cut to its low bits.
+    for (const char* bad : {"abc", "", " ", "-", "- 1", "4294967296", "4294967297", "-4294967296", "99999999999999999999999"})
         EXPECT_EQ(ErrorOf([&] { TextState(bad).TextAsUnsigned(); }), std::string("Value not a valid unsigned int: ") + bad);
 
     struct DoubleCase { const char* text; double value; };
