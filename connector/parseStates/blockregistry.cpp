@@ -381,6 +381,7 @@ OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gz
         file = ownFile.get();
     }
     if (!file->Ready()) {
+        openError = file->Error();
         // Not open: the stream is in its failed state and writes nothing.
         if (gzip)
             gzipStream = std::make_unique<OGZipStream>(std::string(), "wb");
@@ -389,11 +390,14 @@ OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gz
         closed = true;
         return;
     }
+    errno = 0;
     if (gzip) {
         gzipStream = std::make_unique<OGZipStream>(file->WritePath(), append ? "ab" : "wb");
     } else {
         plainStream = std::make_unique<WholeLineFileStream>(file->WritePath(), append);
     }
+    if (!IsOpen())
+        openError = errno;
 }
 
 OutputFileStream::~OutputFileStream()

@@ -101,6 +101,8 @@ public:
 
     std::ostream& Stream();
     bool IsOpen() const;
+    // Why the file could not be opened (an errno value), or 0 when the system gave no reason.
+    int OpenError() const { return openError; }
     // False when a write failed (a full disk) or the file could not be put in place.
     bool Close();
     // Close, logging and throwing "Could not write: <path>: <reason>" when it fails.
@@ -119,4 +121,5 @@ private:
     bool closed = false;
     bool failed = false;
     int error = 0;  // the errno value of the failure, for its message
+    int openError = 0;
 };

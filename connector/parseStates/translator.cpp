@@ -38,10 +38,12 @@
 #include "foundation/xml/xmlsaxparser.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <unistd.h>
@@ -194,11 +196,11 @@ std::unique_ptr<OutputFileStream> Translator::OpenOutputFile(const std::string& 
     REQUIRE(!rOutputFile.empty());
     auto file = std::make_unique<OutputFileStream>(rOutputFile, OpenedBefore(rOutputFile), gzip);
     if (!file->IsOpen())
-        ThrowInvalidOutputPath(rOutputFile);
+        ThrowInvalidOutputPath(rOutputFile, file->OpenError());
     return file;
 }
 
-void Translator::ThrowInvalidOutputPath(const std::string& rOutputFile) const
+void Translator::ThrowInvalidOutputPath(const std::string& rOutputFile, int error) const
 {
     std::string shown = rOutputFile;
     if (publishMode) {
@@ -206,7 +208,7 @@ void Translator::ThrowInvalidOutputPath(const std::string& rOutputFile) const
         if (at != std::string::npos)
             shown = rOutputFile.substr(0, at);
     }
-    const std::string message = "Invalid output path:" + shown;
+    const std::string message = "Invalid output path:" + shown + (error != 0 ? std::string(": ") + std::strerror(error) : "");
     ConnectorLog::Error(1, message);
     throw KefException(message);
 }
@@ -1140,7 +1142,7 @@ void Translator::ConvertTavConstrainedForecast(const std::string& rInputFile, co
         // Only a test of the path: the state writes the publication itself, whole.
         const SafeOutputFile check(rOutputFile, false);
         if (!check.Ready())
-            ThrowInvalidOutputPath(rOutputFile);
+            ThrowInvalidOutputPath(rOutputFile, check.Error());
     }
     try {
         XmlSaxParser parser;

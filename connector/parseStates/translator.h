@@ -77,7 +77,8 @@ public:
     // Parse without output: the calendar table, and (emptied first) the item price table.
     void ConvertCalendar(const std::string& rInputFile);
     void ConvertItemBranchPrice(const std::string& rInputFile);
-    [[noreturn]] void ThrowInvalidOutputPath(const std::string& rOutputFile) const;
+    // "Invalid output path:<path>", and ": " and the system's reason when error (errno) is not 0.
+    [[noreturn]] void ThrowInvalidOutputPath(const std::string& rOutputFile, int error = 0) const;
     // The three time units every commodity command file starts with.
     void WriteTimeUoms(const std::string& rOutputFile, bool gzip);
     // Milliseconds of the monotonic clock, the start value of ElapsedTime.

@@ -9,7 +9,9 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 void Trace(const std::string& message)
@@ -165,7 +167,9 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
             Trace("Block file: " + path);
             OutputFileStream blockFile(path, true, refreshGzip);
             if (path.empty() || !blockFile.IsOpen()) {
-                const std::string message = "Invalid output path:" + path;
+                const int error = path.empty() ? 0 : blockFile.OpenError();
+                const std::string message =
+                    "Invalid output path:" + path + (error != 0 ? std::string(": ") + std::strerror(error) : "");
                 ConnectorLog::Error(1, message);
                 throw KefException(message);
             }

@@ -35,6 +35,14 @@ std::string CouldNotWriteMessage(const std::string& path, int error)
 
 SafeOutputFile::SafeOutputFile(const std::string& path, bool keepContents) : path(path), target(path)
 {
+    errno = 0;
+    Make(keepContents);
+    if (!ready)
+        makeError = errno != 0 ? errno : EIO;
+}
+
+void SafeOutputFile::Make(bool keepContents)
+{
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::exists(status)) {
@@ -74,8 +82,10 @@ SafeOutputFile::SafeOutputFile(const std::string& path, bool keepContents) : pat
         return;
     if (keepContents && fs::is_regular_file(status)) {
         fs::copy_file(target, writePath, fs::copy_options::overwrite_existing, error);
-        if (error)
+        if (error) {
+            errno = error.value();
             return;
+        }
     }
     ready = true;
 }

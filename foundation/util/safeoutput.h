@@ -16,6 +16,8 @@ public:
     // False when the temporary file could not be made (a missing folder, no permission) or the path
     // is a folder.
     bool Ready() const { return ready; }
+    // Why the file could not be made (an errno value), or 0 when it is ready.
+    int Error() const { return makeError; }
     const std::string& Path() const { return path; }
     // Where the writer opens the file: the temporary name, or the path itself when in place.
     const std::string& WritePath() const { return writePath; }
@@ -27,10 +29,13 @@ public:
     void Discard();
 
 private:
+    void Make(bool keepContents);
+
     std::string path;
     std::string target;  // the file the rename replaces: the path, or its link's target
     std::string writePath;
     bool ready = false;
+    int makeError = 0;
     bool inPlace = false;
     bool pending = false;  // a temporary file exists and is neither committed nor discarded
 };

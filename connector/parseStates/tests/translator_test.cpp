@@ -314,9 +314,11 @@ TEST_F(TranslatorTest, InvalidOutputPathHidesTheTemporaryFileInPublishMode)
         const char* path;
         const char* expected;
     };
-    for (const Case c : {Case{false, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/tempmodel.imp1"},
-                         Case{true, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/"},
-                         Case{true, "/no/such/dir/x.imp", "Invalid output path:/no/such/dir/x.imp"}}) {
+    // The system's reason follows the path.
+    for (const Case c : {Case{false, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/tempmodel.imp1: No such file or directory"},
+                         Case{true, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/: No such file or directory"},
+                         Case{true, "/no/such/dir/x.imp", "Invalid output path:/no/such/dir/x.imp: No such file or directory"},
+                         Case{false, "/tmp", "Invalid output path:/tmp: Is a directory"}}) {
         translator.SetPublishMode(c.publish);
         LogCapture log;
         try {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,14 @@ TEST(SafeOutputFileTest, DevicesInPlaceAndMissingFoldersRefused)
     EXPECT_FALSE(missing.Ready());
     EXPECT_FALSE(missing.Commit());
     EXPECT_EQ("Could not write: /x/y", CouldNotWriteMessage("/x/y"));
+    // Each refusal keeps the system's reason for its message.
+    EXPECT_EQ(ENOENT, missing.Error());
+    EXPECT_EQ(0, device.Error());
+    SafeOutputFile folder(dir.File(""), false);
+    EXPECT_FALSE(folder.Ready());
+    EXPECT_EQ(EISDIR, folder.Error());
+    EXPECT_EQ("Could not write: /x/y: Is a directory", CouldNotWriteMessage("/x/y", EISDIR));
+    EXPECT_EQ("Could not write: /x/y", CouldNotWriteMessage("/x/y", 0));
 }
 
 // A whole text: a new file and a replaced one (its permissions kept, nothing beside it); a pipe
