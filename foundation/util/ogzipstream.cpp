@@ -98,7 +98,14 @@ int GZipStreamBuf::underflow()
     if (gptr() && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     const int count = gzread(file, readBuffer, sizeof readBuffer);
-    if (count <= 0)  // end of data, or a damaged stream (negative count)
+    // A damaged stream (a negative count), or a file cut off inside it (zlib says so only through
+    // its error state), must not read as a shorter text: the reading stream turns bad.
+    int code = Z_OK;
+    if (count < static_cast<int>(sizeof readBuffer))
+        gzerror(file, &code);
+    if (count < 0 || code == Z_BUF_ERROR || (code != Z_OK && code != Z_STREAM_END))
+        throw KefException("Damaged gzip input: " + fileName);
+    if (count == 0)
         return traits_type::eof();
     setg(readBuffer, readBuffer, readBuffer + count);
     return traits_type::to_int_type(*gptr());

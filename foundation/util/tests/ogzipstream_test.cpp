@@ -118,6 +118,23 @@ TEST(GZipStreamBufTest, ReadsAGzipFileThroughTheGetArea)
     std::istream in(&buffer);
     std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, text);
+    EXPECT_FALSE(in.bad());
+
+    // Cut off inside the stream, or with its data damaged, the file is no shorter text: the
+    // reading stream turns bad (or, asked to, throws the buffer's error).
+    std::ifstream whole(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::string damaged = bytes;
+    damaged[bytes.size() / 2] = static_cast<char>(damaged[bytes.size() / 2] ^ 0x55);
+    for (const std::string& content : {bytes.substr(0, bytes.size() - 4), bytes.substr(0, bytes.size() / 2), damaged}) {
+        const std::string bad = dir.File("bad.gz");
+        std::ofstream(bad, std::ios::binary) << content;
+        GZipStreamBuf badBuffer(bad, "rb");
+        std::istream badIn(&badBuffer);
+        std::string partial;
+        std::getline(badIn, partial, '\0');
+        EXPECT_TRUE(badIn.bad()) << content.size() << " bytes read as " << partial.size();
+    }
 }
 
 }  // namespace
