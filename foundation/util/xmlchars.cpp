@@ -56,23 +56,6 @@ std::size_t AllowedAt(std::string_view text, std::size_t i, std::size_t& skip)
 }
 }  // namespace
 
-bool HasNonXmlCharacters(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x20 && b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t skip = 1;
-        const std::size_t length = AllowedAt(text, i, skip);
-        if (length == 0)
-            return true;
-        i += length;
-    }
-    return false;
-}
-
 std::string ReplaceNonXmlCharacters(std::string_view text)
 {
     std::string out;

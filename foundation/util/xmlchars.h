@@ -11,6 +11,3 @@
 // character, still gives a document that any parser reads, and the rest of the value keeps its
 // place. A sequence cut short or malformed is replaced by one U+FFFD per maximal part of it.
 std::string ReplaceNonXmlCharacters(std::string_view text);
-
-// Whether ReplaceNonXmlCharacters would change the text.
-bool HasNonXmlCharacters(std::string_view text);

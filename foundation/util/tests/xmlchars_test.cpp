@@ -30,10 +30,8 @@ TEST(XmlCharsTest, ReplacesWhatXmlDoesNotAllow)
         {"\xf0\x9f\x98", r},                                           // cut at the end
         {"\x80\xbf", r + r},                                           // lone continuation bytes
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(ReplaceNonXmlCharacters(c.text), c.replaced) << testing::PrintToString(c.text);
-        EXPECT_EQ(HasNonXmlCharacters(c.text), c.replaced != c.text) << testing::PrintToString(c.text);
-    }
 }
 
 }  // namespace
