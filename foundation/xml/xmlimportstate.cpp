@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -178,6 +179,10 @@ double XmlImportState::TextAsDouble() const
         static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
         const std::string prefix(text, numberStart, end - numberStart);
         value = strtod_l(prefix.c_str(), nullptr, cLocale);
+        // Past the largest double a quantity would read as infinity, which the text "inf" is
+        // refused for too; a value too small to hold reads as what strtod gives (0 or near it).
+        if (std::isinf(value))
+            throw KefException("Value not a double: " + text);
     }
     return negative ? -value : value;
 }

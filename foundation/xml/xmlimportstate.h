@@ -67,7 +67,9 @@ public:
     // "%u" reading ("-1" is 4294967295); a number past 32 bits, or none, throws "Value not a valid
     // unsigned int: <text>".
     std::uint32_t TextAsUnsigned() const;
-    double TextAsDouble() const;           // "%lg" reading in the C locale; "Value not a double: <text>"
+    // "%lg" reading of a decimal number in the C locale; none, or one past the largest double,
+    // throws "Value not a double: <text>".
+    double TextAsDouble() const;
     bool TextAsBool() const;               // y/yes/true, n/no/false; "Value not a boolean: <text>"
 
 protected:

@@ -48,9 +48,11 @@ TEST(XmlImportStateTest, ConversionsOfTheStoredText)
     // Only decimal forms: hexadecimal stops after its leading 0, an exponent without digits is left over.
     for (const DoubleCase& c : {DoubleCase{"2.5kg", 2.5}, DoubleCase{" -1e3", -1000.0}, DoubleCase{"0x10", 0.0},
                                 DoubleCase{".5", 0.5}, DoubleCase{"+7.", 7.0}, DoubleCase{"3e", 3.0},
-                                DoubleCase{"1e+2x", 100.0}, DoubleCase{"1e999", HUGE_VAL}})
+                                DoubleCase{"1e+2x", 100.0}, DoubleCase{"1e-999", 0.0},
+                                DoubleCase{"1.7976931348623157e308", 1.7976931348623157e308}})
         EXPECT_EQ(TextState(c.text).TextAsDouble(), c.value) << c.text;
-    for (const char* bad : {"", "abc", "e5", "inf", "nan", "-infinity", "NaN", ".", "-.e1"})
+    // A number past the largest double is refused as "inf" is, not read as infinity.
+    for (const char* bad : {"", "abc", "e5", "inf", "nan", "-infinity", "NaN", ".", "-.e1", "1e999", "-1e400", "2e308"})
         EXPECT_EQ(ErrorOf([&] { TextState(bad).TextAsDouble(); }), std::string("Value not a double: ") + bad);
 
     for (const char* yes : {"YES", "True", "y"})
