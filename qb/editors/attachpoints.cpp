@@ -238,6 +238,8 @@ void DeleteAttachFromNode(GDisplayWidget*, Node* node)
         redraw.begin();
         redraw.damage(node);
         NodeAttachLinkDel(root->topGraph, node, link);
+        // The attach point and its arcs are gone from what a save writes.
+        SetDocumentModified(true);
         redraw.geometry(node);
         redraw.end();
     }
@@ -267,6 +269,8 @@ void DeleteAllAttachFromNode(GDisplayWidget*, Node* node)
         redraw.begin();
         redraw.damage(node);
         NodeAttachLinkDel(root->topGraph, node, link);
+        // The attach point and its arcs are gone from what a save writes.
+        SetDocumentModified(true);
         redraw.geometry(node);
         redraw.end();
     }

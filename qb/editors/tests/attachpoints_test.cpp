@@ -231,6 +231,48 @@ private slots:
         QVERIFY(Texts().isEmpty());
     }
 
+    // A deletion takes attach points (and their arcs) out of what a save writes: the model is
+    // marked modified, else leaving it asks nothing and the change is lost.
+    void deletionsMarkTheModelModified_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("commodity");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("selected input") << "D1" << "Coke" << "Selected Input" << true;
+        QTest::newRow("selected output with its arc") << "S1" << "Steel" << "Selected Output" << true;
+        QTest::newRow("selected input and output") << "S1" << "Steel" << "Selected Input and Output" << true;
+        QTest::newRow("all input") << "D1" << "Steel" << "All Input" << true;
+        QTest::newRow("all output") << "S1" << "Coke" << "All Output" << true;
+        QTest::newRow("no such attach point") << "D1" << "Steel" << "Selected Input" << false;
+        QTest::newRow("nothing on that side") << "D1" << "Coke" << "All Output" << false;
+    }
+    void deletionsMarkTheModelModified()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, commodity);
+        QFETCH(QString, entry);
+        QFETCH(bool, marked);
+        const QByteArray name = node.toUtf8();
+        WithWindow([&](AttachPointsUIDialog* d) {
+            SelectNodes({name.constData()});
+            Row(d, commodity)->setSelected(true);
+            SetModelModified(false);
+            auto links = [&] {
+                int n = 0;
+                for (AttachLink* l = AttachNodeNamed(name.constData())->attachFirst; l;
+                     l = reinterpret_cast<AttachLink*>(l->base.next))
+                    ++n;
+                return n;
+            };
+            const int before = links();
+            d->menuEntry(entry)->trigger();
+            QCOMPARE(links() < before, marked);
+            QCOMPARE(IsModelModified(), marked);
+        });
+        QVERIFY(Texts().isEmpty());
+    }
+
     void blockGetsAnInnerNodeForANewAttachPoint()
     {
         WithWindow([](AttachPointsUIDialog* d) {
