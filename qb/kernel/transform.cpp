@@ -10,6 +10,7 @@
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
+#include "kernel/currency.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -264,6 +265,10 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
         CopyFields(t, s);
         CopyRiskCostMark(t, s);
     });
+    // The table carries the base amounts only (Cost into Sup. Cost, -Cost into Price): the new
+    // type's amounts in currency follow from them, else they keep their defaults, and a currency
+    // model's next load (which takes the base amounts from those) would lose the carried costs.
+    if (Root* root = CurrentModelRoot(); root && root->baseCurrency) ConvertObjectCurrency(newObj, 2);
 
     // The reserved companions ("-Storage Level", "-Reserved Time", "-Promotions") are offered after
     // the commodities' attach points: a type that takes one attach point would otherwise take a

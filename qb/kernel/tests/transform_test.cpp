@@ -7,8 +7,10 @@
 #include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
+#include "kernel/currency.h"
 #include "kernel/methods.h"
 #include "kernel/transform.h"
+#include "kernel/walkers.h"
 
 namespace {
 
@@ -125,6 +127,46 @@ TEST_F(TransformTest, DemandBecomesPromotionWithTheNegatedCostAsPrice) {
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(-3, Bkt<DemandBkt>(back, 0)->cost);
     EXPECT_EQ(4, Bkt<DemandBkt>(back, 0)->min);
+}
+
+// In a model with currencies the carried base amounts give the new type's amounts in currency, so
+// a load (which takes a currency model's base amounts from those) keeps them.
+TEST_F(TransformTest, CarriedCostsHoldTheirAmountsInCurrency) {
+    auto* eur = reinterpret_cast<Currency*>(CreateObject(ClassCurrency));
+    LSSetString(&eur->code, "EUR");
+    const double rates[] = {2, 4, 0.5};
+    int k = 0;
+    for (LoadSave* b = VirtFirstBucket(Hdr(eur)); b && k < 3; b = reinterpret_cast<Link*>(b)->next, ++k)
+        reinterpret_cast<CurrencyBkt*>(b)->rate = rates[k];
+    PushBackLink(reinterpret_cast<LoadSave**>(&root->currencyFirst), reinterpret_cast<LoadSave**>(&root->currencyLast),
+                 Hdr(eur));
+    LSSetString(&root->baseCurrency, "EUR-base");
+    root->currencyModel = 1;
+    auto* s = AddNode(ClassSupply, "Plant");
+    auto* d = AddNode(ClassDemand, "Shop");
+    LSSetString(&s->currency, "EUR");
+    LSSetString(&d->currency, "EUR");
+    for (k = 0; k < 3; ++k) {
+        Bkt<SupplyBkt>(s, k)->cost = 10 + k;
+        Bkt<SupplyBkt>(s, k)->costInCurrency = (10 + k) * rates[k];
+        Bkt<DemandBkt>(d, k)->cost = -20;
+        Bkt<DemandBkt>(d, k)->costInCurrency = -20 * rates[k];
+    }
+    Node* stock = ChangeNodeType(s, ClassStock);
+    Node* promotion = ChangeNodeType(d, ClassPromotion);
+    ASSERT_NE(nullptr, stock);
+    ASSERT_NE(nullptr, promotion);
+    for (k = 0; k < 3; ++k) {
+        EXPECT_EQ((10 + k) * rates[k], Bkt<StockBkt>(stock, k)->supCostInCurrency) << k;
+        EXPECT_EQ(20 * rates[k], Bkt<PromotionBkt>(promotion, k)->priceInCurrency) << k;
+    }
+    ConvertModelCurrency(1);  // as the next load of the saved model does
+    for (k = 0; k < 3; ++k) {
+        EXPECT_EQ(10 + k, Bkt<StockBkt>(stock, k)->supCost) << k;
+        EXPECT_EQ(20, Bkt<PromotionBkt>(promotion, k)->price) << k;
+    }
+    root->currencyFirst = root->currencyLast = nullptr;
+    LSDeleteObj(KernelTable(), eur, nullptr);
 }
 
 // A demand cost of 0 or more is no revenue: the promotion gets the price 100.
