@@ -19,6 +19,7 @@
 #include "console/messages.h"
 #include "editors/fixunfix.h"
 #include "kernel/computed.h"
+#include "kernel/currency.h"
 #include "kernel/delete.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
@@ -70,6 +71,10 @@ int CopyObjPeriodData(void* context, void* object)
         return 0;
     state->copied = true;
     CopyBuckets(o, *state);
+    // The amounts came with the source period's rate: the target's rate makes the pair agree again,
+    // the way a load of the saved model does (from the amounts in currency in a currency model).
+    if (Root* root = CurrentModelRoot(); root && root->baseCurrency)
+        ConvertObjectCurrency(o, root->currencyModel ? 1 : 2);
     if (!IsNodeClass(o->classId))
         return 0;
     for (AttachLink* l = reinterpret_cast<Node*>(o)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))

@@ -258,6 +258,57 @@ private slots:
         });
     }
 
+    // The euro's rate differs from period to period: the copied amounts agree with the target's
+    // rate, as a load of the saved model makes them agree (from the amounts in currency in a
+    // currency model, from the base amounts otherwise), so a solve before and after it sees one cost.
+    void copiedCostsTakeTheTargetsRate_data()
+    {
+        QTest::addColumn<bool>("currencyModel");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("costInCurrency");
+        QTest::newRow("amounts in currency") << true << 10.0 << 40.0;
+        QTest::newRow("base amounts") << false << 20.0 << 80.0;
+    }
+    void copiedCostsTakeTheTargetsRate()
+    {
+        QFETCH(bool, currencyModel);
+        QFETCH(double, cost);
+        QFETCH(double, costInCurrency);
+        const std::string model =
+            std::string("addroot <currencymodel> ") + (currencyModel ? "True" : "False") +
+            " <baseCurrency> \"USD\"\naddperiod <name> P1\naddperiod <name> P2\n"
+            "addcurrency <currencyName> \"Dollar\" <currencyCode> \"USD\" <period> \"P1\" <conversionRate> 1\n"
+            "addcurrency <currencyName> \"Dollar\" <currencyCode> \"USD\" <period> \"P2\" <conversionRate> 1\n"
+            "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P1\" <conversionRate> 2\n"
+            "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P2\" <conversionRate> 4\n"
+            "addnode <type> \"Supply\" <name> S <currency> \"EUR\" <x> 50 <y> 50 <max> 100 <cost> 20 "
+            "<costincurrency> 40\n"
+            "addnode <type> \"Supply\" <name> S <period> \"P2\" <cost> 7 <costincurrency> 9\n";
+        QVERIFY(edtest::OpenFixture(dir_.path(), model));
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [&](PeriodUIDialog* d) {
+                Node* s = FindNodeByName(CurrentModelRoot()->topGraph, "S", nullptr);
+                QVERIFY(s);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 0)->cost, 20.0);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 0)->costInCurrency, 40.0);
+                BucketOf<Bucket>(s, 0)->base.flags |= ObjFlagSelected;
+                QTest::mouseClick(d->copyDataPushButton, Qt::LeftButton);
+                CopyPeriodUIDialogImpl* copy = CopyPeriodUIDialogImpl::existing();
+                QVERIFY(copy);
+                Select(copy->fromListWidget, {"P1"});
+                Select(copy->toListWidget, {"P2"});
+                QTest::mouseClick(copy->copyButton, Qt::LeftButton);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 1)->cost, cost);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 1)->costInCurrency, costInCurrency);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 1)->max, 100.0);
+                // The source period keeps its amounts.
+                QCOMPARE(BucketOf<SupplyBkt>(s, 0)->cost, 20.0);
+                QCOMPARE(BucketOf<SupplyBkt>(s, 0)->costInCurrency, 40.0);
+                copy->close();
+            });
+        });
+    }
+
     // Rows named where no named row stands above them: the model's list takes the periods in the
     // order the rows show them, each new period's data a copy of the period it now stands before.
     void periodsNamedInEmptyRowsKeepTheRowsOrder()
