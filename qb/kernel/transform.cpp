@@ -269,6 +269,9 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
     // type's amounts in currency follow from them, else they keep their defaults, and a currency
     // model's next load (which takes the base amounts from those) would lose the carried costs.
     if (Root* root = CurrentModelRoot(); root && root->baseCurrency) ConvertObjectCurrency(newObj, 2);
+    // A cost carried through the table (-Price into a Demand's Cost) leaves the Risk Adjusted Cost
+    // at its default until the model is read back; it follows the cost now, as the load makes it.
+    if (ResolveNodeRiskStrategy(created)) UpdateRiskAdjustedCosts(created);
 
     // The reserved companions ("-Storage Level", "-Reserved Time", "-Promotions") are offered after
     // the commodities' attach points: a type that takes one attach point would otherwise take a

@@ -112,7 +112,13 @@ TEST_F(TransformTest, SupplyBecomesStockWithItsSupplySideInEveryPeriod) {
 }
 
 TEST_F(TransformTest, DemandBecomesPromotionWithTheNegatedCostAsPrice) {
+    auto* noRisk = reinterpret_cast<RiskStrategy*>(CreateObject(ClassRiskStrategy));
+    LSSetString(&noRisk->name, "No Risk");
+    noRisk->riskMultiple = 1;
+    PushBackLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),
+                 Hdr(noRisk));
     auto* d = AddNode(ClassDemand, "Shop");
+    LSSetString(&d->riskStrategy, "No Risk");
     for (int k = 0; k < 3; ++k) {
         auto* b = Bkt<DemandBkt>(d, k);
         b->cost = -3 - k, b->min = 4;
@@ -127,6 +133,11 @@ TEST_F(TransformTest, DemandBecomesPromotionWithTheNegatedCostAsPrice) {
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(-3, Bkt<DemandBkt>(back, 0)->cost);
     EXPECT_EQ(4, Bkt<DemandBkt>(back, 0)->min);
+    // The Risk Adjusted Cost follows the carried cost ("No Risk": the cost itself), as a load
+    // of the saved model makes it.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(-3 - k, Bkt<DemandBkt>(back, k)->riskCost) << k;
+    root->riskFirst = root->riskLast = nullptr;
+    LSDeleteObj(KernelTable(), noRisk, nullptr);
 }
 
 // In a model with currencies the carried base amounts give the new type's amounts in currency, so
