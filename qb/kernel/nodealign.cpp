@@ -5,10 +5,12 @@
 #include <limits>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/messages.h"
 #include "kernel/backups.h"
 #include "kernel/nodebox.h"
 #include "kernel/queries.h"
@@ -127,12 +129,31 @@ void AlignNodesColumn(Root* root, const std::vector<Node*>* nodes, bool sorted) 
 
 void AlignNodesRow(Root* root, const std::vector<Node*>* nodes, bool sorted) { Align(root, nodes, sorted, false); }
 
+namespace {
+
+// The line telling why a node kept its type.
+std::string TransformRefusalText(Node* node, int32_t toClass) {
+    const int32_t fromClass = node->base.base.base.classId;
+    const std::string name = node->name ? node->name : "";
+    const std::string from = LSTable()[fromClass].name ? LSTable()[fromClass].name : "";
+    const std::string to = LSTable()[toClass].name ? LSTable()[toClass].name : "";
+    int links = 0;
+    for (AttachLink* l = node->attachFirst; l != nullptr; l = reinterpret_cast<AttachLink*>(l->base.next)) ++links;
+    if (fromClass == ClassController && toClass == ClassControllerSingle && links > 2)
+        return "\"" + from + "\" node \"" + name + "\" cannot become a " + to + ": it has " + std::to_string(links) +
+               " attach points and a " + to + " takes at most 2.\n";
+    return "\"" + from + "\" node \"" + name + "\" cannot become a " + to + ".\n";
+}
+
+}  // namespace
+
 int32_t TransformSelectedNodes(Root* root, int32_t fromClass, int32_t toClass) {
     if (root == nullptr || root->topGraph == nullptr) return 0;
     ClearObjBackups();
     if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
     const SelectionDisplayHooks& h = SelectionHooks();
     int32_t converted = 0;
+    std::string refused;
     // The successor is read first: the conversion puts the new node at the head of the list and
     // deletes the old one.
     for (Node* node = root->topGraph->firstNode; node != nullptr;) {
@@ -140,7 +161,9 @@ int32_t TransformSelectedNodes(Root* root, int32_t fromClass, int32_t toClass) {
         if ((node->base.flags & ObjFlagSelected) && node->base.base.base.classId == fromClass) {
             DeleteQueryOfObj(reinterpret_cast<LoadSave*>(node));
             if (BlockHooks().refreshNodeGeometry) BlockHooks().refreshNodeGeometry(nullptr, node);
-            if (Node* created = ChangeNodeType(node, toClass)) {
+            Node* created = ChangeNodeType(node, toClass);
+            if (created == nullptr && fromClass != toClass) refused += TransformRefusalText(node, toClass);
+            if (created != nullptr) {
                 if (h.computeNodeGeometry) h.computeNodeGeometry(created);
                 if (h.damageNode) h.damageNode(created);
                 if (h.damageArc) {
@@ -155,6 +178,10 @@ int32_t TransformSelectedNodes(Root* root, int32_t fromClass, int32_t toClass) {
     }
     RefreshSetBrowser();
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
+    // A node left as it was is told, not passed over in silence.
+    if (!refused.empty())
+        ShowMessageDialog(nullptr, kMessageCritical, refused.c_str(), nullptr, nullptr, nullptr, nullptr,
+                          kMessageDefaultOk, false);
     return converted;
 }
 

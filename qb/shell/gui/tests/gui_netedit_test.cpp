@@ -174,6 +174,7 @@ private slots:
     void transformKeepsATypedRiskAdjustedCost();
     void transformKeepsTheCommodityBeforeItsCompanion_data();
     void transformKeepsTheCommodityBeforeItsCompanion();
+    void aRefusedTransformSaysWhy();
     void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
@@ -613,6 +614,44 @@ void GuiNetEditTest::transformKeepsTheCommodityBeforeItsCompanion()
             links << QByteArray(l->attach->commodity->name);
         QVERIFY2(!links.isEmpty() && std::all_of(links.begin(), links.end(), [&](const QByteArray& x) { return x == commodity; }),
                  links.join(',').constData());
+    });
+}
+
+// A Controller with more than two attach points cannot become a ControllerSingle: it stays as it
+// was, and the user is told which node and why instead of seeing nothing happen. One with two is
+// transformed without a word.
+void GuiNetEditTest::aRefusedTransformSaysWhy()
+{
+    const QString model = dir_.path() + "/controllers.sym";
+    Write(model, "addperiod <name> \"W1\"\naddcommodity <name> \"A\"\naddcommodity <name> \"B\"\n"
+                 "addnode <type> \"Controller\" <name> \"Three\"\naddnode <type> \"Controller\" <name> \"Two\"\n"
+                 "addattach <node> \"Three\" <commodity> \"A\" <in> True\n"
+                 "addattach <node> \"Three\" <commodity> \"A\" <in> False\n"
+                 "addattach <node> \"Three\" <commodity> \"B\" <in> True\n"
+                 "addattach <node> \"Two\" <commodity> \"A\" <in> True\n");
+    RunGui([&](QORBQtMainWindow* w) {
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
+        int links = 0;
+        for (AttachLink* l = NetNodeNamed("Three")->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            ++links;
+        QVERIFY(links > 2);
+        QAction* entry = nullptr;
+        for (QAction* a : w->transformMenus.value(ClassController)->actions())
+            if (a->data().value<TransformPair>().toClass == ClassControllerSingle)
+                entry = a;
+        QVERIFY(entry);
+        SelectOnly({"Two"});
+        entry->trigger();
+        QCOMPARE(NetNodeNamed("Two")->base.base.base.classId, int32_t(ClassControllerSingle));
+        QCOMPARE(g_netTexts, QStringList());
+        SelectOnly({"Three"});
+        SetDocumentModified(false);
+        entry->trigger();
+        QCOMPARE(NetNodeNamed("Three")->base.base.base.classId, int32_t(ClassController));
+        QVERIFY(!IsDocumentModified());
+        QCOMPARE(g_netTexts, QStringList{QStringLiteral("\"Controller\" node \"Three\" cannot become a ControllerSingle: it "
+                                                        "has %1 attach points and a ControllerSingle takes at most 2.\n")
+                                             .arg(links)});
     });
 }
 
