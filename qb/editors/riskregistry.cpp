@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "kernel/create.h"
@@ -37,6 +38,20 @@ QString FromStd(const std::string& text)
 std::string ToStd(const QString& text)
 {
     return text.toUtf8().toStdString();
+}
+
+// The model's strategies as its file holds them: the names, which nodes and arcs follow, the
+// descriptions and the two numbers.
+QString StrategiesState()
+{
+    QString state;
+    const Root* root = CurrentModelRoot();
+    for (RiskStrategy* s = root ? root->riskFirst : nullptr; s; s = reinterpret_cast<RiskStrategy*>(s->base.next))
+        state += QString::fromUtf8(s->name ? s->name : "") + QLatin1Char('\t') +
+                 QString::fromUtf8(s->description ? s->description : "") + QLatin1Char('\t') +
+                 QString::number(s->riskMultiple, 'g', 17) + QLatin1Char('\t') +
+                 QString::number(s->riskAddition, 'g', 17) + QLatin1Char('\n');
+    return state;
 }
 
 RiskListDialogImpl* g_registry = nullptr;
@@ -172,6 +187,7 @@ void RiskTableModel::reload()
 
 void RiskTableModel::applyToModel()
 {
+    const QString before = StrategiesState();
     RiskListData* list = RiskListData::instance();
     list->clear();
     list->addRow({kNoRisk, kNoRisk, kNoRisk, 1.0, 0.0});
@@ -181,6 +197,9 @@ void RiskTableModel::applyToModel()
                       record.riskAddition});
     }
     list->apply();
+    // The strategies, and the names and risk adjusted costs of their users, are saved with the model.
+    if (StrategiesState() != before)
+        SetModelModified(true);
 }
 
 bool RiskTableModel::containsName(const QString& text) const

@@ -379,6 +379,47 @@ private slots:
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
+    // The strategies are saved with the model: OK that changes them marks the model modified, so a
+    // close asks before the change is dropped; OK with nothing changed and Cancel leave the mark.
+    void okMarksTheModelWhenTheStrategiesChange()
+    {
+        const struct {
+            const char* what;
+            std::function<void(RiskListDialogImpl*)> edit;
+            bool ok;
+            bool marked;
+        } cases[] = {
+            {"multiple", [](RiskListDialogImpl* d) { editortest::TypeIntoCell(d->table(), d->tableModel()->index(1, 2), "4"); }, true, true},
+            {"addition", [](RiskListDialogImpl* d) { editortest::TypeIntoCell(d->table(), d->tableModel()->index(1, 3), "0"); }, true, true},
+            {"description", [](RiskListDialogImpl* d) { editortest::TypeIntoCell(d->table(), d->tableModel()->index(1, 1), "Bold"); }, true, true},
+            {"name", [](RiskListDialogImpl* d) { editortest::TypeIntoCell(d->table(), d->tableModel()->index(1, 0), "R"); }, true, true},
+            {"added", [](RiskListDialogImpl* d) { QTest::mouseClick(d->addButton(), Qt::LeftButton); }, true, true},
+            {"deleted",
+             [](RiskListDialogImpl* d) {
+                 d->table()->selectRow(1);
+                 QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+             },
+             true, true},
+            {"nothing", [](RiskListDialogImpl*) {}, true, false},
+            {"cancelled", [](RiskListDialogImpl* d) { editortest::TypeIntoCell(d->table(), d->tableModel()->index(1, 2), "4"); }, false, false},
+        };
+        for (const auto& c : cases) {
+            ResetStrategies();
+            bool marked = false;
+            WithRegistry([&](RiskListDialogImpl* d) {
+                SetModelModified(false);
+                c.edit(d);
+                QTest::mouseClick(c.ok ? d->okButton() : d->cancelButton(), Qt::LeftButton);
+                marked = IsModelModified();
+            });
+            QVERIFY2(marked == c.marked, c.what);
+        }
+        // Cancelled: the strategy and its users' costs as they were.
+        QCOMPARE(FindRiskStrategy("Risk_1")->riskMultiple, 2.0);
+        auto* supply = reinterpret_cast<SupplyBkt*>(RiskNodeNamed("Ore Mine")->firstBucket);
+        QCOMPARE(supply->riskCost, 2.0 * supply->cost + 3.0);
+    }
+
     void gridEntryOpensTheRegistry()
     {
         QVERIFY(GridOpeners().openRiskRegistry);
