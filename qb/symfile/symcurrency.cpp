@@ -253,7 +253,11 @@ int RunAddRiskStrategy(int argc, char** argv) {
 
 int RunDeleteCurrency(int /*argc*/, char** argv) {
     Root* root = CurrentModelRoot();
-    if (root != nullptr && SymDeleteCurrency(root, argv + 1)) return 1;
+    if (root != nullptr && SymDeleteCurrency(root, argv + 1)) {
+        // The currency is gone from the saved model, and its nodes' and arcs' costs are converted.
+        SetDocumentModified(true);
+        return 1;
+    }
     if (root != nullptr && SameText(argv[1], root->baseCurrency))
         std::fprintf(ConsoleOut(), "Not allowed to delete the base currency \"%s\"\n", argv[1]);
     else
@@ -274,6 +278,8 @@ int RunDeleteRiskStrategy(int /*argc*/, char** argv) {
         std::fprintf(ConsoleOut(), "Cannot delete strategy that does not exist \"%s\"\n", argv[1]);
         return CommandFailure();
     }
+    // The strategy is gone from the saved model, and its nodes are priced and named as "No Risk".
+    SetDocumentModified(true);
     return 1;
 }
 

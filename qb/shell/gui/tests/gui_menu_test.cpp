@@ -877,6 +877,10 @@ void GuiMenuTest::consoleCommandsThatChangeTheFileMarkTheModel_data()
                                  << "addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"Week 1\" <conversionRate> 2";
     QTest::newRow("addriskstrategy") << example
                                      << "addriskstrategy <riskStrategyName> \"Low\" <riskStrategyMultiple> 2 <riskStrategyAddition> 0";
+    QTest::newRow("deleteriskstrategy") << QStringLiteral(TAV_TESTDATA_DIR "/symfile/save/network.sym")
+                                        << "deleteriskstrategy Careful";
+    QTest::newRow("deletecurrency") << QStringLiteral(TAV_TESTDATA_DIR "/symfile/save/network.sym")
+                                    << "deletecurrency USD";
     QTest::newRow("addscenario") << scenario << "addscenario <scenarioName> \"Other\"";
     QTest::newRow("addUom") << example << "addUom kg";
     QTest::newRow("unblocksets") << reports << "unblocksets East";
