@@ -16,8 +16,8 @@
 #include "console/messages.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
-#include "kernel/queries.h"
 #include "kernel/records.h"
+#include "kernel/risk.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
@@ -421,7 +421,9 @@ struct RiskUserCollector : NodeVisitor, ArcVisitor {
     void visit(Node* node) override
     {
         auto* object = reinterpret_cast<LoadSave*>(node);
-        if (!ClassLacksRiskStrategy(object->classId) && holds(node->riskStrategy)) {
+        // Only the nodes that carry risk adjusted costs are the strategy's users: a Promotion's
+        // strategy prices nothing.
+        if (NodeClassCarriesRiskCosts(object->classId) && holds(node->riskStrategy)) {
             AddToSet(set, object);
             found = true;
         }

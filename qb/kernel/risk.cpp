@@ -134,6 +134,10 @@ const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId) {
     }
 }
 
+bool NodeClassCarriesRiskCosts(int32_t classId) {
+    return classId == ClassStock || RiskFieldsOfNodeClass(classId) != nullptr;
+}
+
 void UpdateRiskAdjustedCosts(Node* node) {
     if (!node) return;
     const RiskFieldOffsets* f = RiskFieldsOfNodeClass(node->base.base.base.classId);

@@ -71,6 +71,9 @@ struct RiskFieldOffsets {
     uint32_t flag;
 };
 const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId);
+// Whether nodes of the class carry risk adjusted costs (the fourteen classes, Stock with its two
+// sides), by exact class id; Promotion and the classes without costs do not.
+bool NodeClassCarriesRiskCosts(int32_t classId);
 
 // Recomputes the Risk Adjusted Cost of every bucket (one per period) of a node of the classes
 // with a cost and a risk adjusted cost, chosen by exact class id; a real strategy clears the

@@ -326,6 +326,31 @@ private slots:
         QCOMPARE(Texts(), QStringList{QStringLiteral("No associated nodes and arcs for the Risk_2 risk.")});
     }
 
+    // The users listed are the arcs and the nodes that the strategy prices: a Promotion names a
+    // strategy in its field but carries no risk adjusted cost.
+    void showAssociatedListsOnlyTheNodesItPrices()
+    {
+        const QString imp = dir_.filePath(QStringLiteral("promotion.imp"));
+        {
+            QFile out(imp);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("addnode <type> \"Promotion\" <name> \"Promo\" <x> 40 <y> 40 <riskStrategy> \"Risk_1\"\n");
+        }
+        QCOMPARE(guitest::Run(script::kImport, {"import", imp.toUtf8().constData()}), 1);
+        Node* promo = RiskNodeNamed("Promo");
+        QVERIFY(promo && promo->base.base.base.classId == ClassPromotion);
+        QCOMPARE(std::string(promo->riskStrategy), std::string("Risk_1"));
+        WithRegistry([](RiskListDialogImpl* d) {
+            d->table()->selectRow(1);
+            QTest::mouseClick(d->showAssociatedButton(), Qt::LeftButton);
+        });
+        Set* set = FindSetByName(CurrentModelRoot(), "Risk Name: Risk_1", LinkSet);
+        QVERIFY(set);
+        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(RiskNodeNamed("Ore Mine")->firstBucket)));
+        QVERIFY(!SetContains(set, reinterpret_cast<LoadSave*>(promo->firstBucket)));
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    }
+
     void showAssociatedWithoutUsersSaysSo()
     {
         WithRegistry([](RiskListDialogImpl* d) {
