@@ -10,6 +10,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
 #include "kernel/ls.h"
@@ -221,6 +222,13 @@ constexpr const char* kDefaultUom = "Default_UOM";
 
 void ConvertAfterChange(Root* root) { ConvertModelCurrency(root->currencyModel ? 1 : 2); }
 
+// Totals reported by risk adjusted costs are made of the costs a strategy's change recomputed, as the
+// risk registry's OK makes them; reported by plain costs, they do not change.
+void RecomputeRiskReportedTotals() {
+    const Root* root = CurrentModelRoot();
+    if (root != nullptr && root->solve.reportBy == 1) RecomputeModelCosts();
+}
+
 int RunAddCurrency(int argc, char** argv) {
     // Only the rates of the line's currency change: its nodes and arcs are converted again (and
     // any whose code no currency has), not every node and arc of the model.
@@ -245,6 +253,7 @@ int RunAddRiskStrategy(int argc, char** argv) {
     // a solve would otherwise price them as before.
     if (result != 0 && CurrentModelRoot() != nullptr) {
         UpdateAllRiskAdjustedCosts();
+        RecomputeRiskReportedTotals();
         // The strategies and the adjusted costs are saved with the model.
         SetDocumentModified(true);
     }
@@ -279,6 +288,7 @@ int RunDeleteRiskStrategy(int /*argc*/, char** argv) {
         return CommandFailure();
     }
     // The strategy is gone from the saved model, and its nodes are priced and named as "No Risk".
+    RecomputeRiskReportedTotals();
     SetDocumentModified(true);
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "console/shell.h"
 #include "kernel/checks.h"
 #include "kernel/commodities.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
 #include "kernel/fields.h"
@@ -844,6 +845,42 @@ TEST_F(UnitCurrencyRecords, ScriptCommandsRunTheRecords) {
     EXPECT_EQ(Units(), (std::vector<std::string>{"Default_UOM", "kg", "lb", "ton"}));
     EXPECT_EQ(Strategies().size(), 1u);
     EXPECT_EQ(RiskListData::instance()->rowCount(), 1u);
+}
+
+// A strategy changed or deleted from the console reprices its users at once; totals reported by risk
+// adjusted costs follow them, as a reload would make them, and totals reported by costs stay.
+TEST_F(UnitCurrencyRecords, ScriptStrategyChangesKeepTheReportedTotalsInStep) {
+    RegisterUnitAndCurrencyScriptCommands();
+    RiskListData::instance()->addNoRiskStrategy();
+    Load("addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 2 <riskStrategyAddition> 1\n"
+         "addnode <type> Machine <name> M <riskStrategy> Careful <cost> 2 <amount> 5\n");
+    ScriptRun run;
+    // Per period: Used 5 x (2 x multiple + addition), or 5 x 2 by plain costs; two periods.
+    const struct {
+        int32_t reportBy;
+        std::vector<std::string> command;
+        double machineCost;
+    } cases[] = {
+        {1, {"addriskstrategy", "<riskStrategyName>", "Careful", "<riskStrategyMultiple>", "4"}, 2 * 5 * (2 * 4 + 1)},
+        {1, {"deleteriskstrategy", "Careful"}, 2 * 5 * 2},
+        {0, {"addriskstrategy", "<riskStrategyName>", "Careful", "<riskStrategyMultiple>", "4"}, 2 * 5 * 2},
+        {0, {"deleteriskstrategy", "Careful"}, 2 * 5 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command[0] + " reported by " + std::to_string(c.reportBy));
+        root_->solve.reportBy = c.reportBy;
+        // The strategy as the model file gave it, the totals made of it.
+        ASSERT_EQ(run(126, {"addriskstrategy", "<riskStrategyName>", "Careful", "<riskStrategyMultiple>", "2",
+                            "<riskStrategyAddition>", "1"}),
+                  1);
+        LSSetString(&reinterpret_cast<Node*>(FindNodeByName(root_->topGraph, "M", nullptr))->riskStrategy, "Careful");
+        UpdateAllRiskAdjustedCosts();
+        RecomputeModelCosts();
+        EXPECT_EQ(root_->machineCost, c.reportBy == 1 ? 2 * 5 * 5 : 2 * 5 * 2);
+        ASSERT_EQ(run(c.command[0] == "addriskstrategy" ? 126 : 127, c.command), 1);
+        EXPECT_EQ(root_->machineCost, c.machineCost);
+        EXPECT_EQ(root_->realCost, c.machineCost);
+    }
 }
 
 }  // namespace
