@@ -3,8 +3,10 @@
 #include "kernel/queries.h"
 #include "kernel/risklist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "console/log.h"
 #include "kernel/checks.h"
@@ -37,6 +39,18 @@ RiskStrategy* NewStrategy(const RiskRow& row) {
     s->riskMultiple = row.riskMultiple;
     s->riskAddition = row.riskAddition;
     return s;
+}
+
+// The current model's strategies the list cannot hold: those past its first kMaxRows.
+std::vector<RiskRow> StrategiesPastTheLimit() {
+    std::vector<RiskRow> past;
+    const Root* root = CurrentModelRoot();
+    if (root == nullptr) return past;
+    int32_t position = 0;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = ListNextStrategy(s), ++position)
+        if (position >= RiskListData::kMaxRows)
+            past.push_back({RiskText(s->name), RiskText(s->name), RiskText(s->description), s->riskMultiple, s->riskAddition});
+    return past;
 }
 
 }  // namespace
@@ -102,6 +116,8 @@ void RiskListData::addNoRiskStrategy() {
 bool RiskListData::isNameFree(const std::string& name) const {
     for (const RiskRow& r : rows)
         if (r.name == name) return false;
+    for (const RiskRow& r : StrategiesPastTheLimit())
+        if (r.name == name) return false;
     return true;
 }
 
@@ -148,8 +164,14 @@ int32_t RiskListData::displayPrecision() const {
 void RiskListData::apply() {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
+    // The list shows only the model's first strategies; those past its limit are written back as
+    // they were, not deleted with the others.
+    const std::vector<RiskRow> pastLimit = StrategiesPastTheLimit();
     DeleteAllRiskStrategies(false);
     for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
+    for (const RiskRow& row : pastLimit)
+        if (std::none_of(rows.begin(), rows.end(), [&](const RiskRow& r) { return r.name == row.name; }))
+            PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
     UpdateAllRiskAdjustedCosts();
     // Totals reported by risk adjusted costs are made of the costs just recomputed.
     if (root->solve.reportBy == 1) RecomputeModelCosts();

@@ -248,6 +248,26 @@ TEST_F(ModelCostsTest, TheListHoldsAtMost511RowsAndAnswersPastItsEnd) {
     EXPECT_EQ(RiskStrategyChoiceLabels[0], nullptr);
 }
 
+// A model with more strategies than the list holds keeps them all when the list is applied: the
+// list shows the first 511 and writes the others back as they were.
+TEST_F(ModelCostsTest, ApplyingTheListKeepsTheStrategiesPastItsLimit) {
+    RiskListData* list = RiskListData::instance();
+    for (int i = 0; i < RiskListData::kMaxRows + 2; ++i) AddStrategy(("R" + std::to_string(i)).c_str(), 1 + i, i);
+    testing::internal::CaptureStderr();
+    list->reset();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list->rowCount(), 511u);
+    EXPECT_FALSE(list->isNameFree("R512"));
+    list->apply();
+    const std::vector<std::string> names = StrategyNames();
+    ASSERT_EQ(names.size(), 513u);
+    EXPECT_EQ(names[511], "R511");
+    EXPECT_EQ(names[512], "R512");
+    EXPECT_EQ(root->riskLast->riskMultiple, 513.0);
+    EXPECT_EQ(root->riskLast->riskAddition, 512.0);
+    list->clear();
+}
+
 TEST_F(ModelCostsTest, AddOrUpdateRowRefusesATakenName) {
     RiskListData* list = RiskListData::instance();
     ASSERT_TRUE(list->addOrUpdateRow({"A", "A", "", 1, 0}));
