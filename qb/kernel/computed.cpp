@@ -141,12 +141,9 @@ LoadSave* GetObjCurrentBucket(LoadSave* object) { return VirtCurrentBucket(objec
 
 double UomRatio(const Commodity* commodity, const char* unit) {
     if (!commodity || !commodity->uomTable || !unit) return 1.0;
-    const UOMConversionTable& t = *commodity->uomTable;
-    if (t.baseUom() == unit) return 1.0;
-    double f = 0.0, p = 0.0;
-    // An unlisted unit has no ratio: its quantities count as base units.
-    if (!t.factors(unit, f, p) || f == 0.0) return 1.0;
-    return p / f;
+    // An unlisted unit, or one whose factors define no conversion, has no ratio: its quantities
+    // count as base units.
+    return commodity->uomTable->conversionFactor(unit);
 }
 
 void ForEachArcOnLink(Node* node, AttachLink* link, ArcOnLinkFn fn, void* context) {

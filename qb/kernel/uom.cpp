@@ -80,7 +80,9 @@ bool UOMConversionTable::setBaseUom(const std::string& unit) {
         factorMap.clear();
         result = true;
     } else if (auto it = factorMap.find(unit); it != factorMap.end()) {
+        // As conversionFactor: a pair that defines no conversion rescales nothing.
         double r = it->second.first / it->second.second;
+        if (!std::isfinite(r) || r <= 0.0) r = 1.0;
         for (auto& [name, pair] : factorMap)
             if (name != unit && name != kDefault) pair.second *= r;
         result = true;
@@ -121,7 +123,11 @@ void UOMConversionTable::writeUoms(const UomLineWriter& write) const {
 double UOMConversionTable::conversionFactor(const std::string& unit) const {
     auto it = factorMap.find(unit);
     if (it == factorMap.end() || it->second.first == 0.0) return 1.0;
-    return it->second.second / it->second.first;
+    // A pair that gives no positive number of base units (a planning factor of 0, a negative factor)
+    // defines no conversion: quantities in the unit count as base units, as the solve takes them,
+    // instead of being scaled to infinity, to 0 or to the other sign.
+    const double c = it->second.second / it->second.first;
+    return std::isfinite(c) && c > 0.0 ? c : 1.0;
 }
 
 void UOMConversionTable::assign(const UOMConversionTable& table, Commodity* commodity) {

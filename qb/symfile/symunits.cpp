@@ -158,6 +158,14 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
             return true;
         }
     }
+    // A negative factor is refused as a number field that must not be negative refuses it: it would
+    // turn every quantity converted into or out of the unit to the other sign.
+    for (const auto& [value, tag] : {std::pair{uomFactor, Tag_uomFactor}, std::pair{planningFactor, Tag_planningFactor}}) {
+        if (value < 0) {
+            SymLineMessageF(false, "%s data must be positive", SSTagNames[tag]);
+            return true;
+        }
+    }
     if (uomFactor == 0) {
         uomFactor = 1;
         LogPrintf("Missing or Zero value in <uomFactor> is set to 1 as a default value");

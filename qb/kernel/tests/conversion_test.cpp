@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "checks_fixture.h"
 #include "console/graphmode.h"
@@ -453,6 +454,27 @@ TEST_F(UomTest, ChangeArcUnitFromTonnesToKilograms) {
     }
     EXPECT_FALSE(ChangeObjUom(*UOMManager::instance(), Hdr(arc), "lb", false));  // not in the table
     EXPECT_STREQ("kg", arc->uom);
+}
+
+TEST_F(UomTest, AUnitWithAZeroPlanningFactorTakesQuantitiesOneToOne) {
+    // "zero" (1, 0) states no amount of kg: an arc moved into it or out of it keeps its numbers
+    // instead of an infinite Max and costs of 0 (or the reverse).
+    steel->uomTable->setFactors("zero", 1, 0);
+    auto* arc = AddArc(nullptr, nullptr, nullptr, nullptr);
+    arc->commodity = steel;
+    arc->uom = OwnedString("kg");
+    D(Bkt(arc, 0), "Max") = 300;
+    D(Bkt(arc, 0), "Flow") = 0;
+    D(Bkt(arc, 0), "Cost") = 2;
+    for (const char* unit : {"zero", "kg", "zero", "t"}) {
+        SCOPED_TRACE(unit);
+        ASSERT_TRUE(ChangeObjUom(*UOMManager::instance(), Hdr(arc), unit, false));
+        EXPECT_STREQ(unit, arc->uom);
+        const bool tonnes = std::string(unit) == "t";
+        EXPECT_DOUBLE_EQ(tonnes ? 0.3 : 300, D(Bkt(arc, 0), "Max"));
+        EXPECT_EQ(0, D(Bkt(arc, 0), "Flow"));
+        EXPECT_DOUBLE_EQ(tonnes ? 2000 : 2, D(Bkt(arc, 0), "Cost"));
+    }
 }
 
 TEST_F(UomTest, NodesWithoutUnitAndUnitsAtAttachPoints) {

@@ -88,6 +88,25 @@ TEST(UomTable, ConversionFactorIsOneForUnlistedUnitsAndZeroUomFactor) {
     EXPECT_EQ(1000.0, t.conversionFactor("t"));
 }
 
+TEST(UomTable, FactorsThatGiveNoPositiveAmountOfBaseUnitsConvertNothing) {
+    // A planning factor of 0 or a negative factor says nothing a quantity can be scaled by: the
+    // unit counts one to one, and making it the base leaves the other pairs as they are.
+    const struct {
+        const char* unit;
+        double uomFactor, planningFactor;
+    } cases[] = {{"zero", 1, 0}, {"negative", -2, 1}, {"negativePlanning", 1, -4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        UOMConversionTable t = KgTable();
+        t.setFactors(c.unit, c.uomFactor, c.planningFactor);
+        EXPECT_EQ(1.0, t.conversionFactor(c.unit));
+        EXPECT_TRUE(t.setBaseUom(c.unit));
+        ExpectPair(t, "t", 1, 1000);
+        ExpectPair(t, "lb", 1, 0.4536);
+        ExpectPair(t, "kg", 1, 1);
+    }
+}
+
 TEST(UomTable, RemovingTheBaseLeavesTheDefaultAlone) {
     UOMConversionTable t = KgTable();
     EXPECT_FALSE(t.removeUom("Default_UOM"));
