@@ -2,6 +2,8 @@
 // assignment line of a commodity.
 #include "symfile/symattach.h"
 
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "kernel/associations.h"
@@ -209,6 +211,24 @@ void SymWriteAttachPlain(SaveFileManager* manager, AttachLink* link) {
     SymPutc('\n', manager);
 }
 
+namespace {
+
+// A unit factor in the shortest text that reads back as the same number. The model's precision
+// would round it: a factor such as 0.000000000001 (a microgram in tonnes) came back as 0, and every
+// quantity in the unit with it; 0.00045359237 as 0.0004535924, rescaling them by the rounding.
+const char* UnitFactorText(char* buffer, size_t size, double value) {
+    if (value == 0 || !std::isfinite(value) || value >= 1e20 || value <= -1e20) {
+        SymFormatNumber(buffer, value);
+        return buffer;
+    }
+    auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) result = std::to_chars(buffer, buffer + size - 1, value);
+    *result.ptr = 0;
+    return buffer;
+}
+
+}  // namespace
+
 void SymSaveUomAssignments(SaveFileManager* manager, const char* commodityName, const char* commodityId,
                            const char* unit, double uomFactor, double planningFactor) {
     SymPuts("addUomToCommodity", manager);
@@ -217,10 +237,11 @@ void SymSaveUomAssignments(SaveFileManager* manager, const char* commodityName, 
     const std::string id = Quotable(commodityId);
     SymPrintf(manager, " <commodityId> \"%s\"", id.empty() ? "undefined" : id.c_str());
     if (const std::string text = Quotable(unit); !text.empty()) SymPrintf(manager, " <uom> \"%s\"", text.c_str());
-    char factor[kSymNumberBufferSize];
-    char planning[kSymNumberBufferSize];
-    SymPrintf(manager, " <uomFactor> %s <planningFactor> %s\n", SymFormatNumber(factor, uomFactor),
-              SymFormatNumber(planning, planningFactor));
+    // Room for the fixed form of any double below 1e20 (the smallest run to some 330 places).
+    char factor[400];
+    char planning[400];
+    SymPrintf(manager, " <uomFactor> %s <planningFactor> %s\n", UnitFactorText(factor, sizeof factor, uomFactor),
+              UnitFactorText(planning, sizeof planning, planningFactor));
     SymSaveProgressStep();
     manager->endGroup();
 }

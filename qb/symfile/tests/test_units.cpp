@@ -208,6 +208,11 @@ TEST_F(UnitCurrencyRecords, UnitAssignments) {
          "kg;kg=1/1;t=1e+20/1e+75", {"Steel"}},
         {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 2 <planningFactor> 1.5e3", "", "kg;kg=1/1;t=2/1500",
          {"Steel"}},
+        // A negative factor would turn the quantities converted by it to the other sign: refused.
+        {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> -2 <planningFactor> 1",
+         "line 5 - warning: <uomFactor> data must be positive\n", "kg;kg=1/1", {}},
+        {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> -1000",
+         "line 5 - warning: <planningFactor> data must be positive\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <commodityId> OTHER <uom> t <uomFactor> 1 <planningFactor> 1",
          "line 5 - warning: Cannot find <commodityName>, Steel.\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <uom> stone <uomFactor> 1 <planningFactor> 1",
@@ -717,6 +722,44 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
     EXPECT_EQ(Scripts(), scripts);
     EXPECT_EQ(Currencies(), currencies);
     EXPECT_EQ(Strategies(), strategies);
+}
+
+// Unit factors are saved as the numbers they are, whatever the model's precision: one the precision
+// rounds to 0 would come back as a unit of no base units, another rounded would rescale by it.
+TEST_F(UnitCurrencyRecords, TheModelSaveKeepsUnitFactorsExactly) {
+    Load(std::string(kUnitsAndSteel) +
+         "adduom ug\n"
+         "adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 1000\n"
+         "adduomtocommodity <commodityName> Steel <uom> lb <uomFactor> 1 <planningFactor> 0.45359237\n"
+         "adduomtocommodity <commodityName> Steel <uom> ug <uomFactor> 1 <planningFactor> 0.000000001\n"
+         "adduomtocommodity <commodityName> Steel <uom> kg <uomFactor> 1 <planningFactor> 1\n"
+         "addcommodity <name> Steel <planningUom> t\n");
+    ASSERT_EQ(Summary(), "");
+    root_->precision = 8;
+    auto pairs = [] {
+        std::vector<std::pair<double, double>> out;
+        Commodity* steel = FindCommodity("Steel", nullptr);
+        const UOMConversionTable* table = steel ? UOMManager::instance()->conversionTable(steel) : nullptr;
+        for (const char* unit : {"kg", "lb", "ug"}) {
+            double f = -1, p = -1;
+            if (table) table->factors(unit, f, p);
+            out.emplace_back(f, p);
+        }
+        return out;
+    };
+    const auto before = pairs();
+    ASSERT_EQ(before[2].first, 1);
+    ASSERT_EQ(before[2].second, 0.000000001 * 0.001);
+    const fs::path saved = dir_ / "factors.sym";
+    {
+        auto m = CreateSaveFileManager(saved.c_str());
+        ASSERT_EQ(SymSaveModel(root_, m.get(), saved.c_str()), 1);
+        ASSERT_TRUE(m->commit());
+    }
+    DropModel();
+    root_ = NewModel();
+    LoadFile(saved.string());
+    EXPECT_EQ(pairs(), before) << ReadFileText(saved);
 }
 
 // A model save writes the rates with the model's currency precision and every other number with its
