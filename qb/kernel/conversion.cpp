@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "kernel/checkbodies_int.h"
 #include "kernel/currency.h"
@@ -150,6 +152,11 @@ void ScaleBucket(Bucket* b, const UnitFields& f, double factor) {
     for (uint32_t p : f.divided) ConvAt(b, p) = ScaleMoney(ConvAt(b, p), factor);
 }
 
+void KeepBucket(Bucket* b, const UnitFields& f, std::vector<std::pair<double*, double>>& kept) {
+    for (const Offsets* list : {&f.times, &f.divided})
+        for (uint32_t p : *list) kept.emplace_back(&ConvAt(b, p), ConvAt(b, p));
+}
+
 // The bucket of the period, or every bucket when the index is negative.
 template <typename Fn>
 void ForPeriodBuckets(LoadSave* owner, int32_t periodIndex, Fn fn) {
@@ -199,6 +206,34 @@ Bucket* ScaleArcUom(Arc* arc, double factor) {
         last = b;
     }
     return last;
+}
+
+UnitValuesSnapshot::UnitValuesSnapshot(LoadSave* object) {
+    if (object == nullptr) return;
+    if (object->classId == ClassArc) {
+        for (Bucket* b = reinterpret_cast<Arc*>(object)->firstBucket; b; b = ConvNext(b)) KeepBucket(b, kArcUnits, kept_);
+        return;
+    }
+    if (object->classId == ClassPALink) {
+        ForPeriodBuckets(object, -1, [&](Bucket* b) { KeepBucket(b, kPALinkUnits, kept_); });
+        return;
+    }
+    // The fields ScaleNodeUom converts, the parts links' of a Blender or Separator with them.
+    const UnitFields* fields = UnitFieldsOf(object->classId);
+    if (fields == nullptr) return;
+    ForPeriodBuckets(object, -1, [&](Bucket* b) { KeepBucket(b, *fields, kept_); });
+    if (object->classId != ClassBlender && object->classId != ClassSeparator) return;
+    const bool inputs = object->classId == ClassBlender;
+    for (AttachLink* l = reinterpret_cast<Node*>(object)->attachFirst; l;
+         l = reinterpret_cast<AttachLink*>(l->base.next)) {
+        if (!l->attach || (l->attach->direction == 1) != inputs) continue;
+        if (l->base.base.classId != ClassBlenderLink && l->base.base.classId != ClassSeparatorLink) continue;
+        ForPeriodBuckets(&l->base.base, -1, [&](Bucket* b) { KeepBucket(b, kPartsLinkUnits, kept_); });
+    }
+}
+
+void UnitValuesSnapshot::restore() const {
+    for (const auto& [place, value] : kept_) *place = value;
 }
 
 // ---- Class method 22.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 struct Arc;
 struct Bucket;
@@ -12,6 +14,18 @@ struct LoadSave;
 // Every bucket of the arc: Flow, Min, Max, Baseline times f; Cost, Cost in Currency, Revenue,
 // Revenue in Currency, Risk Adjusted Cost divided by f. The last bucket handled (null for none).
 Bucket* ScaleArcUom(Arc* arc, double factor);
+
+// The values a unit conversion of the object (ScaleArcUom, class method 21 over every period)
+// changes, as they are now: restore() puts them back exactly, where converting back by the inverse
+// factor leaves them off by the rounding of the two conversions.
+class UnitValuesSnapshot {
+public:
+    explicit UnitValuesSnapshot(LoadSave* object);
+    void restore() const;
+
+private:
+    std::vector<std::pair<double*, double>> kept_;
+};
 
 // v times f (as division by 1 / f) and v divided by f, for values strictly inside +-1e20.
 double ScaleQuantity(double value, double factor);

@@ -10,6 +10,7 @@
 
 #include "console/starttables.h"
 #include "kernel/arcs.h"
+#include "kernel/conversion.h"
 #include "kernel/elements.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
@@ -264,8 +265,14 @@ int CollectObject(void* context, void* object) {
     bool unconverted = false;
     bool converted = false;
     const bool publish = k.publish;
+    // A report reads the model: what the conversion to the report unit changes is put back as it
+    // was, not converted back, which left values off by the rounding (a cost of 0.9 read in kg from
+    // t came back as 0.8999999999999998) or, for a unit its commodity no longer lists, converted.
+    char** unitSlot = node ? &reinterpret_cast<Node*>(m)->uom : &reinterpret_cast<Arc*>(m)->uom;
+    std::optional<std::string> keptUnit;
+    std::optional<UnitValuesSnapshot> keptValues;
     if (!s.reportUom.empty() || publish) {
-        const char* unit = node ? reinterpret_cast<Node*>(m)->uom : reinterpret_cast<Arc*>(m)->uom;
+        const char* unit = *unitSlot;
         ownUnit = SmartText(unit);
         if (publish) {
             Commodity* c = node ? GetNodeMainCommodity(reinterpret_cast<Node*>(m)) : reinterpret_cast<Arc*>(m)->commodity;
@@ -273,6 +280,8 @@ int CollectObject(void* context, void* object) {
             if (!keep && c != nullptr) s.reportUom = units.baseUom(c);
         }
         if (!s.reportUom.empty() && s.reportUom != ownUnit) {
+            if (unit != nullptr) keptUnit = unit;
+            keptValues.emplace(m);
             if (ChangeObjUom(units, m, s.reportUom.c_str(), false)) {
                 converted = true;
             } else {
@@ -297,7 +306,10 @@ int CollectObject(void* context, void* object) {
         if (ov.has && !ApplyFieldOverride(ov.word.c_str(), c, m, k.period, *k.periods)) break;
         k.columns->push_back(std::move(c));
     }
-    if (converted) ChangeObjUom(units, m, ownUnit.c_str(), false);
+    if (converted) {
+        keptValues->restore();
+        LSSetString(unitSlot, keptUnit ? keptUnit->c_str() : nullptr);
+    }
     return 0;
 }
 

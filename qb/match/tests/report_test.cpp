@@ -34,6 +34,8 @@
 #include "kernel/naming.h"
 #include "console/paths.h"
 #include "kernel/noderecords.h"
+#include "kernel/nodeuom.h"
+#include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "match/fieldoverrides.h"
 #include "match/matchmgt.h"
@@ -365,6 +367,44 @@ TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
     EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
     SetCurrentModelRoot(model_);
     GraphModeManager::instance()->mode = kGraphModeFlow;
+}
+
+// A report in another unit reads the model in it and leaves it exactly as it was: the values are
+// not converted back (which is off by the rounding), and an object whose unit its commodity does
+// not list keeps that unit.
+TEST_F(ReportTest, AReportInAnotherUnitLeavesTheModelAsItWas) {
+    symtest::LoadModelFile(model_, symtest::WriteModelText(dir_,
+                                                           "adduom kg\nadduom t\nadduom lb\n"
+                                                           "addcommodity <name> Ore <planningUom> kg\n"
+                                                           "adduomtocommodity <commodityName> Ore <uom> t <uomFactor> 1 "
+                                                           "<planningFactor> 1000\n"
+                                                           "addnode <type> Supply <name> T1 <max> 0.3 <cost> 0.9\n"
+                                                           "addnode <type> Supply <name> Stale <max> 7 <cost> 0.9\n"
+                                                           "addattach <node> T1 <commodity> Ore <in> False\n"
+                                                           "addattach <node> Stale <commodity> Ore <in> False\n"));
+    Node* t1 = FindNodeByName(model_->topGraph, "T1", nullptr);
+    Node* stale = FindNodeByName(model_->topGraph, "Stale", nullptr);
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(ChangeObjUom(*UOMManager::instance(), &t1->base.base.base, "t", false));
+    LSSetString(&stale->uom, "lb");
+    auto* bucket = reinterpret_cast<SupplyBkt*>(t1->firstBucket);
+    bucket->max = 0.3;
+    bucket->cost = bucket->costInCurrency = bucket->riskCost = 0.9;
+    std::vector<SupplyBkt> before;
+    for (auto* b = bucket; b; b = reinterpret_cast<SupplyBkt*>(reinterpret_cast<Bucket*>(b)->base.base.next)) before.push_back(*b);
+
+    const std::string out = Run({"units.smt"});
+    EXPECT_NE(out.find("0.0009000000\t300.0000000000\tT1\tkg\t###"), std::string::npos) << out;
+    EXPECT_STREQ(t1->uom, "t");
+    EXPECT_STREQ(stale->uom, "lb");
+    size_t k = 0;
+    for (auto* b = bucket; b; b = reinterpret_cast<SupplyBkt*>(reinterpret_cast<Bucket*>(b)->base.base.next), ++k) {
+        ASSERT_LT(k, before.size());
+        for (double SupplyBkt::*f : {&SupplyBkt::max, &SupplyBkt::cost, &SupplyBkt::costInCurrency,
+                                     &SupplyBkt::riskCost, &SupplyBkt::underCost, &SupplyBkt::overCost})
+            EXPECT_EQ(b->*f, before[k].*f) << k;
+    }
 }
 
 // A window step that shows the model again while a report file is read (the model tree's root switch)
