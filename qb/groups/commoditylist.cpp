@@ -338,15 +338,6 @@ bool CommodityListData::updateCommodity(const CommodityRecord& record, bool test
         if (!RenameCommodity(c, name.constData(), id.isEmpty() ? nullptr : id.constData())) return false;
         CommodityGroupManager::instance()->renameCommodityInGroups(record.originalName, record.name, record.id);
         NotifyObjChanged(c, 1, c->name);
-        if (const UOMConversionTable* table = UOMManager::instance()->conversionTable(c)) {
-            const std::vector<std::string> units = table->uomNames();
-            const std::string oldName = U(record.originalName).toStdString(), newName = name.toStdString(),
-                              key = id.toStdString();
-            for (const std::string& unit : units) {
-                UOMManager::instance()->removeUsage(oldName, key, unit);
-                UOMManager::instance()->addUsage(newName, key, unit);
-            }
-        }
         SetDocumentModified(true);
     }
     LSSetString(&c->description, U(record.description).constData());

@@ -132,19 +132,26 @@ void RemoveAttachFromNodes(Graph* graph, Attach* attach, bool deleteEmptied) {
 
 namespace {
 
-void DropUnitUsages(const Commodity* commodity) {
+// The units whose usage records hold the commodity under the name (and its id, when it has one).
+std::vector<std::string> UnitsRecordedFor(const std::string& name, const std::string& id) {
     UOMManager* units = UOMManager::instance();
-    const std::string name = commodity->name ? commodity->name : "";
-    const std::string id = commodity->commodityId ? commodity->commodityId : "";
+    std::vector<std::string> used;
     for (const std::string& unit : units->uomNames(true)) {
         const std::vector<UomUsage>* records = units->usages(unit);
         if (!records) continue;
         // Only the units this commodity is recorded for: removeUsage drops every record of the name.
-        const bool used = std::any_of(records->begin(), records->end(), [&](const UomUsage& r) {
-            return id.empty() ? r.first == name && r.second.empty() : r.second == id;
-        });
-        if (used) units->removeUsage(name, id, unit);
+        if (std::any_of(records->begin(), records->end(), [&](const UomUsage& r) {
+                return id.empty() ? r.first == name && r.second.empty() : r.second == id;
+            }))
+            used.push_back(unit);
     }
+    return used;
+}
+
+void DropUnitUsages(const Commodity* commodity) {
+    const std::string name = commodity->name ? commodity->name : "";
+    const std::string id = commodity->commodityId ? commodity->commodityId : "";
+    for (const std::string& unit : UnitsRecordedFor(name, id)) UOMManager::instance()->removeUsage(name, id, unit);
 }
 
 }  // namespace
@@ -201,6 +208,14 @@ bool RenameCommodity(Commodity* commodity, const char* newName, const char* comm
         SkipListRemove(root->attachIndex, attach->name);
         LSSetString(&attach->name, ComposeAttachName(commodity, direction).c_str());
         SkipListInsert(root->attachIndex, attach->name, reinterpret_cast<intptr_t>(attach));
+    }
+    // The unit manager's records name the commodity: under the old name the unit usage dialog would
+    // list an empty row for it, and a later commodity of that name would count as a user.
+    const std::string before = oldName ? oldName : "", id = commodity->commodityId ? commodity->commodityId : "";
+    UOMManager* units = UOMManager::instance();
+    for (const std::string& unit : UnitsRecordedFor(before, id)) {
+        units->removeUsage(before, id, unit);
+        units->addUsage(commodity->name, id, unit);
     }
     LSFreeString(oldName);
     SetDocumentModified(true);

@@ -138,6 +138,34 @@ TEST_F(DeleteTest, DeletingACommodityDropsItsUnitUsages) {
     delete units;
 }
 
+// A renamed commodity is recorded under its new name: the unit usage dialog finds it, and a later
+// commodity of the old name is no user of its units. Another commodity's records stay.
+TEST_F(DeleteTest, RenamingACommodityMovesItsUnitUsages) {
+    using Users = std::vector<UomUsage>;
+    UOMManager* units = UOMManager::instance();
+    units->addUom("kg");
+    units->addUom("t");
+    UOMConversionTable table;
+    table.setBaseUom("kg");
+    table.setFactors("t", 1, 1000);
+    units->setCommodityConversions(steel, table);
+    Commodity* iron = NewCommodity("Iron");
+    LSSetString(&iron->commodityId, "I1");
+    units->addUsage("Iron", "I1", "kg");
+    ASSERT_EQ((Users{{"Steel", ""}, {"Iron", "I1"}}), *units->usages("kg"));
+
+    ASSERT_TRUE(RenameCommodity(steel, "Alloy", nullptr));
+    ASSERT_TRUE(RenameCommodity(iron, "Ore", "I1"));
+    EXPECT_EQ((Users{{"Alloy", ""}, {"Ore", "I1"}}), *units->usages("kg"));
+    EXPECT_EQ((std::vector<std::string>{"Alloy", "Ore"}), *units->usagesOf("kg"));
+    EXPECT_EQ((std::vector<std::string>{"I1"}), *units->usagesOf2("kg"));
+    EXPECT_EQ((Users{{"Alloy", ""}}), *units->usages("t"));
+    // A refused rename moves nothing.
+    EXPECT_FALSE(RenameCommodity(steel, "Ore", "I1"));
+    EXPECT_EQ((Users{{"Alloy", ""}}), *units->usages("t"));
+    delete units;
+}
+
 TEST_F(DeleteTest, AReservedCommodityIsNotDeleted) {
     Commodity* level = FindCommodity("-Storage Level", nullptr);
     Node* st = Place(ClassStorage, "St", 0, 0);
