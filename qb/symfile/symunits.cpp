@@ -29,16 +29,21 @@ namespace {
 // White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
 using symrec::Trimmed;
 
-// The leading decimal number of a value text in the C locale; 0 for a text that is no number.
-double NumberValue(const char* text) {
+// The leading decimal number of a value text in the C locale; 0 for a text that is no number
+// (*isNumber false then).
+double NumberValue(const char* text, bool* isNumber = nullptr) {
     std::string t = Trimmed(text);
     double value = 0;
+    if (isNumber != nullptr) *isNumber = true;
     // The infinity words the model writer gives a factor of 1e20 and more read back as they do in
     // every other number field, not as 0.
     if (SymParsePlainNumber(t.c_str(), &value)) return value;
     const char* begin = t.c_str();
     if (*begin == '+') ++begin;
-    if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) return 0;
+    if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) {
+        if (isNumber != nullptr) *isNumber = false;
+        return 0;
+    }
     return value;
 }
 
@@ -151,7 +156,15 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     // A factor that is no finite number ("nan", "inf") is refused as a number field refuses a value
     // that is no number: told on the line, the commodity's units left as they were.
     double uomFactor = NumberValue(factor);
-    const double planningFactor = NumberValue(planning);
+    bool planningIsNumber = true;
+    const double planningFactor = NumberValue(planning, &planningIsNumber);
+    // A unit factor that is no number becomes 1, but a planning factor has no such default: a damaged
+    // one is told on the line and the commodity's units are left as they were, rather than the unit
+    // standing for 0 base units.
+    if (!planningIsNumber) {
+        SymLineMessageF(false, "Expression syntax error in: %s is ignored.", planning);
+        return true;
+    }
     for (const auto& [value, text] : {std::pair{uomFactor, factor}, std::pair{planningFactor, planning}}) {
         if (!std::isfinite(value)) {
             SymLineMessageF(false, "Expression evaluation error in: %s is ignored.", text);

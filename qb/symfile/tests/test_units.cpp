@@ -213,6 +213,9 @@ TEST_F(UnitCurrencyRecords, UnitAssignments) {
          "line 5 - warning: <uomFactor> data must be positive\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> -1000",
          "line 5 - warning: <planningFactor> data must be positive\n", "kg;kg=1/1", {}},
+        // A damaged planning factor has no default to fall back on.
+        {"adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> abc",
+         "line 5 - warning: Expression syntax error in: abc is ignored.\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <commodityId> OTHER <uom> t <uomFactor> 1 <planningFactor> 1",
          "line 5 - warning: Cannot find <commodityName>, Steel.\n", "kg;kg=1/1", {}},
         {"adduomtocommodity <commodityName> Steel <uom> stone <uomFactor> 1 <planningFactor> 1",
