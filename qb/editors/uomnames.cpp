@@ -219,9 +219,11 @@ void UOMNameListDialogImpl::appendNewUOMName()
     QString name;
     for (int n = 1;; ++n) {
         name = tr("UOM") + QStringLiteral("_") + QString::number(n);
-        bool shown = false;
+        // A name that a unit holds but for case is taken too: the model file reads unit names
+        // without regard to case, so UOM_1 beside uom_1 would come back from a save as one unit.
+        bool shown = !UOMManager::instance()->findUomName(Std(name)).empty();
         for (int r = 0; r < model_->rowCount() && !shown; ++r)
-            shown = model_->data(model_->index(r), Qt::DisplayRole).toString() == name;
+            shown = model_->data(model_->index(r), Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0;
         if (!shown)
             break;
     }

@@ -137,7 +137,12 @@ bool SymRenameUom(Root* /*root*/, char** args) {
     if (oldUnit.empty()) return true;
     const std::string newUnit = ArgumentUnit(args[1], "NewUom");
     if (newUnit.empty()) return true;
-    UOMManager::instance()->renameUom(oldUnit, newUnit);
+    UOMManager* manager = UOMManager::instance();
+    // Another unit's name but for case is taken as well: "adduom" reads names without regard to
+    // case, so the saved model would come back with the two units as one (and the quantities in
+    // the one lost counted in the other). A change of case of the unit's own name passes.
+    if (const std::string holder = manager->findUomName(newUnit); !holder.empty() && holder != oldUnit) return true;
+    manager->renameUom(oldUnit, newUnit);
     return true;
 }
 

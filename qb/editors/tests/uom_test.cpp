@@ -138,6 +138,22 @@ private slots:
         });
     }
 
+    // A generated name that a unit holds but for case is taken: the model file reads unit names
+    // without regard to case, so UOM_1 beside uom_1 would come back from a save as one unit.
+    void addSkipsANameHeldButForCase()
+    {
+        WithNames([](UOMNameListDialogImpl* d) {
+            UOMNameListModel* m = d->listModel();
+            QVERIFY(m->setData(m->index(RowOf(d, QStringLiteral("UOM_1"))), QStringLiteral("uom_1"), Qt::EditRole));
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QCOMPARE(m->data(m->index(m->rowCount() - 1), Qt::DisplayRole).toString(), QStringLiteral("UOM_2"));
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QCOMPARE(m->data(m->index(m->rowCount() - 1), Qt::DisplayRole).toString(), QStringLiteral("UOM_4"));
+        });
+        QCOMPARE(UOMManager::instance()->uomNames(true),
+                 (std::vector<std::string>{"Default_UOM", "Case", "Each", "Pallet", "UOM_3", "uom_1", "UOM_2", "UOM_4"}));
+    }
+
     void planningUnitIsNotDeleted()
     {
         WithNames([](UOMNameListDialogImpl* d) {

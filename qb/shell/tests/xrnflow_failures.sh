@@ -60,6 +60,7 @@ addUom Default_UOM|The Default_UOM unit of measure already exists
 deleteUom Default_UOM|The Default_UOM unit of measure cannot be deleted
 deleteUom nosuch|Cannot delete unit of measure that does not exist "nosuch"
 renameUom Default_UOM other|The Default_UOM unit of measure cannot be renamed
+addUom Box\naddUom Crate\nrenameUom Crate BOX|The Crate cannot be renamed as BOX
 addmenubutton a/b s.mac|Cannot add menu button with no UI.
 removemenubutton a/b|Cannot remove menu button with no UI.
 cplexdump p.sav|the ".sav" format is not available

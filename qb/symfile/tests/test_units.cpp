@@ -169,6 +169,8 @@ TEST_F(UnitCurrencyRecords, UnitListRecords) {
         {"deleteuom \" \"\n", "line 1 - warning: Uom must be specified.\n", {"Default_UOM"}},
         {"adduom kg\nadduom lb\nrenameuom lb pound\nrenameuom kg pound\nrenameuom Default_UOM x\n", "",
          {"Default_UOM", "kg", "pound"}},
+        // A name another unit holds but for case is refused; the unit's own in another case is not.
+        {"adduom kg\nadduom lb\nrenameuom lb KG\nrenameuom kg Kg\n", "", {"Default_UOM", "lb", "Kg"}},
         {"adduom kg\nrenameuom \"\" x\nrenameuom kg\n",
          "line 2 - warning: OldUom must be specified.\nline 3 - warning: NewUom must be specified.\n",
          {"Default_UOM", "kg"}},
