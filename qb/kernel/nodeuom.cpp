@@ -139,9 +139,11 @@ void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit) {
         if (!IsInput(l) && IsStorageLevel(CommodityOf(l))) levelLink = l;
     if (!levelLink) return;
     // Blocks only regroup the drawing: the ends are the real nodes inside them, never a Block.
+    // The arcs and their ends take the unit as the model spells it, as the level itself does: a
+    // unit named in another case would leave them on a spelling no unit has.
     for (Arc* arc : ArcsThroughLink(levelLink)) {
         if (r != 1.0) ScaleArcUom(arc, r);
-        LSSetString(&arc->uom, unit);
+        LSSetString(&arc->uom, newUnit);
         AttachLink* to = arc->toLink ? InnermostLink(arc->toLink) : nullptr;
         Node* t = to ? to->node : nullptr;
         if (!t) continue;
@@ -153,10 +155,10 @@ void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit) {
         for (Arc* next : onward) {
             if (!IsStorageLevel(next->commodity)) continue;
             if (r != 1.0) ScaleArcUom(next, r);
-            LSSetString(&next->uom, unit);
+            LSSetString(&next->uom, newUnit);
             Node* end = GetArcToNode(next);
             if (!end) continue;
-            LSSetString(&end->uom, unit);
+            LSSetString(&end->uom, newUnit);
             ScaleNode(end, r);
         }
     }

@@ -581,6 +581,16 @@ TEST_F(UomTest, StorageLevelUnitPropagatesAlongItsArcs) {
     EXPECT_STREQ("kg", monitor->uom);
     EXPECT_EQ(3000, D(Bkt(arc, 0), "Flow"));
     EXPECT_EQ(4000, D(Bkt(monitor, 0), "Max"));
+    // A unit named in another case: the level, its arcs and their ends take it as the model spells
+    // it, not a spelling no unit has.
+    m.addUom("kg");
+    m.addUom("t");
+    SetStorageLevelUom(m, &storage->base, "T");
+    EXPECT_STREQ("t", storage->storageLevelUom);
+    EXPECT_STREQ("t", arc->uom);
+    EXPECT_STREQ("t", monitor->uom);
+    EXPECT_EQ(3, D(Bkt(arc, 0), "Flow"));
+    EXPECT_EQ(4, D(Bkt(monitor, 0), "Max"));
 
     for (Attach* a : points) {
         a->commodity = nullptr;
