@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "console/graphmode.h"
 #include "console/messages.h"
 #include "editors/uomnames.h"
 #include "kernel/commodities.h"
@@ -41,6 +42,17 @@ QString Number(double value)
 QString GoToNameList()
 {
     return QObject::tr("(Go to Uom Name List ...)");
+}
+
+// The working table is the dialog's own copy: editing it changes nothing of the model before OK, so
+// it leaves the modified mark as it was (a table's changes mark the document modified), and a
+// Cancel leaves an unchanged model that does not ask to be saved.
+template <typename F>
+void OnWorkingCopy(F change)
+{
+    const bool modified = IsDocumentModified();
+    change();
+    SetDocumentModified(modified);
 }
 
 QFrame* Line(QWidget* parent)
@@ -339,7 +351,7 @@ void UOMDefinitionDialogImpl::deleteUOMPressed()
     auto* item = dynamic_cast<AltUOMConversionListItem*>(_altUOMBox->currentItem());
     if (item == nullptr || !table_)
         return;
-    table_->removeUom(UomStd(item->unit));
+    OnWorkingCopy([&] { table_->removeUom(UomStd(item->unit)); });
     removedUnits_.insert(UomStd(item->unit));
     delete item;
     if (_altUOMBox->count() == 0) {
@@ -376,7 +388,7 @@ void UOMDefinitionDialogImpl::planningUOMChanged(const QString& text)
             return;
         }
     }
-    table_->setBaseUom(unit);
+    OnWorkingCopy([&] { table_->setBaseUom(unit); });
     fillCombo();
     fillList();
 }
@@ -385,7 +397,7 @@ void UOMDefinitionDialogImpl::applyAltUomFactors(const QString& unit, double lef
 {
     if (!table_)
         return;
-    table_->setFactors(UomStd(unit), left, right);
+    OnWorkingCopy([&] { table_->setFactors(UomStd(unit), left, right); });
     removedUnits_.erase(UomStd(unit));
     fillList();
 }

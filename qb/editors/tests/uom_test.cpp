@@ -15,6 +15,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
 
+#include "console/graphmode.h"
 #include "editors/commoditylistdialog.h"
 #include "editors/commoditytable.h"
 #include "editors/editors.h"
@@ -313,6 +314,48 @@ private slots:
         const std::vector<UomUsage>* users = UOMManager::instance()->usages("Each");
         QVERIFY(users);
         QVERIFY(std::find(users->begin(), users->end(), UomUsage{"Steel", ""}) != users->end());
+    }
+
+    // Edits in the dialog work on its own copy of the table: Cancel leaves the model unmarked and its
+    // table as it was; OK takes them and marks the model modified.
+    void editsMarkTheModelOnlyOnOk_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+
+    void editsMarkTheModelOnlyOnOk()
+    {
+        QFETCH(bool, ok);
+        bool marked = !ok;
+        guitest::RunGui([ok, &marked](QORBQtMainWindow* w) {
+            SetDocumentModified(false);
+            UOMDefinitionDialogImpl d(w);
+            d.setCommodity(QStringLiteral("Steel"), QString());
+            editortest::YesAnswer() = true;
+            d.planningBox()->setCurrentIndex(d.planningBox()->findText(QStringLiteral("Each")));
+            emit d.planningBox()->textActivated(QStringLiteral("Each"));
+            d.altList()->setCurrentRow(0);
+            QTest::mouseClick(d.deleteButton(), Qt::LeftButton);
+            NextDialogBody() = [](QDialog* dialog) {
+                auto* f = qobject_cast<AltUOMFactorDialogImpl*>(dialog);
+                QVERIFY(f);
+                f->unitBox()->setCurrentText(QStringLiteral("UOM_1"));
+                f->leftField()->setText(QStringLiteral("2"));
+                f->rightField()->setText(QStringLiteral("3"));
+                QTest::mouseClick(f->okButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d.addButton(), Qt::LeftButton);
+            QVERIFY(d.workingTable()->lists("UOM_1"));
+            QVERIFY(!IsDocumentModified());
+            QTest::mouseClick(ok ? d.okButton() : d.cancelButton(), Qt::LeftButton);
+            marked = IsDocumentModified();  // before the run's end clears the mark
+        });
+        QCOMPARE(marked, ok);
+        const UOMConversionTable* table = UOMManager::instance()->conversionTable(FindCommodity("Steel", nullptr));
+        QCOMPARE(table->baseUom(), std::string(ok ? "Each" : "Case"));
+        QCOMPARE(table->lists("UOM_1"), ok);
     }
 
     // A new planning unit and an alternative deleted in one visit: what was measured in the deleted
