@@ -149,8 +149,11 @@ TEST_F(DeleteTest, RenamingACommodityMovesItsUnitUsages) {
     table.setBaseUom("kg");
     table.setFactors("t", 1, 1000);
     units->setCommodityConversions(steel, table);
-    Commodity* iron = NewCommodity("Iron");
-    LSSetString(&iron->commodityId, "I1");
+    // Filed in the model's index under its id, as a commodity read with one is.
+    auto* iron = CreateObjectAs<Commodity>(ClassCommodity);
+    iron->name = OwnedString("Iron");
+    iron->commodityId = OwnedString("I1");
+    ASSERT_TRUE(AddCommodity(root, iron));
     units->addUsage("Iron", "I1", "kg");
     ASSERT_EQ((Users{{"Steel", ""}, {"Iron", "I1"}}), *units->usages("kg"));
 
