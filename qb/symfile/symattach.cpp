@@ -14,6 +14,7 @@
 #include "kernel/methods.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
+#include "kernel/uom.h"
 #include "symfile/filemanager.h"
 #include "symfile/symassoc.h"
 #include "symfile/symfields.h"
@@ -109,8 +110,13 @@ bool AddAttachLine(Root* root, int wordCount, char** words, bool byAssoc) {
     }
     char uomValue[kSymValueBufferSize];
     if (GetTagValue(uomValue, wordCount, words, Tag_uom) != nullptr && ClassOf(node) == ClassProcess &&
-        ClassOf(link) == ClassPALink)
-        LSSetString(&reinterpret_cast<PALink*>(link)->uom, uomValue);
+        ClassOf(link) == ClassPALink) {
+        // As a node's or an arc's unit is read: trimmed, and a unit named in another case takes the
+        // spelling of the unit list, so the link converts, follows renames and deletions with it.
+        const std::string text = symrec::Trimmed(uomValue);
+        const std::string stored = UOMManager::instance()->findUomName(text);
+        LSSetString(&reinterpret_cast<PALink*>(link)->uom, stored.empty() ? text.c_str() : stored.c_str());
+    }
     SymReadFields(link, wordCount, words, 0, SymFieldCount(link));
 
     if (HasBuckets(link)) {

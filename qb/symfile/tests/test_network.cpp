@@ -426,6 +426,10 @@ TEST_F(Network, AttachLinesAddPointsAndFillLinkBuckets) {
             << k;
     }
     EXPECT_NE(LinkOf(FindNode("Shop"), "Chair", AttachInput), nullptr);
+    // A unit the model has, named in another case or with blanks, is taken as the model spells it.
+    Load("adduom kg\naddattach <node> Mill <commodity> Chair <in> False <uom> \" KG \"\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_STREQ(reinterpret_cast<PALink*>(out)->uom, "kg");
 }
 
 // Attach lines find the commodity's points as they are at the line: a commodity deleted and made
