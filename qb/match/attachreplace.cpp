@@ -3,6 +3,7 @@
 // output's Commodity Min and Max Parts), each new value checked by the link's validator.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "console/log.h"
@@ -41,78 +42,122 @@ const char* PeriodName(LoadSave* record) {
     return p != nullptr && p->name != nullptr ? p->name : "";
 }
 
-// One change of a link value; *attempted is set when a change text applied.
-int Change(MatchContext* context, LoadSave* record, double* value, const char* text, const char* field,
-           const char* reported, bool* attempted) {
-    if (!HasText(text)) return 0;
-    *attempted = true;
-    const double old = *value;
-    if (!ApplyAttachFieldChange(context, value, text, field, record)) return 0;
-    char written[64];
-    std::snprintf(written, sizeof written, "%.2f", *value);
-    RecordAttachPointReplaceResult(PeriodName(record), reported, old, written, LinkOf(record));
-    return 1;
+// One value of a link record with its change text, the label of its field and the label its result
+// is recorded under.
+struct LinkChange {
+    double* value;
+    const char* text;
+    const char* field;
+    const char* reported;
+};
+
+const char* LinkText(const AttachLink* link) {
+    const Commodity* c = link != nullptr && link->attach != nullptr ? link->attach->commodity : nullptr;
+    return c != nullptr && c->name != nullptr ? c->name : "";
 }
 
-int Result(bool changed, bool attempted) { return changed ? 1 : (attempted ? -1 : 0); }
-
-}  // namespace
-
-int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const char* label, LoadSave* record) {
+// The link type's check of one new value: false when it would correct it.
+bool LinkCheckPasses(LoadSave* record, QueryCell* cell, double* value) {
     AttachLink* link = LinkOf(record);
-    if (link == nullptr || value == nullptr) return 0;
     const int32_t linkClass = link->base.base.classId;
-    if (linkClass != ClassPALink && linkClass != ClassBlenderLink && linkClass != ClassSeparatorLink) return 0;
+    if (linkClass == ClassPALink && AttachIsInput(link) && *value > 0) {
+        // Command files store input rates positive (the solver takes their magnitude); the link
+        // check wants the editor's negative sign. Checked that way, stored as given.
+        const double given = *value;
+        *value = -given;
+        const bool passed = verifyPALink(record, cell, nullptr);
+        *value = given;
+        return passed;
+    }
+    if (linkClass == ClassPALink) return verifyPALink(record, cell, nullptr);
+    if (linkClass == ClassBlenderLink) return verifyBlALink(record, cell, nullptr);
+    return verifySepALink(record, cell, nullptr);
+}
+
+// The change texts of one link record applied together: the link check sees the new values side by
+// side (a Blender's new Min and Max Parts, each of which could be refused against the other's old
+// value), and a refusal leaves every value of the record as it was, told in the log. Each value
+// applied, also one that stays, is recorded. 1 when the values were applied, -1 when refused, 0 when
+// no change text applied.
+int ApplyLinkChanges(LoadSave* record, std::vector<LinkChange> changes) {
+    std::erase_if(changes, [](const LinkChange& c) { return !HasText(c.text); });
+    AttachLink* link = LinkOf(record);
+    if (changes.empty()) return 0;
+    if (link == nullptr) return -1;
+    const int32_t linkClass = link->base.base.classId;
+    if (linkClass != ClassPALink && linkClass != ClassBlenderLink && linkClass != ClassSeparatorLink) return -1;
     PushFieldList();
     UseStandardFieldList();
     std::vector<QueryCell> cells;
     BuildObjectCells(record, nullptr, cells);
     PopFieldList();
-    QueryCell* cell = nullptr;
-    for (QueryCell& c : cells)
-        if (c.field != nullptr && c.field->label != nullptr && std::strcmp(c.field->label, label) == 0) cell = &c;
-    if (cell == nullptr) return 0;
-    const double old = *value;
-    const double next = EvalChangeExpression(old, text, cell);
-    if (next == old) return 1;
-    ObjBackup* backup = AttachDisplayExists() || GetReplaceState().keepBackups ? MakeObjBackup(record) : nullptr;
-    *value = next;
-    bool passed = true;
-    Root* root = CurrentModelRoot();
-    if (root == nullptr || !root->skipVerification) {
-        if (linkClass == ClassPALink && AttachIsInput(link) && next > 0) {
-            // Command files store input rates positive (the solver takes their magnitude); the
-            // link check wants the editor's negative sign. Checked that way, stored as given.
-            *value = -next;
-            passed = verifyPALink(record, cell, nullptr);
-            *value = passed ? next : *value;
-        } else if (linkClass == ClassPALink) passed = verifyPALink(record, cell, nullptr);
-        else if (linkClass == ClassBlenderLink) passed = verifyBlALink(record, cell, nullptr);
-        else passed = verifySepALink(record, cell, nullptr);
+    const auto cellOf = [&cells](const char* label) -> QueryCell* {
+        for (QueryCell& c : cells)
+            if (c.field != nullptr && c.field->label != nullptr && std::strcmp(c.field->label, label) == 0) return &c;
+        return nullptr;
+    };
+    std::vector<double> olds, nexts;
+    for (const LinkChange& c : changes) {
+        QueryCell* cell = cellOf(c.field);
+        if (cell == nullptr) return -1;
+        olds.push_back(*c.value);
+        nexts.push_back(EvalChangeExpression(*c.value, c.text, cell));
     }
-    if (!passed) {
+    const auto recordResults = [&] {
+        for (size_t i = 0; i < changes.size(); ++i) {
+            char written[64];
+            std::snprintf(written, sizeof written, "%.2f", nexts[i]);
+            RecordAttachPointReplaceResult(PeriodName(record), changes[i].reported, olds[i], written, link);
+        }
+    };
+    if (olds == nexts) {
+        recordResults();
+        return 1;
+    }
+    ObjBackup* backup = AttachDisplayExists() || GetReplaceState().keepBackups ? MakeObjBackup(record) : nullptr;
+    for (size_t i = 0; i < changes.size(); ++i) *changes[i].value = nexts[i];
+    bool refused = false;
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || !root->skipVerification)
+        for (size_t i = 0; i < changes.size() && !refused; ++i)
+            if (nexts[i] != olds[i] && !LinkCheckPasses(record, cellOf(changes[i].field), changes[i].value)) refused = true;
+    if (refused) {
+        for (size_t i = 0; i < changes.size(); ++i) *changes[i].value = olds[i];
         if (backup != nullptr) FreeObjBackup(backup);
-        *value = old;
-        return 0;
+        // The check tells no field: the values it was given are named together.
+        std::string values;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            char value[64];
+            std::snprintf(value, sizeof value, "%g", nexts[i]);
+            values += (i > 0 ? ", " : "") + std::string(changes[i].reported) + " " + value;
+        }
+        LogPrintf("Replace: the link of \"%s\" to \"%s\" in \"%s\" refuses %s; the link's values are not changed.",
+                  link->node != nullptr && link->node->name != nullptr ? link->node->name : "", LinkText(link),
+                  PeriodName(record), values.c_str());
+        return -1;
     }
     reinterpret_cast<Element*>(record)->flags |= ObjFlagChanged;
     if (backup != nullptr) PushObjBackup(backup);
+    recordResults();
     return 1;
+}
+
+
+}  // namespace
+
+int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const char* label, LoadSave* record) {
+    if (value == nullptr || !HasText(text)) return 0;
+    return ApplyLinkChanges(record, {{value, text, label, label}}) == 1 ? 1 : 0;
 }
 
 int ReplaceProcessLinkValues(MatchContext* context, LoadSave* record) {
     reinterpret_cast<Element*>(record)->flags |= ObjFlagSetTemp1;
-    AttachLink* link = LinkOf(record);
     auto* bucket = reinterpret_cast<PALinkBkt*>(record);
-    bool attempted = false;
-    int changed = 0;
-    if (AttachIsInput(link))
-        changed += Change(context, record, &bucket->quantityRate, context->replaceInputValue, "Quantity Rate",
-                          "Quantity Rate", &attempted);
-    else
-        changed += Change(context, record, &bucket->quantityRate, context->replaceOutputValue, "Quantity Rate",
-                          "Output Quantity Rate", &attempted);
-    return Result(changed > 0, attempted);
+    if (AttachIsInput(LinkOf(record)))
+        return ApplyLinkChanges(record, {{&bucket->quantityRate, context->replaceInputValue, "Quantity Rate",
+                                          "Quantity Rate"}});
+    return ApplyLinkChanges(record, {{&bucket->quantityRate, context->replaceOutputValue, "Quantity Rate",
+                                      "Output Quantity Rate"}});
 }
 
 namespace {
@@ -121,12 +166,8 @@ int ReplaceParts(MatchContext* context, LoadSave* record, bool wantInput, const 
     reinterpret_cast<Element*>(record)->flags |= ObjFlagSetTemp1;
     if (AttachIsInput(LinkOf(record)) != wantInput) return 0;
     auto* bucket = reinterpret_cast<BlenderLinkBkt*>(record);
-    bool attempted = false;
-    int changed = Change(context, record, &bucket->maxParts, context->replaceOutputValue, "Commodity Max Parts",
-                         maxLabel, &attempted);
-    changed += Change(context, record, &bucket->minParts, context->replaceInputValue, "Commodity Min Parts", minLabel,
-                      &attempted);
-    return Result(changed > 0, attempted);
+    return ApplyLinkChanges(record, {{&bucket->maxParts, context->replaceOutputValue, "Commodity Max Parts", maxLabel},
+                                     {&bucket->minParts, context->replaceInputValue, "Commodity Min Parts", minLabel}});
 }
 }  // namespace
 

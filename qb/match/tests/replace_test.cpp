@@ -1173,6 +1173,59 @@ TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
     }
 }
 
+// A Blender's or a Separator's Min and Max Parts replaced together are checked together: a pair
+// below the old Min (or above the old Max) is taken whole, and a pair the link check refuses leaves
+// both values, told in the log, instead of one of them taken and the other refused against it.
+TEST_F(ReplaceTest, LinkPartsReplacedTogetherAreTakenOrRefusedWhole) {
+    symtest::LoadModelFile(root_, Write("parts.sym",
+                                        "addcommodity <name> \"A\"\naddcommodity <name> \"B\"\n"
+                                        "addnode <type> \"Blender\" <name> \"Bl\" <totalParts> 10 <makeUpSlack> True\n"
+                                        "addattach <node> \"Bl\" <commodity> \"A\" <in> True <minParts> 2 <maxParts> 4\n"
+                                        "addattach <node> \"Bl\" <commodity> \"B\" <in> True <minParts> 1 <maxParts> 3\n"
+                                        "addattach <node> \"Bl\" <commodity> \"Bolt\" <in> False\n"
+                                        "addnode <type> \"Separator\" <name> \"Sp\" <totalParts> 10 <allowWaste> True\n"
+                                        "addattach <node> \"Sp\" <commodity> \"Bolt\" <in> True\n"
+                                        "addattach <node> \"Sp\" <commodity> \"A\" <in> False <minParts> 2 <maxParts> 4\n"
+                                        "addattach <node> \"Sp\" <commodity> \"B\" <in> False <minParts> 1 <maxParts> 3\n"));
+    auto parts = [&](const char* node, const char* commodity) {
+        for (AttachLink* l = NodeNamed(root_, node)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            if (l->attach && l->attach->commodity && std::strcmp(l->attach->commodity->name, commodity) == 0) {
+                auto* b = reinterpret_cast<BlenderLinkBkt*>(OwnerRecordAt(&l->base.base, 0));
+                return std::pair<double, double>(b->minParts, b->maxParts);
+            }
+        return std::pair<double, double>(-1, -1);
+    };
+    const struct {
+        const char* type;
+        const char* node;
+        const char* side;
+        const char* min;
+        const char* max;
+        std::pair<double, double> after;  // of the A link in P1
+        const char* told;                 // the refusal in the log, or null
+    } rows[] = {
+        // Both below the old Min of 2: the new Max alone would be refused against it.
+        {"Blender", "Bl", "<commodity>", "0.1", "0.5", {0.1, 0.5}, nullptr},
+        {"Blender", "Bl", "<commodity>", "5", "8", {5, 8}, nullptr},
+        // The Min parts of all inputs above the total: neither value is taken.
+        {"Blender", "Bl", "<commodity>", "9.5", "10", {5, 8},
+         "Replace: the link of \"Bl\" to \"A\" in \"P1\" refuses Commodity Max Parts 10, Commodity Min Parts 9.5; "
+         "the link's values are not changed."},
+        {"Blender", "Bl", "<commodity>", "7", "6", {5, 8}, "refuses Commodity Max Parts 6, Commodity Min Parts 7;"},
+        {"Separator", "Sp", "<outputcommodity>", "0.2", "0.4", {0.2, 0.4}, nullptr},
+        {"Separator", "Sp", "<outputcommodity>", "9.5", "10", {0.2, 0.4},
+         "refuses Output Commodity Max Parts 10, Output Commodity Min Parts 9.5;"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_TRUE(Update({"<type>", r.type, "<name>", r.node, "<period>", "P1", r.side, "A", "<newvalue>", "<minParts>",
+                            r.min, "<maxParts>", r.max}))
+            << r.node << " " << r.min << " " << r.max;
+        EXPECT_EQ(parts(r.node, "A"), r.after) << r.node << " " << r.min << " " << r.max;
+        EXPECT_EQ(parts(r.node, "B"), std::make_pair(1.0, 3.0)) << "the other link is left alone";
+        if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+    }
+}
+
 // An attach-point update that also changes a node field is one replace: the change log counts the
 // node change, and undo takes back both the field and the rate.
 TEST_F(ReplaceTest, AttachPointUpdateKeepsTheNodeChangesCountsAndBackups) {
