@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/backups.h"
 #include "kernel/fields.h"
@@ -137,6 +138,7 @@ int ApplyLinkChanges(LoadSave* record, std::vector<LinkChange> changes) {
         return -1;
     }
     reinterpret_cast<Element*>(record)->flags |= ObjFlagChanged;
+    SetDocumentModified(true);
     if (backup != nullptr) PushObjBackup(backup);
     recordResults();
     return 1;

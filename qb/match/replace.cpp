@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/expr.h"
+#include "console/graphmode.h"
 #include "console/exprerror.h"
 #include "console/log.h"
 #include "kernel/backups.h"
@@ -401,6 +402,8 @@ bool ChangeCellHidden(const QueryCell& cell, bool allNodeTypes) {
 }
 
 void MarkChanged(LoadSave* owner) {
+    // A replaced value is a change of the model: a close asks to save it.
+    SetDocumentModified(true);
     ReplaceEl(owner)->flags |= ObjFlagChanged;
     if (owner->classId != ClassArc) return;
     auto* arc = reinterpret_cast<Arc*>(owner);
@@ -876,6 +879,8 @@ bool UndoReplace() {
                           nullptr, nullptr, kMessageDefaultOk, false);
         return false;
     }
+    // The values put back are a change of the model as much as the replace was.
+    SetDocumentModified(true);
     RefreshAfterRestore();
     return true;
 }

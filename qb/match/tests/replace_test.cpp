@@ -1217,10 +1217,13 @@ TEST_F(ReplaceTest, LinkPartsReplacedTogetherAreTakenOrRefusedWhole) {
          "refuses Output Commodity Max Parts 10, Output Commodity Min Parts 9.5;"},
     };
     for (const auto& r : rows) {
+        SetDocumentModified(false);
         EXPECT_TRUE(Update({"<type>", r.type, "<name>", r.node, "<period>", "P1", r.side, "A", "<newvalue>", "<minParts>",
                             r.min, "<maxParts>", r.max}))
             << r.node << " " << r.min << " " << r.max;
         EXPECT_EQ(parts(r.node, "A"), r.after) << r.node << " " << r.min << " " << r.max;
+        // Values taken are a change a close asks to save; a refusal changes nothing.
+        EXPECT_EQ(IsDocumentModified(), r.told == nullptr) << r.node << " " << r.min << " " << r.max;
         EXPECT_EQ(parts(r.node, "B"), std::make_pair(1.0, 3.0)) << "the other link is left alone";
         if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
     }

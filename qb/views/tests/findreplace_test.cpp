@@ -676,6 +676,41 @@ private slots:
         });
     }
 
+    // A replace that changes values marks the model modified, so a close asks first; so does its undo
+    // from the results window, which puts the values back.
+    void replaceAndItsUndoMarkTheModel()
+    {
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/match/replacemodel.sym"}), 1);
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            d->showMode(FindReplaceTabDialogImpl::kModeFind);
+            d->modelButton()->setChecked(true);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            Type(d->findTable(), "Name", "S1");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(d->resultCount(), 2);
+            d->tabs()->setCurrentIndex(2);
+            Type(d->replaceTable(), "Max", "7");
+            d->replaceTable()->endCurrentEdit();
+            SetModelModified(false);
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            auto max = [] { return reinterpret_cast<SupplyBkt*>(N("S1")->firstBucket)->max; };
+            QCOMPARE(max(), 7.0);
+            QVERIFY2(IsModelModified(), "the replace left the model unmarked");
+            ReplaceResultsDialogImpl* results = ReplaceResultsDialogImpl::current();
+            QVERIFY(results);
+            SetModelModified(false);
+            QTest::mouseClick(results->undoAllButton(), Qt::LeftButton);
+            QCOMPARE(max(), 100.0);
+            QVERIFY2(IsModelModified(), "the undo left the model unmarked");
+            results->close();
+            d->close();
+        });
+    }
+
     // The replace results open the windows of the objects the replace changed, whatever the set
     // browser listed last; an attach point's row opens its node, a bar chart as multi-period.
     void replaceResultsOpenTheChangedObjects()
