@@ -176,6 +176,9 @@ const QRegularExpression& CompiledPattern(int position, const std::string& patte
     return *slot;
 }
 
+int ComputeChangeExpression(double current, const char* text, const QueryCell* cell, double* result,
+                            const char** body, const char** errorPos);
+
 bool IsNodeOwner(const LoadSave* owner) { return IsNodeClass(owner->classId) && owner->classId != ClassArc; }
 
 // What happened to one field.
@@ -481,6 +484,121 @@ bool RunWalk(Walk walk) {
     return completed;
 }
 
+// The pairs of a change query's cells and an object's cells that a replace may write: the object's
+// cell, its change cell and the change cell's position, handed to visit.
+template <typename Visit>
+void ForEachChangePair(ChangeQuery* change, LoadSave* owner, std::vector<QueryCell>& cells, Visit visit) {
+    const int32_t recordClass = change->changeRecord->classId;
+    int32_t changeCount = 0;
+    QueryCell* changeCells = QueryCells(&change->query->base.base.base.base, &changeCount);
+    // About every node type the alignment can reach past the end of a node type with fewer
+    // cells than the generic node (a Process's Field 3 and Field 4): every change cell is walked.
+    const int32_t n = recordClass == ClassNode || changeCount < static_cast<int32_t>(cells.size())
+                          ? changeCount
+                          : static_cast<int32_t>(cells.size());
+    const bool block = owner->classId == ClassBlock;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t ci = i;
+        const int32_t oi = PairedObjectIndex(recordClass, owner->classId, i, &ci);
+        if (ci >= changeCount) break;
+        if (oi < 0 || oi >= static_cast<int32_t>(cells.size())) continue;
+        const QueryCell& c = changeCells[ci];
+        QueryCell& o = cells[static_cast<size_t>(oi)];
+        if (c.field == nullptr || o.field == nullptr || o.cellObject == nullptr) continue;
+        if (IsCellFieldMadeForCell(&c) || IsCellFieldMadeForCell(&o)) continue;
+        const bool blocked = c.field->type == FieldType::None || c.field->hidden ||
+                             ChangeCellHidden(c, recordClass == ClassNode);
+        if (recordClass == ClassNode) {
+            if (block ? !IsCategoryOrUserField(o.field->label) : (i < 7 && blocked)) continue;
+        } else if (blocked && !IsCategoryOrUserField(o.field->label)) {
+            continue;
+        }
+        if (ReplaceEl(o.cellObject)->flags & ObjFlagSetTemp1) continue;
+        if (c.field->label == nullptr || o.field->label == nullptr) continue;
+        if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;
+        visit(c, o, ci);
+    }
+}
+
+// The lower and upper bounds of the per-period records, by the labels of their fields.
+constexpr const char* kBoundPairs[][2] = {{"Min", "Max"},
+                                          {"Storage Min", "Storage Max"},
+                                          {"Min Cover", "Max Cover"},
+                                          {"Minimum Supply", "Maximum Supply"},
+                                          {"Minimum Demand", "Maximum Demand"},
+                                          {"Stor. Min", "Maximum Storage"}};
+
+// Whether the change would leave a lower bound of the object's per-period record above its upper
+// bound (the data editors refuse that pair, and the plan could not keep both): told in the log. The
+// new values are those the replace would write; a value it refuses (negative, no number) stays.
+bool CrossesBounds(ChangeQuery* change, LoadSave* owner, LoadSave* bucket, std::vector<QueryCell>& cells) {
+    struct Bound {
+        const char* label;
+        double now;
+        double next;
+    };
+    std::vector<Bound> bounds;
+    for (const QueryCell& o : cells) {
+        if (o.cellObject != bucket || o.field == nullptr || o.field->label == nullptr || o.field->position < 0) continue;
+        if (o.field->type != FieldType::Double && o.field->type != FieldType::PosDouble) continue;
+        for (const auto& pair : kBoundPairs)
+            if (std::strcmp(o.field->label, pair[0]) == 0 || std::strcmp(o.field->label, pair[1]) == 0) {
+                const double now = ReplaceAt<double>(o.cellObject, o.field->position);
+                bounds.push_back({o.field->label, now, now});
+            }
+    }
+    if (bounds.empty()) return false;
+    bool touched = false;
+    ForEachChangePair(change, owner, cells, [&](const QueryCell& c, QueryCell& o, int32_t) {
+        if (o.cellObject != bucket || o.field->type == FieldType::FuncDouble) return;
+        for (Bound& b : bounds) {
+            if (std::strcmp(b.label, o.field->label) != 0) continue;
+            const char* text = ChangeText(c);
+            if (text == nullptr || text[0] == 0) return;
+            // A text that cannot be computed stops the walk where the replace itself reaches it.
+            double value = b.now;
+            const char* body = nullptr;
+            const char* errorPos = nullptr;
+            if (ComputeChangeExpression(b.now, text, &o, &value, &body, &errorPos) != 0) return;
+            const bool refused = !std::isfinite(value) ||
+                                 (o.field->type == FieldType::PosDouble && value < 0 && !SymNegativeAllowed(o.cellObject, *o.field));
+            if (!refused && value != b.now) {
+                b.next = value;
+                touched = true;
+            }
+        }
+    });
+    if (!touched) return false;
+    const auto find = [&bounds](const char* label) -> const Bound* {
+        for (const Bound& b : bounds)
+            if (std::strcmp(b.label, label) == 0) return &b;
+        return nullptr;
+    };
+    for (const auto& pair : kBoundPairs) {
+        const Bound* low = find(pair[0]);
+        const Bound* high = find(pair[1]);
+        if (low == nullptr || high == nullptr || (low->next == low->now && high->next == high->now)) continue;
+        if (!(low->next > high->next)) continue;
+        const Period* period = E().periods != nullptr ? E().periods->periodOf(bucket) : GetPeriodAt(GetBucketIndex(bucket));
+        std::string name;
+        if (owner->classId == ClassArc) {
+            auto* arc = reinterpret_cast<Arc*>(owner);
+            const Node* from = arc->fromLink ? arc->fromLink->node : nullptr;
+            const Node* to = arc->toLink ? arc->toLink->node : nullptr;
+            name = std::string(from && from->name ? from->name : "") + " - " + (to && to->name ? to->name : "") + " (" +
+                   (arc->commodity && arc->commodity->name ? arc->commodity->name : "") + ")";
+        } else if (IsNodeOwner(owner)) {
+            const char* n = reinterpret_cast<Node*>(owner)->name;
+            name = n != nullptr ? n : "";
+        }
+        LogPrintf("Replace: %s %s would be above %s %s for \"%s\" in \"%s\"; the values are not changed.", pair[0],
+                  Format6(low->next).c_str(), pair[1], Format6(high->next).c_str(), name.c_str(),
+                  period != nullptr && period->name != nullptr ? period->name : "");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ReplaceState& GetReplaceState() { return E().state; }
@@ -674,38 +792,22 @@ int ApplyChangeToObj(void*, void* object) {
         for (ObjBackup* b : unitBackups) SettleBackup(b, unitKept);
     };
     try {
-        int32_t changeCount = 0;
-        QueryCell* changeCells = QueryCells(&change->query->base.base.base.base, &changeCount);
-        // About every node type the alignment can reach past the end of a node type with fewer
-        // cells than the generic node (a Process's Field 3 and Field 4): every change cell is walked.
-        const int32_t n = recordClass == ClassNode || changeCount < static_cast<int32_t>(cells.size())
-                              ? changeCount
-                              : static_cast<int32_t>(cells.size());
-        const bool block = owner->classId == ClassBlock;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t ci = i;
-            const int32_t oi = PairedObjectIndex(recordClass, owner->classId, i, &ci);
-            if (ci >= changeCount) break;
-            if (oi < 0 || oi >= static_cast<int32_t>(cells.size())) continue;
-            const QueryCell& c = changeCells[ci];
-            QueryCell& o = cells[static_cast<size_t>(oi)];
-            if (c.field == nullptr || o.field == nullptr || o.cellObject == nullptr) continue;
-            if (IsCellFieldMadeForCell(&c) || IsCellFieldMadeForCell(&o)) continue;
-            const bool blocked = c.field->type == FieldType::None || c.field->hidden ||
-                                 ChangeCellHidden(c, recordClass == ClassNode);
-            if (recordClass == ClassNode) {
-                if (block ? !IsCategoryOrUserField(o.field->label) : (i < 7 && blocked)) continue;
-            } else if (blocked && !IsCategoryOrUserField(o.field->label)) {
-                continue;
-            }
-            if (ReplaceEl(o.cellObject)->flags & ObjFlagSetTemp1) continue;
-            if (c.field->label == nullptr || o.field->label == nullptr) continue;
-            if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;
+        // The bounds of the object's per-period record the change would leave crossed (a Min above
+        // its Max) refuse the object's change as a whole, before anything of it is written.
+        if (bucket != nullptr && CrossesBounds(change, owner, bucket, cells)) {
+            PopFieldList();
+            settle();
+            ++GetReplaceCounters().failed;
+            // The owner's own fields stay open to the next of its records that the walk brings.
+            ReplaceEl(header)->flags |= ObjFlagSetTemp1;
+            return 0;
+        }
+        ForEachChangePair(change, owner, cells, [&](const QueryCell& c, QueryCell& o, int32_t ci) {
             const FieldChange result = ApplyValue(owner, o, c, ci);
-            if (!result.changed) continue;
+            if (!result.changed) return;
             (o.cellObject == owner ? ownerChanged : bucketChanged) = true;
             RecordResult(owner, bucket, o.field->label, result);
-        }
+        });
     } catch (...) {
         // The object keeps what changed before the failure, and its backups with it.
         PopFieldList();
@@ -891,18 +993,33 @@ void TakeBackReplace() {
     ClearObjBackups();
 }
 
-double EvalChangeExpression(double current, const char* text, const QueryCell* cell) {
+namespace {
+// The change text as an expression of x: 0 with *result set, 1 for a syntax error (*errorPos at it),
+// 2 for an evaluation error. *body is the text compiled.
+int ComputeChangeExpression(double current, const char* text, const QueryCell* cell, double* result,
+                            const char** body, const char** errorPos) {
     const char* p = text != nullptr ? text : "";
     while (IsSpace(*p)) ++p;
-    if (*p == 0) return current;
-    if (*p == '=') ++p;
-    const char* errorPos = nullptr;
-    CompiledExpr* expr = ExprCompile(p, &errorPos);
-    if (expr == nullptr) AbortReplace(p, errorPos, true);
-    double result = current;
-    const int ok = ExprEvaluate(&result, expr, current, ResolveObjFieldValue, const_cast<QueryCell*>(cell));
+    *result = current;
+    *body = p;
+    *errorPos = nullptr;
+    if (*p == 0) return 0;
+    if (*p == '=') *body = ++p;
+    CompiledExpr* expr = ExprCompile(p, errorPos);
+    if (expr == nullptr) return 1;
+    const int ok = ExprEvaluate(result, expr, current, ResolveObjFieldValue, const_cast<QueryCell*>(cell));
     ExprFree(expr);
-    if (!ok) AbortReplace(p, p, false);
+    return ok ? 0 : 2;
+}
+}  // namespace
+
+double EvalChangeExpression(double current, const char* text, const QueryCell* cell) {
+    double result = current;
+    const char* body = nullptr;
+    const char* errorPos = nullptr;
+    const int code = ComputeChangeExpression(current, text, cell, &result, &body, &errorPos);
+    if (code == 1) AbortReplace(body, errorPos, true);
+    if (code == 2) AbortReplace(body, body, false);
     return result;
 }
 

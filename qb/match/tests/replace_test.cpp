@@ -1173,6 +1173,40 @@ TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
     }
 }
 
+// A replace that would leave a per-period record's Min above its Max (the data editors refuse that
+// pair) changes nothing of the object in that period, told in the log: neither the bound nor the other
+// values of the change; a pair that stays in order is taken whole, whatever the order of its fields.
+TEST_F(ReplaceTest, BoundsLeftCrossedAreRefusedWhole) {
+    Arc* bolt = reinterpret_cast<Arc*>(NodeNamed(root_, "Proc")->outFirst);
+    ASSERT_TRUE(bolt != nullptr && bolt->commodity != nullptr && std::strcmp(bolt->commodity->name, "Bolt") == 0);
+    const struct {
+        std::vector<std::string> words;
+        LoadSave* object;
+        const char* label;
+        double after[2];  // in P1 and P2
+        const char* told;  // the refusal in the log, or null
+    } rows[] = {
+        {{"<type>", "Supply", "<name>", "S1", "<newvalue>", "<min>", "500"}, N("S1"), "Min", {0, 0},
+         "Replace: Min 500 would be above Max 100 for \"S1\" in \"P1\"; the values are not changed."},
+        {{"<type>", "Supply", "<name>", "S1", "<newvalue>", "<min>", "300", "<max>", "350"}, N("S1"), "Max", {350, 350},
+         nullptr},
+        {{"<type>", "Supply", "<name>", "S1", "<period>", "P2", "<newvalue>", "<max>", "=x-100"}, N("S1"), "Max",
+         {350, 350}, "Replace: Min 300 would be above Max 250 for \"S1\" in \"P2\"; the values are not changed."},
+        // The Cost of the refused change stays too.
+        {{"<type>", "Demand", "<name>", "D1", "<newvalue>", "<min>", "50", "<max>", "10", "<cost>", "3"}, N("D1"), "Cost",
+         {0, 0}, "Replace: Min 50 would be above Max 10 for \"D1\" in \"P2\";"},
+        {{"<type>", "Arc", "<newvalue>", "<min>", "=x+60"}, H(bolt), "Min", {0, 0},
+         "Replace: Min 60 would be above Max 50 for \"Proc - D1 (Bolt)\" in \"P1\";"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_TRUE(Update(r.words)) << r.words[3];
+        for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(Num(BucketOf(r.object, k), r.label), r.after[k]) << r.words[3] << " P" << k + 1;
+        if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+    }
+    // The arc whose Max leaves room took the new Min.
+    EXPECT_EQ(Num(BucketOf(H(NodeNamed(root_, "SU")->outFirst), 0), "Min"), 60);
+}
+
 // A Blender's or a Separator's Min and Max Parts replaced together are checked together: a pair
 // below the old Min (or above the old Max) is taken whole, and a pair the link check refuses leaves
 // both values, told in the log, instead of one of them taken and the other refused against it.
