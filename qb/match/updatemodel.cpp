@@ -508,17 +508,16 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
     return true;
 }
 
-bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* tooLong) {
+bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* refused) {
     *wordCount = 0;
     if (static_cast<unsigned char>(line[0]) == 255) return false;
     char badQuote = 0;
     if (!SplitCommandWords(line, wordCount, words, &badQuote, kUpdateMaxWords)) {
-        if (badQuote != 0) {
-            SymLineMessageF(true, "Missing matching %c", badQuote);
-        } else {
-            SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
-            if (tooLong != nullptr) *tooLong = true;
-        }
+        // A line that cannot be split is damaged: the updates after it are not read, and the command
+        // fails rather than end as if the file ended there.
+        if (badQuote != 0) SymLineMessageF(true, "Missing matching %c", badQuote);
+        else SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
+        if (refused != nullptr) *refused = true;
         *wordCount = 0;
         return false;
     }

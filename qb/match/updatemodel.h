@@ -32,11 +32,11 @@ bool UpdateModelData(int wordCount, char** words, const std::string& commandFile
 bool UpdateModelDataLine(int wordCount, char** words, int32_t fileType, SaveFileManager* log);
 
 // Reads and splits the next line into words (at most kUpdateMaxWords): 0 at the end of the file or
-// when the line cannot be split (*refused set for a line of too many words, one with NUL bytes
-// outside a quoted word or one longer than the buffer); 1 otherwise, with a comment given as no
-// words and buffer[0] == 0. buffer holds 4096 bytes.
+// when the line cannot be split (*refused set for a line of too many words or with an unmatched
+// quote, one with NUL bytes outside a quoted word or one longer than the buffer); 1 otherwise, with a
+// comment given as no words and buffer[0] == 0. buffer holds 4096 bytes.
 int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** words, int line, bool* refused);
-bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* tooLong);
+bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* refused);
 // The old tag names of the command's words replaced in place; new texts are kept in storage.
 void RenameLegacyUpdateTags(int wordCount, char** words, std::vector<char*>& storage);
 // The words after "<newvalue>" (empty when none follow it); the line is cut before "<newvalue>".

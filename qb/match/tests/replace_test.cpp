@@ -721,7 +721,8 @@ TEST_F(ReplaceTest, TypeErrors) {
 }
 
 TEST_F(ReplaceTest, BadUpdateLines) {
-    // A line of two words ends the file silently; an unmatched quote ends it with a message.
+    // A line of two words ends the file silently; an unmatched quote is a damaged line: the lines
+    // after it are not applied, and the command fails at that line instead of succeeding.
     fs::path input = Write("u.txt",
                            "\xEF\xBB\xBF<type> Supply <name> S1 <newvalue> <max> 1\n"
                            "<type> Supply\n"
@@ -733,8 +734,9 @@ TEST_F(ReplaceTest, BadUpdateLines) {
     input = Write("u.txt",
                   "<type> Supply <name> \"S2 <newvalue> <max> 3\n"
                   "<type> Supply <name> S1 <newvalue> <max> 9\n");
-    EXPECT_TRUE(Update({"<inputfile>", input.string()}));
-    EXPECT_NE(Log().find("Missing matching \""), std::string::npos);
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("line 1 - error: Missing matching \""), std::string::npos);
+    EXPECT_NE(Log().find("line 1 - error: updatemodeldata failed in line:1"), std::string::npos) << Log();
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
 
     // More words than a line may hold: refused, the command fails.
