@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,25 @@ bool AllTagsKnown(LoadSave* record, int32_t type, int wordCount, char** words) {
         const size_t n = w != nullptr ? std::strlen(w) : 0;
         if (n < 3 || w[0] != '<' || w[n - 1] != '>' || UpdateKnowsTag(record, type, w)) continue;
         SymLineMessageF(true, "Tag %s is not recognized.", w);
+        return false;
+    }
+    return true;
+}
+
+bool IsTagWord(const char* w) {
+    const size_t n = w != nullptr ? std::strlen(w) : 0;
+    return n >= 3 && w[0] == '<' && w[n - 1] == '>';
+}
+
+// A criterion's tag without its value (another tag or the end of the criteria follows it) would be
+// passed over, and the update would select every object of its type, or every period, instead of
+// the ones the line names: the line is refused. An explicitly empty value ("") stays a criterion
+// that matches any.
+bool CriteriaHaveValues(int wordCount, char** words, const std::function<bool(const char*)>& isCriterion) {
+    for (int i = 0; i < wordCount; ++i) {
+        if (!IsTagWord(words[i]) || !isCriterion(words[i])) continue;
+        if (i + 1 < wordCount && !IsTagWord(words[i + 1])) continue;
+        SymLineMessageF(true, "Missing %s argument.", words[i]);
         return false;
     }
     return true;
@@ -426,6 +446,8 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
     ChangeContext* changes = GetChangeContext();
     resetChangeContext(changes);
     changes->findOnly = findOnly ? 1 : 0;
+    if (!CriteriaHaveValues(count, words, [](const char* w) { return std::strcmp(w, TagText(Tag_period)) == 0; }))
+        return false;
     std::string period;
     RiskManager* risk = RiskManager::instance();
     if (TakeUpdatePeriod(buffer, &count, words, &period)) risk->queryPeriodRange = QString::fromStdString(period);
@@ -439,9 +461,12 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
         risk->queryPeriodRange.clear();
         return true;
     }
-    LoadRecord(true, query->matchRecord, &count, words, buffer);
+    bool known = CriteriaHaveValues(count, words, [&](const char* w) {
+        return std::strcmp(w, TagText(Tag_type)) != 0 && MatchChangeRecordHasTag(query->matchRecord, w);
+    });
+    if (known) LoadRecord(true, query->matchRecord, &count, words, buffer);
     // The match loader took the words of the criteria it knows: those left are no criteria.
-    bool known = AllTagsKnown(query->matchRecord, type, count, words);
+    known = known && AllTagsKnown(query->matchRecord, type, count, words);
     if (known && !findOnly) {
         UseChangeFieldList();
         const int keep = count > 0 && words[0] != nullptr && std::strcmp(words[0], "updatemodeldata") == 0 ? 1 : 0;

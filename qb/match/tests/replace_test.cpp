@@ -758,6 +758,40 @@ TEST_F(ReplaceTest, BadUpdateLines) {
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
 }
 
+// A criterion whose value is missing (a tag or the end of the criteria follows its tag) would select
+// every object of the type, or every period: the update fails and changes nothing, from the command's
+// words and from a file line. An explicitly empty value still matches any.
+TEST_F(ReplaceTest, CriteriaWithoutTheirValuesFailTheUpdate) {
+    const struct {
+        std::vector<std::string> words;
+        const char* told;
+    } rows[] = {
+        {{"<type>", "Supply", "<name>", "<newvalue>", "<max>", "7"}, "Missing <name> argument."},
+        {{"<type>", "Supply", "<max>", "<name>", "S1", "<newvalue>", "<max>", "7"}, "Missing <max> argument."},
+        {{"<type>", "Supply", "<name>", "S1", "<period>", "<newvalue>", "<max>", "7"}, "Missing <period> argument."},
+        {{"<type>", "Supply", "<name>", "S1", "<Category>"}, "Missing <Category> argument."},
+    };
+    for (const auto& r : rows) {
+        EXPECT_FALSE(Update(r.words)) << r.told;
+        EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+        for (const char* name : {"S1", "S2", "Plant_A"})
+            for (uint32_t k = 0; k < 2; ++k) EXPECT_NE(Num(BucketOf(N(name), k), "Max"), 7) << r.told << " " << name;
+    }
+    const fs::path input = Write("u.txt",
+                                 "<type> Supply <name> S2 <newvalue> <max> 8\n"
+                                 "<type> Supply <name> <newvalue> <max> 7\n"
+                                 "<type> Supply <name> S1 <newvalue> <max> 9\n");
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("line 2 - error: Missing <name> argument."), std::string::npos) << Log();
+    EXPECT_NE(Log().find("updatemodeldata failed in line:2"), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 8);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+    EXPECT_EQ(Num(BucketOf(N("Plant_A"), 0), "Max"), 10);
+    // "" is a value: every Supply.
+    EXPECT_TRUE(Update({"<type>", "Supply", "<name>", "", "<newvalue>", "<max>", "6"}));
+    EXPECT_EQ(Num(BucketOf(N("Plant_A"), 1), "Max"), 6);
+}
+
 // An update file that cannot be read to its end (a gzip file cut short) is no whole list of updates:
 // the lines read before stay applied, and the command fails and says so, instead of succeeding as if
 // the file had ended there.
