@@ -195,8 +195,16 @@ enum class ListedText { None, Currency, RiskStrategy };
 // currency or risk strategy the model must have.
 bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string& text, bool unit,
                bool storageLevel, ListedText listed) {
-    if (unit) return ChangeObjUom(*UOMManager::instance(), owner, text.c_str(), storageLevel);
     const char* label = cell.field != nullptr && cell.field->label != nullptr ? cell.field->label : "";
+    if (unit) {
+        if (ChangeObjUom(*UOMManager::instance(), owner, text.c_str(), storageLevel)) return true;
+        // The unit manager takes only a unit the object's commodity lists (its common units for a
+        // node of several commodities).
+        LogPrintf("Replace: \"%s\" is not a unit of measure the object can take for the field \"%s\"; the value is "
+                  "not changed.",
+                  text.c_str(), label);
+        return false;
+    }
     // The currency follow-up would put an object of a currency the model does not have into the base
     // currency: the object keeps the currency it has, as the data editors keep it.
     const Root* root = CurrentModelRoot();

@@ -298,9 +298,13 @@ TEST_F(ReplaceTest, UnitReplaceConvertsTheQuantities) {
     Run(ClassSupply, "SU", {{"Unit of Measure", "s/kg/t/"}});
     EXPECT_EQ(Text(su, "Unit of Measure"), "t");
     EXPECT_EQ(Num(BucketOf(su, 0), "Max"), 3);
-    // A unit the commodity's table does not know changes nothing.
+    // A unit the commodity's table does not know changes nothing, and the log says why.
     Run(ClassSupply, "SU", {{"Unit of Measure", "lb"}});
     EXPECT_EQ(Text(su, "Unit of Measure"), "t");
+    EXPECT_EQ(Num(BucketOf(su, 0), "Max"), 3);
+    EXPECT_NE(Log().find("Replace: \"lb\" is not a unit of measure the object can take for the field \"Unit of "
+                         "Measure\"; the value is not changed."),
+              std::string::npos);
 }
 
 TEST_F(ReplaceTest, ResultsAndEpilogCounts) {
