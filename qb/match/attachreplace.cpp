@@ -144,7 +144,6 @@ int ApplyLinkChanges(LoadSave* record, std::vector<LinkChange> changes) {
     return 1;
 }
 
-
 }  // namespace
 
 int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const char* label, LoadSave* record) {
