@@ -7,6 +7,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -144,6 +145,9 @@ void PointAtFirstBucket(QuerySingle* query, LoadSave* record) {
 
 struct Engine {
     ReplaceState state;
+    // The blocks the replace renamed (compared by identity only: one may be deleted since), whose
+    // sets an undo renames back along with them.
+    std::vector<const void*> renamedBlocks;
     // The busy cursor the prolog showed for a change query open in a grid; the epilog, or the end of a
     // replace that found nothing to walk, takes it away again.
     bool busyShown = false;
@@ -646,6 +650,7 @@ void ChangeProlog(ChangeQuery* change) {
     Engine& e = E();
     e.state.change = change;
     e.state.nodeBoxChanged = e.state.blockNameChanged = false;
+    e.renamedBlocks.clear();
     e.state.aborted = false;
     e.state.abortMessage.clear();
     e.clearPatterns();
@@ -972,7 +977,30 @@ void ApplyEventMatchChange(MatchChange* query) { ApplySavedMatchChange(query, fa
 
 namespace {
 // What the display, the open queries and the currencies show after the backups came back.
+// A block's set bears the block's name: the names the backups put back go to the sets of the
+// blocks the replace renamed.
+void RenameSetsOfRestoredBlocks() {
+    Engine& e = E();
+    Root* root = CurrentModelRoot();
+    if (e.renamedBlocks.empty() || root == nullptr || root->topGraph == nullptr) return;
+    bool renamed = false;
+    for (LoadSave* object : CollectNodesAndArcs()) {
+        if (object->classId != ClassBlock ||
+            std::find(e.renamedBlocks.begin(), e.renamedBlocks.end(), object) == e.renamedBlocks.end())
+            continue;
+        auto* block = reinterpret_cast<Block*>(object);
+        const char* name = block->base.name;
+        if (block->blockSet == nullptr || name == nullptr ||
+            (block->blockSet->name != nullptr && std::strcmp(block->blockSet->name, name) == 0))
+            continue;
+        RenameSet(root, block->blockSet, name);
+        renamed = true;
+    }
+    if (renamed) RefreshSetUIDialogIfOpen();
+}
+
 void RefreshAfterRestore() {
+    RenameSetsOfRestoredBlocks();
     RecomputeDisplayedNodeBoxes();
     Root* root = CurrentModelRoot();
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
@@ -1066,5 +1094,8 @@ void NotifyReplacedField(QueryCell* cell, LoadSave* object) {
                         : nullptr;
     NotifyObjChanged(object, ChangeFieldChanged, address);
     E().state.nodeBoxChanged = true;
-    if (object != nullptr && object->classId == ClassBlock) E().state.blockNameChanged = true;
+    if (object != nullptr && object->classId == ClassBlock) {
+        E().state.blockNameChanged = true;
+        E().renamedBlocks.push_back(object);
+    }
 }

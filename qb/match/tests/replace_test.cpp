@@ -559,6 +559,25 @@ TEST_F(ReplaceTest, BlockCreationDropsTheBlockBackupsOnly) {
     EXPECT_EQ(Text(H(block), "Field 1"), "F");
 }
 
+// A block renamed by a replace renames its set; the undo and the redo take the set's name along.
+TEST_F(ReplaceTest, UndoOfABlockRenameTakesItsSetAlong) {
+    SelectOnly("D1");
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Blk", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    WithDisplay();
+    Run(ClassBlock, "Blk", {{"Name", "Blk9"}});
+    ASSERT_EQ(Text(H(block), "Name"), "Blk9");
+    ASSERT_NE(block->blockSet, nullptr);
+    EXPECT_STREQ(block->blockSet->name, "Blk9");
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(H(block), "Name"), "Blk");
+    EXPECT_STREQ(block->blockSet->name, "Blk");
+    EXPECT_EQ(FindSetByName(root_, "Blk9", BlockSet), nullptr);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(H(block), "Name"), "Blk9");
+    EXPECT_STREQ(block->blockSet->name, "Blk9");
+}
+
 TEST_F(ReplaceTest, EveryNodeTypeReplaceReachesTheUserFieldsOfEveryType) {
     // A Process has fewer fields than the generic node: its Field 3 and Field 4 stand three places
     // before the generic ones, which lie past its own count of fields.
