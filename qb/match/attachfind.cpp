@@ -53,10 +53,21 @@ bool Collect(MatchContext* context, LoadSave* record, uint32_t nodeClass, std::v
 
 bool TestAttachValues(MatchContext* context, AttachLink* link, LoadSave* record) {
     const bool input = IsInput(link);
+    const auto equals = [](double field, const char* value) {
+        return value == nullptr || value[0] == 0 || std::fabs(field) == std::fabs(std::atof(value));
+    };
+    if (record == nullptr) return true;
+    const uint32_t nodeClass = context->attachNodeClass;
+    if ((nodeClass == ClassBlender && input) || (nodeClass == ClassSeparator && !input)) {
+        // A Blender's parts sit on its inputs, a Separator's on its outputs: such a link is tested on
+        // the Min Parts criterion and on the Max Parts criterion, neither of which is left unread.
+        auto* b = reinterpret_cast<BlenderLinkBkt*>(record);
+        return equals(b->minParts, context->inputValue) && equals(b->maxParts, context->outputValue);
+    }
     const char* value = input ? context->inputValue : context->outputValue;
-    if (value == nullptr || value[0] == 0 || record == nullptr) return true;
+    if (value == nullptr || value[0] == 0) return true;
     double field;
-    switch (context->attachNodeClass) {
+    switch (nodeClass) {
     case ClassProcess:
         field = reinterpret_cast<PALinkBkt*>(record)->quantityRate;
         break;
@@ -68,7 +79,7 @@ bool TestAttachValues(MatchContext* context, AttachLink* link, LoadSave* record)
     default:
         return false;
     }
-    return std::fabs(field) == std::fabs(std::atof(value));
+    return equals(field, value);
 }
 
 bool CollectProcessLinkRecord(MatchContext* context, LoadSave* linkRecord) {

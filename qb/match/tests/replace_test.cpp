@@ -1266,28 +1266,35 @@ TEST_F(ReplaceTest, BoundsLeftCrossedAreRefusedWhole) {
     EXPECT_EQ(Num(BucketOf(H(NodeNamed(root_, "SU")->outFirst), 0), "Min"), 60);
 }
 
+// A Blender of inputs A (Min Parts 2, Max Parts 4) and B (1, 3), and a Separator of outputs A and B
+// with the same parts, in the fixture's periods.
+const char* const kPartsModel =
+    "addcommodity <name> \"A\"\naddcommodity <name> \"B\"\n"
+    "addnode <type> \"Blender\" <name> \"Bl\" <totalParts> 10 <makeUpSlack> True\n"
+    "addattach <node> \"Bl\" <commodity> \"A\" <in> True <minParts> 2 <maxParts> 4\n"
+    "addattach <node> \"Bl\" <commodity> \"B\" <in> True <minParts> 1 <maxParts> 3\n"
+    "addattach <node> \"Bl\" <commodity> \"Bolt\" <in> False\n"
+    "addnode <type> \"Separator\" <name> \"Sp\" <totalParts> 10 <allowWaste> True\n"
+    "addattach <node> \"Sp\" <commodity> \"Bolt\" <in> True\n"
+    "addattach <node> \"Sp\" <commodity> \"A\" <in> False <minParts> 2 <maxParts> 4\n"
+    "addattach <node> \"Sp\" <commodity> \"B\" <in> False <minParts> 1 <maxParts> 3\n";
+
+// The Min and Max Parts of the node's link on the commodity in P1.
+std::pair<double, double> LinkParts(Root* root, const char* node, const char* commodity) {
+    for (AttachLink* l = NodeNamed(root, node)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && l->attach->commodity && std::strcmp(l->attach->commodity->name, commodity) == 0) {
+            auto* b = reinterpret_cast<BlenderLinkBkt*>(OwnerRecordAt(&l->base.base, 0));
+            return {b->minParts, b->maxParts};
+        }
+    return {-1, -1};
+}
+
 // A Blender's or a Separator's Min and Max Parts replaced together are checked together: a pair
 // below the old Min (or above the old Max) is taken whole, and a pair the link check refuses leaves
 // both values, told in the log, instead of one of them taken and the other refused against it.
 TEST_F(ReplaceTest, LinkPartsReplacedTogetherAreTakenOrRefusedWhole) {
-    symtest::LoadModelFile(root_, Write("parts.sym",
-                                        "addcommodity <name> \"A\"\naddcommodity <name> \"B\"\n"
-                                        "addnode <type> \"Blender\" <name> \"Bl\" <totalParts> 10 <makeUpSlack> True\n"
-                                        "addattach <node> \"Bl\" <commodity> \"A\" <in> True <minParts> 2 <maxParts> 4\n"
-                                        "addattach <node> \"Bl\" <commodity> \"B\" <in> True <minParts> 1 <maxParts> 3\n"
-                                        "addattach <node> \"Bl\" <commodity> \"Bolt\" <in> False\n"
-                                        "addnode <type> \"Separator\" <name> \"Sp\" <totalParts> 10 <allowWaste> True\n"
-                                        "addattach <node> \"Sp\" <commodity> \"Bolt\" <in> True\n"
-                                        "addattach <node> \"Sp\" <commodity> \"A\" <in> False <minParts> 2 <maxParts> 4\n"
-                                        "addattach <node> \"Sp\" <commodity> \"B\" <in> False <minParts> 1 <maxParts> 3\n"));
-    auto parts = [&](const char* node, const char* commodity) {
-        for (AttachLink* l = NodeNamed(root_, node)->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
-            if (l->attach && l->attach->commodity && std::strcmp(l->attach->commodity->name, commodity) == 0) {
-                auto* b = reinterpret_cast<BlenderLinkBkt*>(OwnerRecordAt(&l->base.base, 0));
-                return std::pair<double, double>(b->minParts, b->maxParts);
-            }
-        return std::pair<double, double>(-1, -1);
-    };
+    symtest::LoadModelFile(root_, Write("parts.sym", kPartsModel));
+    auto parts = [&](const char* node, const char* commodity) { return LinkParts(root_, node, commodity); };
     const struct {
         const char* type;
         const char* node;
@@ -1319,6 +1326,34 @@ TEST_F(ReplaceTest, LinkPartsReplacedTogetherAreTakenOrRefusedWhole) {
         EXPECT_EQ(IsDocumentModified(), r.told == nullptr) << r.node << " " << r.min << " " << r.max;
         EXPECT_EQ(parts(r.node, "B"), std::make_pair(1.0, 3.0)) << "the other link is left alone";
         if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+    }
+}
+
+// The Max Parts criterion of a Blender (and the Min Parts one of a Separator) selects the links as the
+// other one does, instead of being passed over: the parts sit on a Blender's inputs and a
+// Separator's outputs, and both criteria test those links.
+TEST_F(ReplaceTest, PartsCriteriaBothSelectTheLinks) {
+    symtest::LoadModelFile(root_, Write("parts.sym", kPartsModel));
+    const struct {
+        const char* type;
+        const char* node;
+        std::vector<std::string> criteria;
+        std::pair<double, double> a, b;  // the A and B links afterwards
+    } rows[] = {
+        {"Blender", "Bl", {"<maxParts>", "3"}, {2, 4}, {0.5, 3}},
+        {"Blender", "Bl", {"<minParts>", "2", "<maxParts>", "4"}, {0.5, 4}, {0.5, 3}},
+        // Both criteria on one link: none has them, nothing changes.
+        {"Blender", "Bl", {"<minParts>", "0.5", "<maxParts>", "9"}, {0.5, 4}, {0.5, 3}},
+        {"Separator", "Sp", {"<minParts>", "2"}, {0.5, 4}, {1, 3}},
+        {"Separator", "Sp", {"<maxParts>", "3"}, {0.5, 4}, {0.5, 3}},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> words{"<type>", r.type, "<name>", r.node, "<period>", "P1"};
+        words.insert(words.end(), r.criteria.begin(), r.criteria.end());
+        for (const char* w : {"<newvalue>", "<minParts>", "0.5"}) words.push_back(w);
+        EXPECT_TRUE(Update(words)) << r.node << " " << r.criteria.size();
+        EXPECT_EQ(LinkParts(root_, r.node, "A"), r.a) << r.node << " " << r.criteria.back();
+        EXPECT_EQ(LinkParts(root_, r.node, "B"), r.b) << r.node << " " << r.criteria.back();
     }
 }
 
