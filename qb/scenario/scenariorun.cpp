@@ -83,6 +83,26 @@ bool ImportEventFile(const QString& file) {
     return ok;
 }
 
+// An arc that crosses the border of a closed block names the block as its end, so a query on the
+// arc's own ends would pass it by while the display shows the block closed, and a planned event
+// would change the model or not by how it is drawn. Every block is open while the planned events'
+// queries run, as the solve and its copy-back open them (the unplanned events' queries run after
+// those, with the blocks still open); the display comes back as it was.
+class BlocksOpenForQueries {
+public:
+    explicit BlocksOpenForQueries(bool needed) : root_(needed ? CurrentModelRoot() : nullptr) {
+        if (root_ != nullptr) SaveViewAndUnblockAll(root_);
+    }
+    ~BlocksOpenForQueries() {
+        if (root_ != nullptr && root_ == CurrentModelRoot()) RestoreSavedView(root_);
+    }
+    BlocksOpenForQueries(const BlocksOpenForQueries&) = delete;
+    BlocksOpenForQueries& operator=(const BlocksOpenForQueries&) = delete;
+
+private:
+    Root* root_;
+};
+
 void ApplyEventQuery(MatchChange* query, bool unplanned) {
     void (*apply)(MatchChange*) =
         unplanned ? scen::ScenarioHooks().applyEventMatchChange : scen::ScenarioHooks().applyMatchChange;
@@ -253,7 +273,11 @@ bool RiskManager::loadScenarioReports(scen::Scenario* scenario) {
 void RiskManager::applyScenarioFindReplace(const QString& name, uint32_t eventType) {
     const scen::Scenario* scenario = findScenario(name);
     if (scenario == nullptr) return;
-    for (scen::Event* event : LinkedEvents(this, name, eventType)) {
+    const QList<scen::Event*> events = LinkedEvents(this, name, eventType);
+    bool anyQuery = false;
+    for (const scen::Event* event : events) anyQuery = anyQuery || !event->findReplaceQueries().isEmpty();
+    const BlocksOpenForQueries open(anyQuery);
+    for (scen::Event* event : events) {
         for (MatchChange* query : event->findReplaceQueries()) {
             queryPeriodRange = RangeText(*scenario, event->name());
             const char* queryName = query->name != nullptr ? query->name : "";

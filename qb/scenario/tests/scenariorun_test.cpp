@@ -331,6 +331,56 @@ TEST_F(ScenarioRun, ARunWithBlocksEndsWithTheBlocksClosed) {
     EXPECT_EQ(50, after[2]);
 }
 
+// "Satisfied" of demand D in every period.
+std::vector<double> DemandSatisfied() {
+    std::vector<double> satisfied;
+    Node* node = FindNodeByName(CurrentModelRoot()->topGraph, "D", nullptr);
+    if (node == nullptr) return satisfied;
+    for (LoadSave* b = GetFirstBucket(reinterpret_cast<LoadSave*>(node)); b; b = reinterpret_cast<Link*>(b)->next)
+        satisfied.push_back(reinterpret_cast<DemandBkt*>(b)->satisfied);
+    return satisfied;
+}
+
+TEST_F(ScenarioRun, EventQueriesReachArcsIntoClosedBlocks) {
+    // D alone in a closed block "B": the arc ST>D crosses its border, where its "To" reads "B". An
+    // event over P3..P4 narrows that arc to 30 whether it is planned (also under single sourcing,
+    // whose matrix is built with the blocks closed) or unplanned.
+    const std::string events = R"(addnodetoset "B" "D" "undefined"
+blockset "B"
+addevent <eventName> "NarrowP" <eventType> "Planned"
+addeventmatch <eventName> "NarrowP" <matchChangeName> "np" <type> "Arc" <from> "ST" <to> "D"
+addeventchange <eventName> "NarrowP" <matchChangeName> "np" <type> "Arc" <max> "30"
+addevent <eventName> "NarrowU" <eventType> "Unplanned"
+addeventmatch <eventName> "NarrowU" <matchChangeName> "nu" <type> "Arc" <from> "ST" <to> "D"
+addeventchange <eventName> "NarrowU" <matchChangeName> "nu" <type> "Arc" <max> "30"
+addscenario <scenarioName> "Planned"
+addeventtoscenario <eventName> "NarrowP" <scenarioName> "Planned"
+addeventperiodrangetoscenario <eventName> "NarrowP" <scenarioName> "Planned" <startPeriod> "P3" <endPeriod> "P4"
+addscenario <scenarioName> "Unplanned"
+addeventtoscenario <eventName> "NarrowU" <scenarioName> "Unplanned"
+addeventperiodrangetoscenario <eventName> "NarrowU" <scenarioName> "Unplanned" <startPeriod> "P3" <endPeriod> "P4"
+)";
+    const struct {
+        const char* scenario;
+        const char* root;
+    } cases[] = {
+        {"Planned", ""},
+        {"Planned", "addroot <singleSourceMode> 1\n"},
+        {"Unplanned", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scenario) + " " + c.root);
+        Load(Write("narrow.sym", FixtureText() + c.root + events));
+        ASSERT_EQ(1, TopLevelBlocks());
+        EXPECT_EQ(1, Exec(script::kRunScenario, {"runscenario", c.scenario, "y"}));
+        EXPECT_EQ(kRunSuccessful, lastRunStatus);
+        EXPECT_EQ((std::vector<double>{80, 80, 30, 30, 80, 80}), DemandSatisfied());
+        // The block is closed again, and the display's saved view is gone.
+        EXPECT_EQ(1, TopLevelBlocks());
+        EXPECT_EQ(nullptr, FindViewByName(CurrentModelRoot(), LastViewName));
+    }
+}
+
 TEST_F(ScenarioRun, MissingScenarioDropsTheWorkingCopyAndChangesNothingElse) {
     Load(kFixtures + "run.sym");
     RiskManager* risk = RiskManager::instance();
