@@ -254,6 +254,27 @@ Spare|addnode <type> "Supply" <name> "Z" <max> 100 <cost> 0 <undercost> +infinit
 Update|updatemodeldata <type> Supply <name> S <period> P3 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P4 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P5 <newvalue> <cost> 10\nupdatemodeldata <type> Supply <name> S <period> P6 <newvalue> <cost> 10\n|3840.000000|80 80 80 80 80 80|ST>D|80 80 80 80 80 80
 EOF
 
+# A planned event on the arc ST>D, with D drawn closed in a block (the arc's "To" there reads as the
+# block): the event narrows the arc all the same, and the block is closed again after the run.
+cp m.sym narrow.sym
+cat >>narrow.sym <<'EOF2'
+addnodetoset "B" "D"
+blockset "B"
+addevent <eventName> "Narrow" <eventType> "Planned"
+addeventmatch <eventName> "Narrow" <matchChangeName> "n" <type> "Arc" <from> "ST" <to> "D"
+addeventchange <eventName> "Narrow" <matchChangeName> "n" <type> "Arc" <max> "30"
+addscenario <scenarioName> "Narrowed"
+addeventtoscenario <eventName> "Narrow" <scenarioName> "Narrowed"
+addeventperiodrangetoscenario <eventName> "Narrow" <scenarioName> "Narrowed" <startPeriod> "P3" <endPeriod> "P4"
+EOF2
+: >t.log
+printf 'runscenario Narrowed y\nsymsave narrowed.sym\n' | ui -model narrow.sym >out 2>&1
+grep -q 'Failed to run scenario' out && fail "Narrowed: $(cat out)"
+narrowed=$(grep '^addarc <commodity> "Steel" .*<from> "ST" <to> "D" .*<period> ' narrowed.sym | grep -o '<flow> [0-9.]*' |
+    cut -d' ' -f2 | paste -sd' ')
+[ "$narrowed" = '80 80 30 30 80 80' ] || fail "the event on the arc into the block: ST>D flows $narrowed"
+grep -qx 'blockset "B"' narrowed.sym || fail "the block was left open after the run"
+
 # The scenario's report whose solution file cannot be written: the run fails, and a batch stops.
 if [[ -w /dev/full ]]; then
     cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
