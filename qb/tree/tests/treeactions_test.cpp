@@ -16,6 +16,7 @@
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/noderecords.h"
 #include "kernel/queries.h"
 #include "kernel/selection.h"
 #include "kernel/records.h"
@@ -25,6 +26,7 @@
 #include "scenario/riskmanager.h"
 #include "scenario/scenario.h"
 #include "scenario/scenariorun.h"
+#include "solver/matgen.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -162,6 +164,7 @@ private slots:
     void runFromBaselineReloadsTheSavedModel();
     void runFromBaselineSavesFirstWhenAsked();
     void failedRunShowsItsStatus();
+    void runReachesArcsIntoClosedBlocks();
     void untitledModelRunsOnlyAfterASave_data();
     void untitledModelRunsOnlyAfterASave();
     void untitledModelSavedFirstRuns();
@@ -306,6 +309,43 @@ addeventtoscenario <eventName> "Cut" <scenarioName> "Tight"
         QCOMPARE(g_seen.filter("Run Scenario Error|").size(), 1);
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Tight"));
         QVERIFY(!RiskManager::instance()->scenarioRunning);
+    });
+}
+
+void TreeActionsTest::runReachesArcsIntoClosedBlocks()
+{
+    // D is drawn closed in block "B", so the arc S>D shows "B" as its end: the planned event on
+    // S>D narrows it all the same, and the block is drawn closed again after the run.
+    const QString path = file("narrow.sym", R"(addperiod <name> "P1"
+addperiod <name> "P2"
+addcommodity <name> "Steel"
+addnode <type> "Supply" <name> "S" <max> 100 <cost> 1 <undercost> +infinity <overcost> +infinity
+addnode <type> "Demand" <name> "D" <min> 80 <max> 80 <undercost> 1000 <overcost> +infinity
+addattach <node> "S" <commodity> "Steel" <in> False
+addattach <node> "D" <commodity> "Steel" <in> True
+addarc <commodity> "Steel" <from> "S" <to> "D" <cost> 1
+addnodetoset "B" "D" "undefined"
+blockset "B"
+addevent <eventName> "Narrow" <eventType> "Planned"
+addeventmatch <eventName> "Narrow" <matchChangeName> "n" <type> "Arc" <from> "S" <to> "D"
+addeventchange <eventName> "Narrow" <matchChangeName> "n" <type> "Arc" <max> "30"
+addscenario <scenarioName> "Narrowed" <showInKpiView> "true" <runFromBaseline> "false" <setAsBaseline> "false"
+addeventtoscenario <eventName> "Narrow" <scenarioName> "Narrowed"
+addeventperiodrangetoscenario <eventName> "Narrow" <scenarioName> "Narrowed" <startPeriod> "P2" <endPeriod> "P2"
+)");
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Narrowed"), "Run"));
+        QCOMPARE(lastRunStatus, int(kRunSuccessful));
+        Root* root = CurrentModelRoot();
+        Node* demand = FindNodeByName(root->topGraph, "D", nullptr);
+        QVERIFY(demand);
+        QList<double> satisfied;
+        for (LoadSave* b = GetFirstBucket(reinterpret_cast<LoadSave*>(demand)); b; b = reinterpret_cast<Link*>(b)->next)
+            satisfied.append(reinterpret_cast<DemandBkt*>(b)->satisfied);
+        QCOMPARE(satisfied, (QList<double>{80, 30}));
+        Set* block = FindSetByName(root, "B", AnySetKind);
+        QVERIFY(block && block->kind == BlockSet);
     });
 }
 
