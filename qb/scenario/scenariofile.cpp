@@ -821,6 +821,18 @@ int ExecPrintScenarios() {
     return 1;
 }
 
+namespace {
+// A scenario name as the first field of its KPI row: a name with a comma, a double quote or a line
+// break in it is written quoted (its quotes doubled), so the row keeps its fifteen fields; any other
+// name is written as it is.
+QString KpiCsvName(const QString& name) {
+    if (!name.contains(QLatin1Char(',')) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\n')) &&
+        !name.contains(QLatin1Char('\r')))
+        return name;
+    return QLatin1Char('"') + QString::fromStdString(CsvQuotedText(name.toStdString())) + QLatin1Char('"');
+}
+}  // namespace
+
 int ExecExportScenarioKpis(int argc, char** argv) {
     const std::string path = ExpandPathCString(Word(argc, argv, 1));
     const bool oneScenario = argc > 2;
@@ -842,7 +854,7 @@ int ExecExportScenarioKpis(int argc, char** argv) {
                 if (oneScenario && scenario.toUtf8() != wanted) continue;
                 QStringList values;
                 risk->scenarioKpiValues(scenario, values, false);
-                QString line = scenario + QLatin1Char(',');
+                QString line = KpiCsvName(scenario) + QLatin1Char(',');
                 for (int i = 0; i < values.size(); ++i) {
                     QString value = values[i];
                     // A percentage is written "12.5000 %": without its sign it keeps no trailing blank.

@@ -151,6 +151,13 @@ grep -q "exportscenariokpis: could not write \"$work/no/such/dir/k.csv\": No suc
   fail "unwritable export without its reason: $(cat err)"
 ui_status "exportscenariokpis $work/no/such/dir/k.csv\necho not-reached\n" -xrnflow -model "$MODEL" >out 2>err
 [ "$rc" -ne 0 ] || fail "-xrnflow: unwritable KPI export ended with status 0"
+# A name with a comma or a double quote is written as a quoted field, so its row keeps fifteen fields.
+printf '%s\n' 'addscenario <scenarioName> "Strike, long"' "addscenario <scenarioName> 'Say \"hi\"'" \
+    "exportscenariokpis $work/q.csv" | ui -model "$MODEL" >out 2>err
+grep -qxF '"Strike, long",0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000' q.csv ||
+    fail "a name with a comma: $(grep long q.csv)"
+grep -q '^"Say ""hi""",' q.csv || fail "a name with double quotes: $(grep hi q.csv)"
+grep -q '^Base,' q.csv || fail "a plain name is quoted: $(grep Base q.csv)"
 
 # The series commands take the tag as help spells it, in any case; without the tag (or the name)
 # the command fails aloud and changes nothing.
