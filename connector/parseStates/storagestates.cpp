@@ -3,6 +3,7 @@
 #include "connector/parseStates/storagestates.h"
 
 #include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/cmdline.h"
 #include "connector/parseStates/connectorparameters.h"
 #include "foundation/util/connectorlog.h"
 
@@ -61,6 +62,11 @@ void NodeStorageState::RegisterController(const std::string& branchCode, const s
         found = controllers.emplace(branchCode, std::move(controller)).first;
     }
     controllerOfItem.emplace(key, &found->second);
+}
+
+bool NodeStorageState::KnownItem(const std::string& itemCode, const std::string& commodityName) const
+{
+    return mCommodityMap.count(itemCode) || !commodityName.empty();
 }
 
 void NodeStorageState::WriteLine(const CmdLine& line)
@@ -168,6 +174,10 @@ void NodeStorageState::WriteStorageNetwork()
         });
         for (const std::string& item : controller.itemList) {
             const std::string commodity = mNameHandler.CommodityName(item);
+            // An item no package has read is no commodity of the model: tav_ui would refuse the
+            // attach points (its storage node is skipped below, with the warning).
+            if (!KnownItem(item, commodity))
+                continue;
             attach(controller, commodity, &item, true);
             attach(controller, commodity, &item, false);
             ++attached;
@@ -195,8 +205,12 @@ void NodeStorageState::WriteStorageNetwork()
             fromId = controller->second.GetIntegrationId();
         }
         const auto item = mCommodityMap.find(i);
-        if (item == mCommodityMap.end())
+        if (item == mCommodityMap.end()) {
+            if (!KnownItem(i, commodity))
+                ConnectorLog::Warning(1, "Ignoring storage of item \"" + i + "\" at branch \"" + b +
+                                             "\": the item is not in the Commodity Map.");
             continue;
+        }
         const std::int32_t y = 50 * placement + 10;
         const std::string name = entry.GetName();
         const std::string id = entry.GetIntegrationId();
@@ -426,11 +440,32 @@ ItemStorageEachPeriodState::ItemStorageEachPeriodState(Node* pNode, const std::s
     bucket.SetPeriod(startDate);
 }
 
+namespace {
+std::string NumberText(double value)
+{
+    char buffer[kCmdLineNumberRoom];
+    return std::string(buffer, CmdLineNumberText(value, buffer));
+}
+
+// Where a bucket's value came from, for the warnings about values tav_ui would refuse.
+std::string BucketPlace(const Node& node, const BucketData& bucket)
+{
+    return "for item \"" + node.itemCode + "\" at branch \"" + node.branchCode + "\" in \"" + bucket.Period() + "\"";
+}
+}  // namespace
+
 void ItemStorageEachPeriodState::OnEndElement()
 {
     if (IsElement("storageCost")) {
-        if (!Text().empty())
-            bucket.SetCost(TextAsDouble());
+        if (Text().empty())
+            return;
+        const double cost = TextAsDouble();
+        // tav_ui refuses a negative storage cost and keeps 0: the line is written with 0 and says so.
+        if (cost < 0)
+            ConnectorLog::Warning(1, "Ignoring negative storageCost \"" + NumberText(cost) + "\" " +
+                                         BucketPlace(*mpNode, bucket) + "; the cost stays 0.");
+        else
+            bucket.SetCost(cost);
     } else if (IsElement("bucket")) {
         mpNode->buckets.push_back(bucket);
     }
@@ -531,6 +566,19 @@ void InventoryPolicyEachPeriodState::OnEndElement()
     } else if (IsElement("maximumLevel")) {
         bucket.SetMaximum(Text().empty() ? BucketData::kInfinity : TextAsDouble());
     } else if (IsElement("bucket")) {
+        // Levels tav_ui refuses (a negative one) or no stock can meet (a minimum above the maximum)
+        // would load as other levels or make the period infeasible: the period keeps its levels.
+        const double minimum = bucket.Minimum();
+        const double maximum = bucket.Maximum();
+        if (minimum < 0 || maximum < 0 || minimum > maximum) {
+            ConnectorLog::Warning(1, "Ignoring inventory policy levels (minimumLevel \"" + NumberText(minimum) +
+                                         "\", maximumLevel \"" + NumberText(maximum) + "\") " +
+                                         BucketPlace(*mpNode, bucket) +
+                                         (minimum > maximum && minimum >= 0 && maximum >= 0
+                                              ? ": the minimum is above the maximum."
+                                              : ": a level is negative."));
+            return;
+        }
         mpNode->buckets.push_back(bucket);
     }
 }

@@ -36,6 +36,8 @@ public:
     BranchMap& Branches() { return mBranchMap; }
 
 private:
+    // An item of the commodity map, or one the name handler finds elsewhere (a resource).
+    bool KnownItem(const std::string& itemCode, const std::string& commodityName) const;
     void WriteLine(const CmdLine& line);
     // Block set lines of one set; always: enter the branch block into block group 0 even when
     // group 0 knows the branch.

@@ -198,6 +198,128 @@ TEST_F(StorageStatesTest, PoliciesPairBucketsByStartDate)
     }
 }
 
+// One branch B1 (North) storing ITEM with the given buckets, then the given policy list.
+std::string StoragePackage(const std::string& item, const std::string& buckets, const std::string& policies = "")
+{
+    return "<vopr-extract><branchList><branch><branchCode>B1</branchCode><branchName>North</branchName>"
+           "<storageList><storage><storageType>Standard</storageType><itemStorageList><itemStorage><itemCode>" +
+           item + "</itemCode><bucketList>" + buckets +
+           "</bucketList></itemStorage></itemStorageList></storage></storageList></branch></branchList>"
+           "<inventoryPolicyList>" +
+           policies + "</inventoryPolicyList></vopr-extract>";
+}
+
+// Values tav_ui refuses ("data must be positive") or that no stock can meet are not written: the
+// period keeps its cost or its levels, and the log says which value, item, branch and period.
+TEST_F(StorageStatesTest, OutOfRangeCostsAndLevelsAreWarnedAboutAndLeftOut)
+{
+    const std::string twoPeriods = "<bucket startDate=\"2009-01-05\"><storageCost>0.5</storageCost></bucket>"
+                                   "<bucket startDate=\"2009-01-12\"><storageCost>0.5</storageCost></bucket>";
+    struct Case {
+        const char* name;
+        std::string buckets;
+        std::string policyBuckets;
+        const char* firstLevels;   // storagecost, storagemin, storagemax of 2009-01-05
+        const char* secondLevels;  // the same of 2009-01-12
+        const char* warning;       // "" for none
+    };
+    const Case cases[] = {
+        {"levels in range", twoPeriods,
+         "<bucket startDate=\"2009-01-05\"><minimumLevel>5</minimumLevel><maximumLevel>5</maximumLevel></bucket>"
+         "<bucket startDate=\"2009-01-12\"><minimumLevel>0</minimumLevel><maximumLevel>0</maximumLevel></bucket>",
+         "\"0.50\" <storagemin> \"5.00\" <storagemax> \"5.00\"", "\"0.50\" <storagemin> \"0.00\" <storagemax> \"0.00\"",
+         ""},
+        {"minimum above maximum", twoPeriods,
+         "<bucket startDate=\"2009-01-05\"><minimumLevel>50</minimumLevel><maximumLevel>10</maximumLevel></bucket>"
+         "<bucket startDate=\"2009-01-12\"><minimumLevel>3</minimumLevel></bucket>",
+         "\"0.50\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "\"0.50\" <storagemin> \"3.00\" <storagemax> \"+infinity\"",
+         "Warning(1): Ignoring inventory policy levels (minimumLevel \"50.00\", maximumLevel \"10.00\") for item "
+         "\"A9\" at branch \"B1\" in \"2009-01-05\": the minimum is above the maximum."},
+        {"negative minimum", twoPeriods,
+         "<bucket startDate=\"2009-01-12\"><minimumLevel>-2</minimumLevel><maximumLevel>8</maximumLevel></bucket>",
+         "\"0.50\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "\"0.50\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "Warning(1): Ignoring inventory policy levels (minimumLevel \"-2.00\", maximumLevel \"8.00\") for item "
+         "\"A9\" at branch \"B1\" in \"2009-01-12\": a level is negative."},
+        {"negative maximum", twoPeriods,
+         "<bucket startDate=\"2009-01-05\"><maximumLevel>-1</maximumLevel></bucket>",
+         "\"0.50\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "\"0.50\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "Warning(1): Ignoring inventory policy levels (minimumLevel \"0.00\", maximumLevel \"-1.00\") for item "
+         "\"A9\" at branch \"B1\" in \"2009-01-05\": a level is negative."},
+        {"negative storage cost",
+         "<bucket startDate=\"2009-01-05\"><storageCost>-5</storageCost></bucket>"
+         "<bucket startDate=\"2009-01-12\"><storageCost>0</storageCost></bucket>",
+         "", "\"0.00\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "\"0.00\" <storagemin> \"0.00\" <storagemax> \"+infinity\"",
+         "Warning(1): Ignoring negative storageCost \"-5.00\" for item \"A9\" at branch \"B1\" in \"2009-01-05\"; "
+         "the cost stays 0."},
+    };
+    for (const Case& c : cases) {
+        translator.storageNodes.clear();
+        translator.branchMap.clear();
+        ClearBlocks();
+        const std::string policy = c.policyBuckets.empty()
+                                       ? ""
+                                       : "<inventoryPolicy><itemCode>A9</itemCode><branchCode>B1</branchCode>"
+                                         "<bucketList>" +
+                                             c.policyBuckets + "</bucketList></inventoryPolicy>";
+        ASSERT_EQ(ParseText(StoragePackage("A9", c.buckets, policy),
+                            [&](std::ostream& out) {
+                                return new tav::NodeStorageState(out, translator.commodityMap,
+                                                                 translator.storageNodes, translator.branchMap,
+                                                                 translator);
+                            }),
+                  "ok")
+            << c.name;
+        const Strings storages = LinesStarting("addnode <type> \"Storage\"");
+        ASSERT_EQ(storages.size(), 2u) << c.name;
+        EXPECT_NE(storages[0].find(std::string("<storagecost> ") + c.firstLevels), std::string::npos)
+            << c.name << ": " << storages[0];
+        EXPECT_NE(storages[1].find(std::string("<storagecost> ") + c.secondLevels), std::string::npos)
+            << c.name << ": " << storages[1];
+        Strings warnings;
+        for (const std::string& line : log)
+            if (line.rfind("Warning", 0) == 0)
+                warnings.push_back(line);
+        EXPECT_EQ(warnings, *c.warning ? Strings{c.warning} : Strings{}) << c.name;
+    }
+}
+
+// An item storage of an item that no package has read writes nothing that names it: tav_ui would
+// refuse the controller's attach points ("Cannot find <commodity>"). A resource the name handler
+// knows is no such item and gives no warning.
+TEST_F(StorageStatesTest, StorageOfAnUnknownItemIsWarnedAboutAndNotAttached)
+{
+    const std::string bucket = "<bucket startDate=\"2009-01-05\"><storageCost>1</storageCost></bucket>";
+    for (const char* item : {"ZZ", "W1-Time"}) {
+        translator.storageNodes.clear();
+        translator.branchMap.clear();
+        translator.resourceMap.clear();
+        ClearBlocks();
+        const bool resource = std::string(item) == "W1-Time";
+        if (resource)
+            translator.resourceMap[item].name = "Welder-Time";
+        ASSERT_EQ(ParseText(StoragePackage(item, bucket),
+                            [&](std::ostream& out) {
+                                return new tav::NodeStorageState(out, translator.commodityMap,
+                                                                 translator.storageNodes, translator.branchMap,
+                                                                 translator);
+                            }),
+                  "ok")
+            << item;
+        EXPECT_EQ(LinesStarting("addnode <type> \"Storage\"").size(), 0u) << item;
+        EXPECT_EQ(LinesStarting("addnode <type> \"Controller\"").size(), 1u) << item;
+        EXPECT_EQ(LinesStarting("addattach").size(), resource ? 2u : 0u) << item;
+        const Strings expected =
+            resource ? Strings{}
+                     : Strings{"Warning(1): Ignoring storage of item \"ZZ\" at branch \"B1\": the item is not in "
+                               "the Commodity Map."};
+        EXPECT_EQ(log, expected) << item;
+    }
+}
+
 using StorageStatesDeathTest = StorageStatesTest;
 
 TEST_F(StorageStatesDeathTest, NoBranchEndsTheProcess)

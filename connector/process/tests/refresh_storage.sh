@@ -106,4 +106,23 @@ refresh nobranch "Storage" -gzip -in "$work/bad"
 [ "$(cat "$work/nobranch.stderr")" = "No branch information found. Aborting refresh." ] \
     || fail "stderr: $(cat "$work/nobranch.stderr")"
 [ -z "$(ls -A "$work/out")" ] || fail "files left by the ended refresh: $(ls -A "$work/out")"
+# Damaged storage data: an item storage of an item no package read, a negative storage cost and a
+# policy whose minimum is above its maximum are each warned about and left out, so tav_ui loads the
+# files without a warning.
+mkdir -p "$work/damaged"
+cp "$data/packages/"*.xml "$work/damaged/"
+sed -i -e '0,/<itemCode>A<\/itemCode>/ s|<itemCode>A</itemCode>|<itemCode>NOSUCH</itemCode>|' \
+    -e '0,/<storageCost>0.3<\/storageCost>/ s|<storageCost>0.3</storageCost>|<storageCost>-0.3</storageCost>|' \
+    -e '0,/<maximumLevel>200<\/maximumLevel>/ s|<maximumLevel>200</maximumLevel>|<maximumLevel>5</maximumLevel>|' \
+    "$work/damaged/storage.xml"
+rm -f "$work/out/"*
+refresh damaged "Commodity Period Storage" -in "$work/damaged"
+[ "$status" -eq 0 ] && [ ! -e "$work/damaged.err" ] || fail "damaged refresh: $(cat "$work/damaged.err" 2>/dev/null)"
+for warning in 'Ignoring storage of item "NOSUCH" at branch "P1"' 'Ignoring negative storageCost "-0.30"' \
+    'Ignoring inventory policy levels (minimumLevel "10.00", maximumLevel "5.00")'; do
+  grep -qF "$warning" "$work/damaged.log" || fail "no warning $warning: $(grep Warning "$work/damaged.log")"
+done
+grep -q 'NOSUCH' "$work/out/storage.imp" && fail "the unknown item reached the storage file"
+ui_load_check "$work/damaged.sym" "$work/out/model.imp" "$work/out/commodity.imp" "$work/out/period.imp" \
+    "$work/out/storage.imp"
 echo "ok"
