@@ -17,10 +17,28 @@ namespace tav {
 
 NodeStorageState::NodeStorageState(std::ostream& out, const std::map<std::string, CommodityData>& commodityMap,
                                    StorageNodeRegistry& storageNodes, BranchMap& branchMap,
-                                   const NameHandler& nameHandler)
+                                   const NameHandler& nameHandler, const PeriodHorizon* pHorizon)
     : XmlImportState("vopr-extract"), mOut(out), mCommodityMap(commodityMap), mStorageNodes(storageNodes),
-      mBranchMap(branchMap), mNameHandler(nameHandler), concatenator(ConnectorParameters::Instance().concatenator)
+      mBranchMap(branchMap), mNameHandler(nameHandler), concatenator(ConnectorParameters::Instance().concatenator),
+      mpHorizon(pHorizon)
 {
+}
+
+void NodeStorageState::KeepModelPeriods(Node& node) const
+{
+    // Under constant buckets no line names a period.
+    if (!mpHorizon || mpHorizon->FirstBoundary().empty() || ConnectorParameters::Instance().useConstantBuckets)
+        return;
+    for (auto bucket = node.buckets.begin(); bucket != node.buckets.end();) {
+        if (mpHorizon->PeriodStartFor(bucket->Period()) == bucket->Period()) {
+            ++bucket;
+            continue;
+        }
+        ConnectorLog::Warning(1, "Ignoring storage bucket for item \"" + node.itemCode + "\" at branch \"" +
+                                     node.branchCode + "\" in \"" + bucket->Period() +
+                                     "\": the date starts no period of the model.");
+        bucket = node.buckets.erase(bucket);
+    }
 }
 
 void NodeStorageState::OnStartElement()
@@ -67,6 +85,18 @@ void NodeStorageState::RegisterController(const std::string& branchCode, const s
 bool NodeStorageState::KnownItem(const std::string& itemCode, const std::string& commodityName) const
 {
     return mCommodityMap.count(itemCode) || !commodityName.empty();
+}
+
+void NodeStorageState::WarnUnknownItem(const StorageNode& entry)
+{
+    ConnectorLog::Warning(1, "Ignoring storage of item \"" + entry.itemCode + "\" at branch \"" + entry.branchCode +
+                                 "\": the item is not in the Commodity Map.");
+}
+
+void NodeStorageState::WarnNoBuckets(const StorageNode& entry)
+{
+    ConnectorLog::Warning(1, "Ignoring storage of item \"" + entry.itemCode + "\" at branch \"" + entry.branchCode +
+                                 "\": it has no bucket in a period of the model.");
 }
 
 void NodeStorageState::WriteLine(const CmdLine& line)
@@ -149,7 +179,20 @@ void NodeStorageState::WriteStorageNetwork()
         WriteLine(line);
     };
 
-    const StorageNode first = mStorageNodes.begin()->second;
+    // The controllers take the periods of the first storage with buckets. A storage without
+    // buckets writes no node line, and tav_ui stops reading at the first set or attach line of a
+    // node it has not read: such storages are left out, and without buckets nothing is written.
+    const auto firstWritten = std::find_if(mStorageNodes.begin(), mStorageNodes.end(),
+                                           [](const auto& entry) { return !entry.second.buckets.empty(); });
+    if (firstWritten == mStorageNodes.end()) {
+        for (const auto& [key, entry] : mStorageNodes)
+            if (mCommodityMap.count(entry.itemCode))
+                WarnNoBuckets(entry);
+            else if (!KnownItem(entry.itemCode, mNameHandler.CommodityName(entry.itemCode)))
+                WarnUnknownItem(entry);
+        return;
+    }
+    const StorageNode first = firstWritten->second;
     std::int32_t attached = 0;
     std::int32_t placement = 0;
 
@@ -207,8 +250,11 @@ void NodeStorageState::WriteStorageNetwork()
         const auto item = mCommodityMap.find(i);
         if (item == mCommodityMap.end()) {
             if (!KnownItem(i, commodity))
-                ConnectorLog::Warning(1, "Ignoring storage of item \"" + i + "\" at branch \"" + b +
-                                             "\": the item is not in the Commodity Map.");
+                WarnUnknownItem(entry);
+            continue;
+        }
+        if (entry.buckets.empty()) {
+            WarnNoBuckets(entry);
             continue;
         }
         const std::int32_t y = 50 * placement + 10;
@@ -416,6 +462,7 @@ void ItemStorageState::OnEndElement()
         const auto place = registry.lower_bound(key);
         if (place != registry.end() && place->first == key)
             return;
+        mpTop->KeepModelPeriods(node);
         const std::string branchCode = node.branchCode;
         const std::string itemCode = node.itemCode;
         // The state ends with this element: its node can move into the registry.

@@ -7,6 +7,7 @@
 #include "connector/parseStates/bucketdata.h"
 #include "connector/parseStates/cmdline.h"
 #include "connector/parseStates/nodes.h"
+#include "connector/parseStates/periodhorizon.h"
 #include "connector/parseStates/records.h"
 #include "foundation/xml/xmlimportstate.h"
 
@@ -22,7 +23,8 @@ using BranchMap = std::map<std::string, BranchRecord>;
 class NodeStorageState : public XmlImportState {
 public:
     NodeStorageState(std::ostream& out, const std::map<std::string, CommodityData>& commodityMap,
-                     StorageNodeRegistry& storageNodes, BranchMap& branchMap, const NameHandler& nameHandler);
+                     StorageNodeRegistry& storageNodes, BranchMap& branchMap, const NameHandler& nameHandler,
+                     const PeriodHorizon* pHorizon = nullptr);
     void OnStartElement() override;
     // At the end of "vopr-extract": no branch ends the process with status -1; otherwise the
     // storage network is written.
@@ -34,10 +36,15 @@ public:
 
     StorageNodeRegistry& StorageNodes() { return mStorageNodes; }
     BranchMap& Branches() { return mBranchMap; }
+    // Drops, with a warning, the buckets of an item storage that start no period of the model
+    // (tav_ui refuses their lines); keeps every bucket when no period has been read.
+    void KeepModelPeriods(Node& node) const;
 
 private:
     // An item of the commodity map, or one the name handler finds elsewhere (a resource).
     bool KnownItem(const std::string& itemCode, const std::string& commodityName) const;
+    static void WarnUnknownItem(const StorageNode& entry);
+    static void WarnNoBuckets(const StorageNode& entry);
     void WriteLine(const CmdLine& line);
     // Block set lines of one set; always: enter the branch block into block group 0 even when
     // group 0 knows the branch.
@@ -51,6 +58,7 @@ private:
     std::map<std::string, ControllerNode*> controllerOfItem;
     std::map<std::string, ControllerNode> controllers;
     std::string concatenator;
+    const PeriodHorizon* mpHorizon;
 };
 
 class BranchListState : public XmlImportState {

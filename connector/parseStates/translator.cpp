@@ -386,7 +386,7 @@ XmlImportState* Translator::CreateForecastState(std::ostream& out)
 XmlImportState* Translator::CreateNodeStorageState(std::ostream& out)
 {
     Trace("CreateNodeStorageState");
-    auto* pState = new NodeStorageState(out, commodityMap, storageNodes, branchMap, *this);
+    auto* pState = new NodeStorageState(out, commodityMap, storageNodes, branchMap, *this, &periodHorizon);
     Trace("Finished CreateNodeStorageState");
     return pState;
 }

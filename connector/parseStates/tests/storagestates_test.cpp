@@ -320,6 +320,115 @@ TEST_F(StorageStatesTest, StorageOfAnUnknownItemIsWarnedAboutAndNotAttached)
     }
 }
 
+// Buckets on dates that start no period of the model are left out with a warning (tav_ui refuses
+// their lines with "Cannot find <period>"); without periods, or under constant buckets, all stay.
+TEST_F(StorageStatesTest, StorageBucketsOutsideTheModelPeriodsAreLeftOut)
+{
+    const std::string buckets = "<bucket startDate=\"2009-01-05\"><storageCost>1</storageCost></bucket>"
+                                "<bucket startDate=\"2009-01-07\"><storageCost>2</storageCost></bucket>"
+                                "<bucket startDate=\"2008-12-29\"><storageCost>3</storageCost></bucket>"
+                                "<bucket startDate=\"2009-01-26\"><storageCost>4</storageCost></bucket>"
+                                "<bucket startDate=\"2009-1-19\"><storageCost>5</storageCost></bucket>";
+    struct Case {
+        const char* name;
+        bool periods;
+        bool constantBuckets;
+        Strings periodsKept;
+    };
+    const Case cases[] = {
+        {"model periods", true, false, {"2009-01-05", "2009-01-19"}},
+        {"no periods read", false, false, {"2009-01-05", "2009-01-07", "2008-12-29", "2009-01-26", "2009-01-19"}},
+        {"constant buckets", true, true, {"2009-01-05", "2009-01-07", "2008-12-29", "2009-01-26", "2009-01-19"}},
+    };
+    for (const Case& c : cases) {
+        translator.storageNodes.clear();
+        translator.branchMap.clear();
+        translator.periodHorizon.Reset();
+        ClearBlocks();
+        ConnectorParameters::Instance().useConstantBuckets = c.constantBuckets;
+        if (c.periods) {
+            translator.periodHorizon.expectedPeriods = 3;
+            translator.periodHorizon.periodSize = "Week";
+            for (const char* period : {"2009-01-05", "2009-01-12", "2009-01-19"})
+                translator.periodHorizon.Build(period);
+        }
+        ASSERT_EQ(ParseText(StoragePackage("A9", buckets),
+                            [&](std::ostream& out) {
+                                return new tav::NodeStorageState(out, translator.commodityMap,
+                                                                 translator.storageNodes, translator.branchMap,
+                                                                 translator, &translator.periodHorizon);
+                            }),
+                  "ok")
+            << c.name;
+        Strings kept;
+        for (const BucketData& bucket : translator.storageNodes.find("B1^A9")->second.buckets)
+            kept.push_back(bucket.Period());
+        EXPECT_EQ(kept, c.periodsKept) << c.name;
+        const Strings expected =
+            c.periods && !c.constantBuckets
+                ? Strings{"Warning(1): Ignoring storage bucket for item \"A9\" at branch \"B1\" in \"2009-01-07\": "
+                          "the date starts no period of the model.",
+                          "Warning(1): Ignoring storage bucket for item \"A9\" at branch \"B1\" in \"2008-12-29\": "
+                          "the date starts no period of the model.",
+                          "Warning(1): Ignoring storage bucket for item \"A9\" at branch \"B1\" in \"2009-01-26\": "
+                          "the date starts no period of the model."}
+                : Strings{};
+        EXPECT_EQ(log, expected) << c.name;
+        if (!c.constantBuckets)
+            EXPECT_EQ(LinesStarting("addnode <type> \"Storage\"").size(), c.periodsKept.size()) << c.name;
+    }
+}
+
+// A storage without buckets writes no node line, so its set and attach lines would name a node
+// tav_ui has not read, and it stops reading there: the storage is left out with a warning, and the
+// controllers take the periods of the first storage that has buckets.
+TEST_F(StorageStatesTest, StoragesWithoutBucketsAreLeftOut)
+{
+    const std::string twoBranches =
+        "<vopr-extract><branchList>"
+        "<branch><branchCode>A1</branchCode><branchName>East</branchName><storageList><storage>"
+        "<storageType/><itemStorageList><itemStorage><itemCode>P</itemCode><bucketList/></itemStorage>"
+        "</itemStorageList></storage></storageList></branch>"
+        "<branch><branchCode>B1</branchCode><branchName>North</branchName><storageList><storage>"
+        "<storageType/><itemStorageList><itemStorage><itemCode>Q</itemCode><bucketList>BUCKETS</bucketList>"
+        "</itemStorage></itemStorageList></storage></storageList></branch></branchList></vopr-extract>";
+    for (const bool secondHasBuckets : {true, false}) {
+        translator.storageNodes.clear();
+        translator.branchMap.clear();
+        ClearBlocks();
+        std::string xml = twoBranches;
+        xml.replace(xml.find("BUCKETS"), 7,
+                    secondHasBuckets ? "<bucket startDate=\"2009-01-05\"/><bucket startDate=\"2009-01-12\"/>" : "");
+        ASSERT_EQ(ParseText(xml,
+                            [&](std::ostream& out) {
+                                return new tav::NodeStorageState(out, translator.commodityMap,
+                                                                 translator.storageNodes, translator.branchMap,
+                                                                 translator);
+                            }),
+                  "ok");
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("East^Item P"), std::string::npos) << line;
+        Strings expected{
+            "Warning(1): Ignoring storage of item \"P\" at branch \"A1\": it has no bucket in a period of the model."};
+        if (!secondHasBuckets) {
+            EXPECT_EQ(lines, Strings{});
+            expected.push_back("Warning(1): Ignoring storage of item \"Q\" at branch \"B1\": it has no bucket in a "
+                               "period of the model.");
+            EXPECT_EQ(log, expected);
+            continue;
+        }
+        EXPECT_EQ(log, expected);
+        // Both controllers have their node lines, in Q's two periods, before their set lines.
+        for (const char* branch : {"East", "North"}) {
+            const Strings nodes = LinesStarting(std::string("addnode <type> \"Controller\" <name> \"CO^DC_GR^") +
+                                                branch + "\"");
+            ASSERT_EQ(nodes.size(), 2u) << branch;
+            EXPECT_NE(nodes[1].find("<period> \"2009-01-12\""), std::string::npos) << nodes[1];
+        }
+        EXPECT_EQ(LinesStarting("addnode <type> \"Storage\"").size(), 2u);
+    }
+}
+
 using StorageStatesDeathTest = StorageStatesTest;
 
 TEST_F(StorageStatesDeathTest, NoBranchEndsTheProcess)

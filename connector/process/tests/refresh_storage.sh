@@ -106,20 +106,25 @@ refresh nobranch "Storage" -gzip -in "$work/bad"
 [ "$(cat "$work/nobranch.stderr")" = "No branch information found. Aborting refresh." ] \
     || fail "stderr: $(cat "$work/nobranch.stderr")"
 [ -z "$(ls -A "$work/out")" ] || fail "files left by the ended refresh: $(ls -A "$work/out")"
-# Damaged storage data: an item storage of an item no package read, a negative storage cost and a
-# policy whose minimum is above its maximum are each warned about and left out, so tav_ui loads the
-# files without a warning.
+# Damaged storage data: an item storage of an item no package read, a negative storage cost, a
+# policy whose minimum is above its maximum, a bucket after the last period and an item storage
+# whose buckets all start no period are each warned about and left out, so tav_ui loads the files
+# without a warning.
 mkdir -p "$work/damaged"
 cp "$data/packages/"*.xml "$work/damaged/"
 sed -i -e '0,/<itemCode>A<\/itemCode>/ s|<itemCode>A</itemCode>|<itemCode>NOSUCH</itemCode>|' \
     -e '0,/<storageCost>0.3<\/storageCost>/ s|<storageCost>0.3</storageCost>|<storageCost>-0.3</storageCost>|' \
     -e '0,/<maximumLevel>200<\/maximumLevel>/ s|<maximumLevel>200</maximumLevel>|<maximumLevel>5</maximumLevel>|' \
+    -e '/<itemCode>C<\/itemCode>/,/<\/itemStorage>/ s|2009-01-19|2009-01-26|' \
+    -e '/<itemCode>B<\/itemCode>/,/<\/itemStorage>/ s|2009-01|2010-01|g' \
     "$work/damaged/storage.xml"
 rm -f "$work/out/"*
 refresh damaged "Commodity Period Storage" -in "$work/damaged"
 [ "$status" -eq 0 ] && [ ! -e "$work/damaged.err" ] || fail "damaged refresh: $(cat "$work/damaged.err" 2>/dev/null)"
 for warning in 'Ignoring storage of item "NOSUCH" at branch "P1"' 'Ignoring negative storageCost "-0.30"' \
-    'Ignoring inventory policy levels (minimumLevel "10.00", maximumLevel "5.00")'; do
+    'Ignoring inventory policy levels (minimumLevel "10.00", maximumLevel "5.00")' \
+    'Ignoring storage bucket for item "C" at branch "P1" in "2009-01-26"' \
+    'Ignoring storage of item "B" at branch "P1": it has no bucket in a period of the model.'; do
   grep -qF "$warning" "$work/damaged.log" || fail "no warning $warning: $(grep Warning "$work/damaged.log")"
 done
 grep -q 'NOSUCH' "$work/out/storage.imp" && fail "the unknown item reached the storage file"
