@@ -374,8 +374,9 @@ TEST_F(StorageStatesTest, StorageBucketsOutsideTheModelPeriodsAreLeftOut)
                           "the date starts no period of the model."}
                 : Strings{};
         EXPECT_EQ(log, expected) << c.name;
-        if (!c.constantBuckets)
+        if (!c.constantBuckets) {
             EXPECT_EQ(LinesStarting("addnode <type> \"Storage\"").size(), c.periodsKept.size()) << c.name;
+        }
     }
 }
 
