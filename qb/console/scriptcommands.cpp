@@ -236,13 +236,15 @@ int RunUi(int argc, char** argv)
 
 // "setstringlength n": n is read as a decimal integer. One beyond the signed 32-bit range is not
 // wrapped into another: a larger one asks for more than 256 (the limit becomes 256, with the two
-// error lines), a smaller one, or a word that is no integer, is refused and the limit stays.
+// error lines). A limit below 1, or a word that is no integer, is refused and the limit stays: names
+// are compared over the limit's length, so at 0 every name would equal every other (a delete of a
+// strategy not held deleted "No Risk") and a negative one would be read as no limit at all.
 int SetStringLength(const char* text)
 {
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || n < INT_MIN) {
+    if (end == text || *end != '\0' || n < 1) {
         ConsoleSay("setstringlength: \"%s\" is not a string length; the limit stays %d.\n", text, MaxStringLength);
         return CommandFailure();
     }

@@ -227,8 +227,8 @@ TEST_F(ScriptCommandsTest, SetStringLength)
     EXPECT_EQ(MaxStringLength, 256);
 }
 
-// A number beyond the signed 32-bit range is not wrapped into another limit, and a word that is no
-// number is refused; each failure ends a "-xrnflow" batch. The limit is 40 before each line.
+// A number beyond the signed 32-bit range is not wrapped into another limit, and a limit below 1 or
+// a word that is no number is refused; each failure ends a "-xrnflow" batch. The limit is 40 before each line.
 struct StringLengthCase {
     const char* line;
     int limit;
@@ -264,12 +264,19 @@ TEST_P(StringLengthTest, OutOfRangeValuesAreNotWrapped)
 INSTANTIATE_TEST_SUITE_P(
     Limits, StringLengthTest,
     ::testing::Values(StringLengthCase {"setstringlength 256", 256, "", false, 1},
-                      StringLengthCase {"setstringlength 0", 0, "", false, 1},
-                      StringLengthCase {"setstringlength -5", -5, "", false, 1},
+                      StringLengthCase {"setstringlength 1", 1, "", false, 1},
+                      StringLengthCase {"setstringlength 0", 40,
+                                        "setstringlength: \"0\" is not a string length; the limit stays 40.\n", false,
+                                        -1},
+                      StringLengthCase {"setstringlength -5", 40,
+                                        "setstringlength: \"-5\" is not a string length; the limit stays 40.\n", false,
+                                        -1},
                       StringLengthCase {"setstringlength 257", 256, "", true, -1},
                       StringLengthCase {"setstringlength 4294967297", 256, "", true, -1},
                       StringLengthCase {"setstringlength 99999999999999999999999", 256, "", true, -1},
-                      StringLengthCase {"setstringlength -2147483648", -2147483647 - 1, "", false, 1},
+                      StringLengthCase {"setstringlength -2147483648", 40,
+                                        "setstringlength: \"-2147483648\" is not a string length; the limit stays 40.\n",
+                                        false, -1},
                       StringLengthCase {"setstringlength -4294967297", 40,
                                         "setstringlength: \"-4294967297\" is not a string length; the limit stays 40.\n",
                                         false, -1},

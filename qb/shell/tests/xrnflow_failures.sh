@@ -102,6 +102,8 @@ updatemodeldata <type> Nosuchtype <name> x <newvalue> <max> 5|updatemodeldata: e
 updatemodeldata <name> "Ore Mine" <newvalue> <max> 5|updatemodeldata: error: Invalid node or arc type.
 updatemodeldata <type> Supply <inputfile> nosuch.txt|updatemodeldata: error: Invalid input file specified:nosuch.txt
 unblocksets nosuch|unblocksets: Cannot unblock: block nosuch not found.
+setstringlength 0|setstringlength: "0" is not a string length; the limit stays 256.
+setstringlength -5|setstringlength: "-5" is not a string length; the limit stays 256.
 setlanguage Klingon|setlanguage: the language "Klingon" is not supported (supported: English); the language is not changed.
 loadsmartgraph notreport.smt|loadsmartgraph: ".*/notreport.smt" is no report query: it holds 2 lines that are no known records; the report is not loaded.
 symloadfile notreport.smt|The model "notreport.smt" holds 2 lines that are no known records; the load messages name them.
@@ -173,6 +175,13 @@ grep -E 'no model is loaded|not found|not supported|no report query|does not exi
 # Without -xrnflow a scenario not held is told on the console as well, where the user typed its name.
 ui_status 'selectscenario nosuch\n' -model "$M" >out 2>err
 grep -q 'Failed to find scenario nosuch' err || fail "selectscenario of a scenario not held without a word: $(cat err)"
+
+# A string length limit below 1 is refused and names still compare whole: a strategy not held is
+# not found (at 0 every name equalled "No Risk", which was deleted).
+ui_status 'setstringlength 0\ndeleteriskstrategy nosuch\nsymsave sl.sym\n' -model "$M" >out 2>err
+grep -q 'Cannot delete strategy that does not exist "nosuch"' out err ||
+  fail "deleteriskstrategy of a strategy not held after setstringlength 0: $(cat out err)"
+grep -q '^addriskstrategy <riskStrategyName> "No Risk"' sl.sym || fail "setstringlength 0 lost the No Risk strategy"
 
 # The scenario commands take their tags as their usage texts spell them, as the records spell them.
 ui_status 'addscenario <scenarioName> s <runFromBaseLine> false <setAsBaseLine> false\nsetscenariodemandseries <scenarioName> s <demandseries> d\nsetscenariosafetystockseries <scenarioName> s <safetystockseries> "Safety 1"\nsymsave sc.sym\necho reached\n' \
