@@ -317,7 +317,17 @@ int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv
             // Told once: the record passes over the tags it was told about.
             MarkWordRead(i);
         }
-    const bool ok = handler(CurrentOrNewModelRoot(), argc, argv);
+    bool ok = false, ignored = false;
+    {
+        const SymCommandMessages handlerMessages(Word(argc, argv, 0));
+        ok = handler(CurrentOrNewModelRoot(), argc, argv);
+        ignored = handlerMessages.issued();
+    }
+    // The records the line edits are saved with the model: a scenario given an event or a series
+    // is a change to keep, which the save prompts must know of (the readers, which share the
+    // handlers, leave the mark to the load). A line the handler ignored changed nothing; one
+    // with a tag it does not read had the others read.
+    if (ok && !ignored) SetModelModified(true);
     if (ok && !messages.issued()) return 1;
     Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
     return CommandFailure(handlersResult ? 0 : 1);
@@ -328,7 +338,11 @@ using ArgHandler = bool (*)(Root*, char**);
 int RunArgCommand(ArgHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
     char* args[2] = {const_cast<char*>(Word(argc, argv, 1)), const_cast<char*>(Word(argc, argv, 2))};
     const bool ok = handler(CurrentModelRoot(), args);
-    if (ok) return 1;
+    if (ok) {
+        // A scenario's view, report or scripts are saved with the model, as the tag commands' records.
+        SetModelModified(true);
+        return 1;
+    }
     Problem(problem, args[0], args[1]);
     return CommandFailure(handlersResult ? 0 : 1);
 }

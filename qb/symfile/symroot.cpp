@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/dateparse.h"
+#include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/classids.h"
@@ -429,7 +430,11 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
 void RegisterRootScriptCommands() {
     SetScriptCommandBody(script::kAddRoot, [](int argc, char** argv) {
         const SymCommandMessages messages(argv[0]);
-        const int result = messages.result(ExecAddRoot(nullptr, argc, argv) ? 1 : 0);
+        const bool read = ExecAddRoot(nullptr, argc, argv);
+        // The model's settings the line sets are saved with it (the reader's lines leave the mark
+        // to the load); a line told about may have set its other tags.
+        if (read) SetModelModified(true);
+        const int result = messages.result(read ? 1 : 0);
         // The costs follow the currency model the line may have switched, and the totals follow the costs.
         if (Root* root = CurrentModelRoot()) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
         RecomputeModelCosts();

@@ -685,4 +685,55 @@ TEST_F(ScriptRunnerTest, LonelyNodesListsOnlyNodesWithoutArcs)
     EXPECT_EQ(ReadFile(dir_ / "lonely.txt"), "S9\tSupply\n");
 }
 
+// What a script's line changes in the saved model marks the model modified, so the save prompts ask
+// before it is lost; a line refused or changing nothing leaves the mark alone. The model is saved
+// (which clears the mark) before the line and after it.
+struct MarkCase {
+    const char* line;
+    bool changes;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.line; }
+
+class ModifiedMarkTest : public ScriptRunnerTest, public ::testing::WithParamInterface<MarkCase> {};
+
+// The saved model without its title line, which names the file.
+std::string SavedModel(const fs::path& path)
+{
+    const std::string text = ReadFile(path);
+    return text.substr(text.find('\n') + 1);
+}
+
+TEST_P(ModifiedMarkTest, ChangesToTheSavedModelMarkIt)
+{
+    ASSERT_EQ(Load(std::string(TAV_TESTDATA_DIR) + "/example-tree.sym"), 1);
+    ASSERT_TRUE(run("before.mac", "symsave before.sym\n"));
+    ASSERT_FALSE(IsModelModified());
+    run("line.mac", std::string(GetParam().line) + "\n");
+    const bool marked = IsModelModified();
+    ASSERT_TRUE(run("after.mac", "symsave after.sym\n"));
+    const bool changed = SavedModel(dir_ / "before.sym") != SavedModel(dir_ / "after.sym");
+    EXPECT_EQ(changed, GetParam().changes) << GetParam().line;
+    EXPECT_EQ(marked, GetParam().changes) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptLines, ModifiedMarkTest,
+    ::testing::Values(MarkCase {"addroot <demandPlanName> plan", true},
+                      MarkCase {"addroot <demandPlanName> plan <nosuchtag> 1", true},
+                      MarkCase {"addeventtoscenario <eventName> \"Port Strike\" <scenarioName> Relining", true},
+                      MarkCase {"addeventtoscenario <eventName> \"Port Strike\" <scenarioName> Relining <bogus> 1", false},
+                      MarkCase {"addeventperiodrangetoscenario <eventName> \"Port Strike\" <scenarioName> Relining "
+                                "<startPeriod> \"Week 1\"",
+                                true},
+                      MarkCase {"addscenariostartscript Relining s.mac", true},
+                      MarkCase {"addscenarioendscript Relining e.mac", true},
+                      MarkCase {"addscenarioview Relining \"Whole Network\"", true},
+                      MarkCase {"setscenariodemandseries <scenarioName> Relining <demandseries> d", true},
+                      MarkCase {"setscenariosafetystockseries <scenarioName> Relining <safetystockseries> d", true},
+                      MarkCase {"addeventtoscenario <eventName> nosuch <scenarioName> Relining", false},
+                      MarkCase {"addscenariostartscript nosuch s.mac", false},
+                      MarkCase {"setscenariodemandseries <scenarioName> nosuch <demandseries> d", false},
+                      MarkCase {"echo nothing changes", false}));
+
 } // namespace
