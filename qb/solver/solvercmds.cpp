@@ -332,7 +332,9 @@ int ExecSolutionQuality(int, char**) {
     Root* root = CurrentModelRoot();
     if (!root || !HasSolutionQualityData(root)) {
         Out("No solution exists. Solve the model before using this command\n");
-        return 1;
+        // Nothing to report is a failure, as for the other solver reports: a batch asking for the
+        // quality of a solve that did not happen ends failing instead of going on.
+        return CommandFailure();
     }
     CmdSay("Max unscaled (scaled) bound infeas.               = %.6g(%.6g)\n", root->maxBoundInfeasibility,
         root->maxScaledBoundInfeasibility);

@@ -67,6 +67,7 @@ cplexdump p.sav|the ".sav" format is not available
 cvreport - -varInfo bogus|CVReport: usage:
 cvreport - -consInfo|where the varFields are any of:
 setsolveralgorithm fastest|Unknown solver algorithm "fastest" specified.
+solutionquality|No solution exists. Solve the model before using this command
 addeventmatch <eventName> e|Too few parameters for addeventmatch
 addscenariosmart nosuch r.smt|Problems with addscenariosmart with scenario nosuch and report r.smt
 duplicatescenario nosuch|Failed to duplicate scenario nosuch
@@ -125,6 +126,7 @@ deleteriskstrategy nosuch|Cannot delete strategy that does not exist "nosuch"
 deleteriskstrategy "No Risk"|Not allowed to delete the "No Risk" strategy
 cvreport - -varInfo x|cvreport: no model is loaded; nothing is reported.
 solvereport|solvereport: no model is loaded; nothing is reported.
+solutionquality|No solution exists. Solve the model before using this command
 detailedreport|detailedreport: no model is loaded; nothing is reported.
 generate|generate: no model is loaded; no problem is generated.
 discardbasis|discardbasis: no model is loaded; there is no basis to discard.
