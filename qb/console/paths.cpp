@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <random>
 
@@ -35,6 +36,18 @@ bool DirExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A name the shells take for a variable: a letter or "_", then letters, digits and "_".
+bool IsVariableName(const char* name)
+{
+    if (!(std::isalpha(static_cast<unsigned char>(*name)) || *name == '_'))
+        return false;
+    for (const char* c = name + 1; *c; ++c) {
+        if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '_'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -88,8 +101,15 @@ std::string ExpandPathString(const std::string& path)
             at = slash + 1;
             if (part.empty())
                 continue;
-            if (part[0] == '$')
-                part = GetEnvString(part.c_str() + 1);
+            // A part that names no variable ("$100 budget.sym", "$(date).csv") is a name as typed:
+            // dropped, it sent the file to another folder or made the folder's name the file's.
+            if (part[0] == '$') {
+                const char* value = std::getenv(part.c_str() + 1);
+                if (value)
+                    part = value;
+                else if (IsVariableName(part.c_str() + 1))
+                    part.clear();
+            }
             if (part.empty())
                 continue;
             if (!joined.empty())

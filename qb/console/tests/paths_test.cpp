@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"/data/$TAV_TEST_PART/m.sym", "/data/models/m.sym"},
                       ExpandCase{"/data/$TAV_TEST_UNSET/m.sym", "/data/m.sym"},
                       ExpandCase{"$TAV_TEST_PART\\m.sym", "@/models/m.sym"},
-                      ExpandCase{"rel/../x.sym", "@/x.sym"}, ExpandCase{"$TAV_TEST_UNSET", ""}));
+                      ExpandCase{"rel/../x.sym", "@/x.sym"}, ExpandCase{"$TAV_TEST_UNSET", ""},
+                      // A part that names no variable is kept as typed, not dropped with the file
+                      // going to the folder above or taking the folder's name.
+                      ExpandCase{"/data/$100 budget.sym", "/data/$100 budget.sym"},
+                      ExpandCase{"/data/$(touch x).sym", "/data/$(touch x).sym"},
+                      ExpandCase{"/data/$/m.sym", "/data/$/m.sym"}));
 
 TEST_F(PathsTest, TempDirTakesTheFirstNonEmptyVariable)
 {
