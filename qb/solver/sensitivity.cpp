@@ -263,6 +263,14 @@ bool cvreport(Root* root, FILE* stream, int wordCount, char** words) {
     // The report reads the solved problem, so it must stay loaded after the solve.
     SetResetSolverAfterSolve(false);
     PerformAppropriateSolve();
+    // The values of a failed solve (infeasible, unbounded, stopped) are no solution: a report of
+    // them would look like one.
+    if (!GetSolveState().solveSucceeded) {
+        std::fputs("cvreport: the solve failed; no report is written.\n", ConsoleOut());
+        SetResetSolverAfterSolve(true);
+        ResetLPSolver(GetLPSolver(), 16, 16, 16);
+        return false;
+    }
     const int columns = LPGetColumnCount();
     const int rows = LPGetRowCount();
     SetLpNameCounts(columns, rows);

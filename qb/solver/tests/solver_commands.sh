@@ -28,6 +28,31 @@ grep -q '^CVReport: usage:$' c || fail "cvreport usage: $(cat c)"
 grep -qx 'cvreport outFileName -varInfo \[varFields...\] -consInfo \[consFields...\]' c || fail "usage line 2"
 [ -s out ] && grep -q ':v[0-9]' out && fail "a report was written"
 
+# The report of a solved model: values, reduced costs and basis codes of its columns (the demand's
+# amount sits at its maximum of 5 and earns 30 - 2 - 3 per unit).
+cat >tiny.sym <<'SYM'
+addperiod <name> "P1"
+addcommodity <name> "C"
+addnode <type> "Supply" <name> "S" <x> 10 <y> 10 <max> 10 <cost> 2
+addnode <type> "Demand" <name> "D" <x> 100 <y> 10 <max> 5 <cost> -30
+addattach <node> "S" <commodity> "C" <in> False
+addattach <node> "D" <commodity> "C" <in> True
+addarc <commodity> "C" <from> "S" <to> "D" <cost> 3
+SYM
+printf 'cvreport cv.txt -varInfo x redcost basis\n' | ui -model tiny.sym >out 2>err
+grep -Eqx 'Node:D:P1:Amount:v[0-9]+	5\.000000	-25\.000000	2' cv.txt || fail "cvreport values: $(cat cv.txt)"
+grep -Eqx 'Arc:S:D:C:P1:Flow:v[0-9]+	5\.000000	0\.000000	1' cv.txt || fail "cvreport arc: $(cat cv.txt)"
+# A solve that fails (unbounded: a price on flows without limit) gives no report: a former one stays
+# as it was, the console says why, and a -xrnflow batch ends there.
+sed -e 's/<max> 10 <cost> 2/<max> +infinity <cost> 2/' -e 's/<max> 5 <cost> -30/<max> +infinity <cost> -30/' tiny.sym >unbounded.sym
+cp cv.txt cv.before
+ui_status 'cvreport cv.txt -varInfo x\necho not-reached\n' -xrnflow -model unbounded.sym >out 2>err
+[ "$rc" -eq 1 ] && ! grep -q not-reached out err || fail "cvreport of a failed solve: status $rc"
+grep -qx 'cvreport: the solve failed; no report is written.' <(clean err) || fail "no reason: $(cat err)"
+cmp -s cv.txt cv.before || fail "a failed solve replaced the report: $(cat cv.txt)"
+printf 'cvreport - -varInfo x redcost -consInfo dual\n' | ui -model unbounded.sym >out 2>err
+grep -q ':[vc][0-9]' out && fail "a failed solve reported to the console: $(cat out)"
+
 # The ".sav" format has no writer here: refused, nothing claimed.
 printf 'cplexdump p sav\ncplexdump q.sav\n' | ui >out 2>err
 clean err >c
