@@ -157,9 +157,9 @@ bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o,
     Period* p = k.lookup.period(k.index);
     const bool in = link->attach != nullptr && link->attach->direction == 1;
     c.editable = 1;
-    c.command = "addattach <node> \"" + std::string(OverrideText(n->name)) + "\" <commodity> \"" +
-                OverrideText(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (in ? "True" : "False") +
-                " <period> \"" + OverrideText(p ? p->name : nullptr) + "\" <quantity>";
+    c.command = "addattach <node> " + SmartFileWord(n->name) + " <commodity> " +
+                SmartFileWord(a->commodity ? a->commodity->name : nullptr) + " <in> " + (in ? "True" : "False") +
+                " <period> " + SmartFileWord(p ? p->name : nullptr) + " <quantity>";
     return true;
 }
 
@@ -199,9 +199,9 @@ bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
         if (r.tag != nullptr) {
             Period* p = k.lookup.period(k.index);
             c.editable = 1;
-            c.command = "addattach <node> \"" + std::string(OverrideText(node->name)) + "\" <commodity> \"" +
-                        OverrideText(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (to ? "True" : "False") +
-                        " <period> \"" + OverrideText(p ? p->name : nullptr) + "\" <" + r.tag + ">";
+            c.command = "addattach <node> " + SmartFileWord(node->name) + " <commodity> " +
+                        SmartFileWord(a->commodity ? a->commodity->name : nullptr) + " <in> " + (to ? "True" : "False") +
+                        " <period> " + SmartFileWord(p ? p->name : nullptr) + " <" + r.tag + ">";
         }
         return true;
     }
@@ -256,7 +256,7 @@ bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, 
     SetOutput(c, commodity == nullptr ? "" : OverrideText(description ? commodity->description : commodity->family), "String");
     if (commodity != nullptr) {
         c.editable = 1;
-        c.command = "addcommodity <name> \"" + std::string(OverrideText(commodity->name)) + "\" <" +
+        c.command = "addcommodity <name> " + SmartFileWord(commodity->name) + " <" +
                     (description ? "description" : "family") + ">";
     }
     return true;
@@ -271,8 +271,8 @@ bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o
     const bool x = std::strcmp(name, "locationx") == 0;
     SetOutput(c, std::to_string(x ? at->x : at->y), "Number");
     c.editable = 1;
-    c.command = "addnode <type> \"" + std::string(ClassName(&at->base.base.base)) + "\" <name> \"" + OverrideText(at->name) +
-                "\" <" + (x ? "x" : "y") + ">";
+    c.command = "addnode <type> " + SmartFileWord(ClassName(&at->base.base.base)) + " <name> " + SmartFileWord(at->name) +
+                " <" + (x ? "x" : "y") + ">";
     return true;
 }
 
@@ -282,8 +282,8 @@ bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, const 
     const bool x = std::strcmp(name, "x") == 0;
     SetOutput(c, std::to_string(x ? n->x : n->y), "Number");
     c.editable = 1;
-    c.command = "addnode <type> \"" + std::string(ClassName(o)) + "\" <name> \"" + OverrideText(n->name) +
-                "\" <integrationId> \"" + OverrideText(n->integrationId) + "\" <" + (x ? "x" : "y") + ">";
+    c.command = "addnode <type> " + SmartFileWord(ClassName(o)) + " <name> " + SmartFileWord(n->name) +
+                " <integrationId> " + SmartFileWord(n->integrationId) + " <" + (x ? "x" : "y") + ">";
     return true;
 }
 

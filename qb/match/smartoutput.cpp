@@ -32,19 +32,6 @@ namespace {
 
 const char* SmartText(const char* t) { return t != nullptr ? t : ""; }
 
-// A value of the "# addroot" line as one word for its readers, which group a word between two equal
-// quote characters (double, single or back quote) and know no escape: the first quote character
-// the value does not hold. A value holding all three has its double quotes written as
-// apostrophes, as the command files write them.
-std::string RootLineWord(const char* text) {
-    std::string value = SmartText(text);
-    for (const char quote : {'"', '\'', '`'})
-        if (value.find(quote) == std::string::npos) return quote + value + quote;
-    for (char& c : value)
-        if (c == '"') c = '\'';
-    return '"' + value + '"';
-}
-
 // The file's writes: tried while the status is good (normal mode), always in CSV mode.
 void Put(FILE* file, const std::string& text) {
     ReportRunState& s = ReportState();
@@ -325,6 +312,17 @@ std::string Escaped(const std::string& text, bool csv) {
 
 }  // namespace
 
+std::string SmartFileWord(const char* text) {
+    std::string value = SmartText(text);
+    for (const char quote : {'"', '\'', '`'})
+        if (value.find(quote) == std::string::npos) return quote + value + quote;
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    return '"' + value + '"';
+}
+
+std::string SmartFileWord(const std::string& text) { return SmartFileWord(text.c_str()); }
+
 ReportPublishServiceHooks& ReportPublishHooks() {
     static ReportPublishServiceHooks hooks;
     return hooks;
@@ -350,10 +348,10 @@ void WriteReportStartLines(FILE* file, const char* reportPath, Root* model) {
         else flat += ch;
     }
     std::fprintf(file, "# Start of output for smart graph: %s\n", SmartText(reportPath));
-    std::fprintf(file, "# addroot <supplyPlanName> %s", RootLineWord(model != nullptr ? model->supplyPlanName : nullptr).c_str());
-    std::fprintf(file, " <demandPlanName> %s", RootLineWord(model != nullptr ? model->demandPlanName : nullptr).c_str());
-    std::fprintf(file, " <planId> %s", RootLineWord(model != nullptr ? model->planId : nullptr).c_str());
-    std::fprintf(file, " <description> %s\n", RootLineWord(flat.c_str()).c_str());
+    std::fprintf(file, "# addroot <supplyPlanName> %s", SmartFileWord(model != nullptr ? model->supplyPlanName : nullptr).c_str());
+    std::fprintf(file, " <demandPlanName> %s", SmartFileWord(model != nullptr ? model->demandPlanName : nullptr).c_str());
+    std::fprintf(file, " <planId> %s", SmartFileWord(model != nullptr ? model->planId : nullptr).c_str());
+    std::fprintf(file, " <description> %s\n", SmartFileWord(flat.c_str()).c_str());
 }
 
 void WriteReportEndLine(FILE* file, const char* reportPath) {
@@ -437,12 +435,14 @@ void WriteOutputTuple(Root* model, std::vector<OutputField>& columns, FILE* file
             } else if (!c.command.empty()) {
                 line += c.command + ",";
             } else if (c.kind == 5) {
-                line += "addnode <type> \"" + c.typeName + "\" <name> \"" + c.name + "\" <integrationId> \"" +
-                        c.integrationId + "\" <period> \"" + c.periodName + "\" " + c.tag + ",";
+                line += "addnode <type> " + SmartFileWord(c.typeName) + " <name> " + SmartFileWord(c.name) +
+                        " <integrationId> " + SmartFileWord(c.integrationId) + " <period> " +
+                        SmartFileWord(c.periodName) + " " + c.tag + ",";
             } else {
-                line += "addarc <commodity> \"" + c.commodity + "\" <commodityId> \"" + c.commodityId + "\" <from> \"" +
-                        c.from + "\" <to> \"" + c.to + "\" <fromId> \"" + c.fromId + "\" <toId> \"" + c.toId +
-                        "\" <period> \"" + c.periodName + "\" " + c.tag + ",";
+                line += "addarc <commodity> " + SmartFileWord(c.commodity) + " <commodityId> " +
+                        SmartFileWord(c.commodityId) + " <from> " + SmartFileWord(c.from) + " <to> " +
+                        SmartFileWord(c.to) + " <fromId> " + SmartFileWord(c.fromId) + " <toId> " +
+                        SmartFileWord(c.toId) + " <period> " + SmartFileWord(c.periodName) + " " + c.tag + ",";
             }
         }
         line += "\n";

@@ -69,6 +69,13 @@ ReportRunState& ReportState();
 void ResetOutputWriteStatus();
 bool OutputWriteFailed();
 
+// A value as one quoted word of the file's command texts (the "# addroot" line, the tuples' entries),
+// whose readers group a word between two equal quote characters (double, single or back quote) and
+// know no escape: the first quote character the value does not hold. A value holding all three has
+// its double quotes written as apostrophes, as the command files write them.
+std::string SmartFileWord(const char* text);
+std::string SmartFileWord(const std::string& text);
+
 // Block lines (written whatever the write status).
 void WriteReportStartLines(FILE* file, const char* reportPath, Root* model);
 void WriteReportEndLine(FILE* file, const char* reportPath);

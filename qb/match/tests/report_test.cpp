@@ -748,6 +748,60 @@ TEST_F(ReportTest, CsvModeQuotesQuotesAndWritesTheLastUnlabelledColumn) {
     EXPECT_EQ(symtest::ReadFileText(path), "\"a\",\"b\"\n\"1\",\"say \"\"hi\"\"\"\n");
 }
 
+// The command part names the object with words the command-file reader groups whole: a name holding
+// a double quote is written between apostrophes (or back quotes), so that the entry the Data Editor
+// sends back finds that object.
+TEST_F(ReportTest, CommandEntriesQuoteNamesThatHoldQuotes) {
+    std::vector<OutputField> columns(3);
+    columns[0].label = "a";
+    columns[0].kind = 5;
+    columns[0].editable = 1;
+    columns[0].typeName = "Supply";
+    columns[0].name = "Sup \"A\"";
+    columns[0].integrationId = "it's";
+    columns[0].periodName = "Wk 1";
+    columns[0].tag = "<max>";
+    columns[1].label = "b";
+    columns[1].kind = 27;
+    columns[1].editable = 1;
+    columns[1].commodity = "Steel, hot";
+    columns[1].from = "Sup \"A\"";
+    columns[1].to = "D \"x\" 'y'";
+    columns[1].fromId = "all \"3\" 'q' `b`";
+    columns[1].periodName = "Wk 1";
+    columns[1].tag = "<cost>";
+    columns[2].label = "c";
+    columns[2].kind = 5;
+    columns[2].editable = 1;
+    columns[2].typeName = "Demand";
+    columns[2].name = "D1";
+    columns[2].periodName = "Wk 1";
+    columns[2].tag = "<min>";
+    ReportRunState& s = ReportState();
+    s.csvMode = false;
+    s.headerPending = false;
+    s.order = {0, 1, 2};
+    const fs::path path = dir_ / "q.smart";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    WriteOutputTuple(model_, columns, f);
+    std::fclose(f);
+    s.order.clear();
+    EXPECT_EQ(symtest::ReadFileText(path),
+              "\"\"\t\"\"\t\"\"\t### "
+              "addnode <type> \"Supply\" <name> 'Sup \"A\"' <integrationId> \"it's\" <period> \"Wk 1\" <max>,"
+              "addarc <commodity> \"Steel, hot\" <commodityId> \"\" <from> 'Sup \"A\"' <to> `D \"x\" 'y'` "
+              "<fromId> \"all '3' 'q' `b`\" <toId> \"\" <period> \"Wk 1\" <cost>,"
+              "addnode <type> \"Demand\" <name> \"D1\" <integrationId> \"\" <period> \"Wk 1\" <min>,\n");
+    // The entries of field overrides name their objects the same way.
+    Node* s1 = FindNodeByName(model_->topGraph, "S1", "EU^S1^north");
+    ASSERT_NE(s1, nullptr);
+    LSSetString(&s1->name, "S \"1\"");
+    OutputField x;
+    ASSERT_TRUE(ApplyFieldOverride("x", x, &s1->base.base.base, 0));
+    EXPECT_EQ(x.command, "addnode <type> \"Supply\" <name> 'S \"1\"' <integrationId> \"EU^S1^north\" <x>");
+}
+
 TEST_F(ReportTest, AnEmptyPatternWritesNothing) {
     EXPECT_EQ(Run({"empty.smt"}), "");
 }
