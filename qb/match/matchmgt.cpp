@@ -482,6 +482,7 @@ bool MatchMGT::writeEmptySolutionFile() {
     const QString outputName = m->getQueryOutputFileName();
     OutputFile file(outputName.toLocal8Bit().toStdString());
     outputError_.clear();
+    stoppedReport_.clear();
     if (m->getQueryOutputFileHandle(file) && file.commit()) return true;
     if (outputName.isEmpty()) return false;
     outputError_ = SolutionFileError(outputName, file);
@@ -527,6 +528,7 @@ void MatchMGT::slotApplyActiveMgts() {
 
 bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool startDataEditors) {
     (void)flag;
+    stoppedReport_.clear();
     if (list.isEmpty()) return true;
     ModelQueryManager* manager = ModelQueryManager::instance();
     // The solution file appears whole or not at all.
@@ -631,6 +633,7 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
         LogPrintf("matchMGT: done matchPathListUnconstrained");
     }
     ReportRunState& s = ReportState();
+    if (s.abort && stoppedReport_.isEmpty()) stoppedReport_ = QString::fromStdString(s.abortReason);
     if (s.abort || matchCount_ == 0) {
         message = MgtTr("No matches found for report \"%1\".").arg(query->displayName);
         query->hasOutput = false;

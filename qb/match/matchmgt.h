@@ -90,6 +90,9 @@ public:
     bool applyMgtList(const QList<ModelQuery*>& list, bool flag, bool startDataEditors);
     // Why the last run did not write its solution file; empty when it did.
     QString lastOutputError() const { return outputError_; }
+    // The error that stopped the search of a report query in the last run (its block holds only the
+    // tuples before it); empty when none was stopped. The first one when several were.
+    QString lastStoppedReport() const { return stoppedReport_; }
     // Runs one report query into the open output; the message gets "No matches found …" when none.
     void matchMGT(ModelQuery* query, QString& message);
 
@@ -116,6 +119,7 @@ private:
     bool cancel_ = false;
     FILE* output_ = nullptr;
     QString outputError_; // why the last run's solution file was not written
+    QString stoppedReport_;
     QString exportFailure_; // the reason the last CSV export could not be written
     Set* restrictingSet_ = nullptr;
     std::vector<PatternPath> paths_;

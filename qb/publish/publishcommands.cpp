@@ -112,8 +112,15 @@ int ExecExportSmartGraphXml(int, char** argv)
             ShowUserMessage("%s\n", why.toUtf8().constData());
         return XrnFlowMode ? -1 : 1;
     }
-    SmartXmlWriter writer;
     const QString output = ExpandPath(QString::fromUtf8(argv[2]));
+    // A report whose search an error stopped has no result to convert: as its CSV export, the XML
+    // is not made, a former file stays as it was, and the command fails with the error.
+    const QString stopped = MatchMGT::instance()->lastStoppedReport();
+    if (!stopped.isEmpty()) {
+        ReportWriteFailure(argv[0], output.toLocal8Bit().toStdString(), stopped.toStdString());
+        return XrnFlowMode ? -1 : 1;
+    }
+    SmartXmlWriter writer;
     if (!writer.convert(smartFile, output)) {
         if (!writer.writeFailure().empty())
             ReportWriteFailure(argv[0], output.toLocal8Bit().toStdString(), writer.writeFailure());

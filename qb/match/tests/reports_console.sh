@@ -111,6 +111,16 @@ ui_status 'loadsmartgraph bad.smt\nexportsmartgraph bad.smt out/bad.csv\necho re
 grep -q 'exportsmartgraph: could not write ".*out/bad.csv": Error in report query ".*bad.smt"\. Unknown field override "foo"' o e ||
     fail "export stopped by an error: $(cat o e)"
 [ "$rc" -ne 0 ] && ! grep -q reached o e || fail "-xrnflow went on after an export stopped by an error ($rc)"
+# The same for the XML export; a later report's export of the run is made again.
+echo former >out/bad.xml
+ui_status 'loadsmartgraph bad.smt\nloadsmartgraph sup.smt\nexportsmartgraphxml bad.smt out/bad.xml\necho reached\n' -xrnflow -model model.sym >o 2>e
+[ "$(cat out/bad.xml)" = former ] || fail "an XML export stopped by an error replaced the former file: $(cat out/bad.xml)"
+grep -q 'exportsmartgraphxml: could not write ".*out/bad.xml": Error in report query ".*bad.smt"\. Unknown field override "foo"' o e ||
+    fail "XML export stopped by an error: $(cat o e)"
+[ "$rc" -ne 0 ] && ! grep -q reached o e || fail "-xrnflow went on after an XML export stopped by an error ($rc)"
+printf 'loadsmartgraph bad.smt\nloadsmartgraph sup.smt\nexportsmartgraphxml bad.smt out/bad.xml\nexportsmartgraphxml sup.smt out/sup.xml\n' |
+    ui -model model.sym >o 2>e
+[ "$(grep -c '<tuple>' out/sup.xml)" -eq 6 ] || fail "the export after a stopped one: $(cat out/sup.xml)"
 
 # The CSV export of a loaded report query.
 printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -model model.sym >o 2>e
