@@ -27,6 +27,7 @@
 #include "groups/reportitems.h"
 #include "scenario/scenario.h"
 #include "symfile/filekind.h"
+#include "symfile/symcommands.h"
 #include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
@@ -58,6 +59,10 @@ void ShowReportList(ModelQueryManager* m) {
 }
 
 int ExecLoadSmartGraph(int, char** argv) {
+    // Without a model (none loaded yet) the report's pattern would be left as the current root and
+    // be taken for the model by the next solve, save or report run: the report gets an empty model
+    // to match against, as a save without a model makes one.
+    if (CurrentModelRoot() == nullptr) CurrentOrNewModelRoot();
     ModelQueryManager* m = ModelQueryManager::instance();
     const QString path = ReportPath(argv[1], true);
     const bool modifiedBefore = IsModelModified();

@@ -72,6 +72,14 @@ for n in 0 -1; do
   grep -q '^addcommodity <name> "AfterTheGroup"' "limit$n.sym" || fail "limit $n: the load stopped: $(cat e)"
 done
 
+# Without a model, a loaded report's pattern is not taken for the model: a run matches nothing, a
+# save writes no node of the pattern, and a solve has nothing to solve.
+printf 'loadsmartgraph sup\napplysmartgraphs out/nomodel.smart\nsymsave %s\nsolve\nsymsave %s\n' "$work/nomodel.sym" "$work/nomodel2.sym" |
+    ui >o 2>e
+grep -q '###' out/nomodel.smart && fail "a run without a model matched the pattern: $(cat out/nomodel.smart)"
+grep -q '^# End of output for smart graph: .*sup.smt$' out/nomodel.smart || fail "run without a model: $(cat out/nomodel.smart)"
+! grep -q '^addnode\|^addlabeltonode' nomodel.sym nomodel2.sym || fail "the pattern was saved as the model: $(grep '^add' nomodel2.sym)"
+
 # A run into a new folder: the golden block, which smartstrip reads.
 printf 'loadsmartgraph sup\napplysmartgraphs out/t.smart\n' | ui -model model.sym >o 2>e
 sed "s|$work|WORK|g" out/t.smart >t.norm
