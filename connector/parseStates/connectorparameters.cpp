@@ -31,7 +31,21 @@ void ConnectorParameters::SetConcatenator(const std::string& value)
 
 void ConnectorParameters::SetTransportationCapacityBy(const std::string& value)
 {
-    capacityByVolume = !(value == "weight" || value == "Weight");
+    // Any other word (a misspelling, "WEIGHT") would silently size every lane by volume.
+    if (value == "weight" || value == "Weight")
+        capacityByVolume = false;
+    else if (value.empty() || value == "volume" || value == "Volume")
+        capacityByVolume = true;
+    else
+        throw KefException("transportationCapacityBy must be set to one of 'weight' or 'volume', not '" + value + "'.");
+}
+
+void ConnectorParameters::SetOptimizationType(const std::string& value)
+{
+    // Any other word would silently give a cost model where profit may have been asked for.
+    if (value != "cost" && value != "profit")
+        throw KefException("optimizationType must be set to one of 'cost' or 'profit', not '" + value + "'.");
+    optimizationType = value;
 }
 
 void ConnectorParameters::SetStorageNodeType(const std::string& value)

@@ -16,8 +16,11 @@ public:
     // "^", "#" or "|"; anything else throws
     // "concatenator is not set to one of these characters { ^ # | }" and keeps the old value.
     void SetConcatenator(const std::string& value);
-    // "weight" or "Weight" means capacity by weight; every other text by volume.
+    // "weight" or "Weight" means capacity by weight; "", "volume" or "Volume" by volume; anything
+    // else throws and keeps the old value.
     void SetTransportationCapacityBy(const std::string& value);
+    // "cost" or "profit", else throws and keeps the old value.
+    void SetOptimizationType(const std::string& value);
     // "" stands for "Storage"; otherwise "Storage", "StorageCover" or "StorageCoverLocal", else throws.
     void SetStorageNodeType(const std::string& value);
     // Keeps the old version when the value is empty.

@@ -39,9 +39,14 @@ bool IsTagName(const std::string& name)
     return true;
 }
 
-bool ReadsTrue(const std::string& text)
+// A switch given a word that is no boolean ("ture", "maybe") is refused: reading it as false
+// would silently build a different model.
+bool ReadsTrue(const std::string& key, const std::string& text)
 {
-    return isBoolean(text) && ToBoolean(text);
+    if (!isBoolean(text))
+        throw KefException("Invalid configRules: parameter \"" + key + "\" must be one of true, false, yes, no, y or n, not \"" +
+                           text + "\".");
+    return ToBoolean(text);
 }
 
 void Warn(const std::string& message)
@@ -90,12 +95,12 @@ void RootState::ApplyParameters()
                 throw KefException("Value not a valid unsigned int: " + value);
             CmdLineSetPrecision(precision);
         } else if (key == "optimizationType") {
-            params.optimizationType = value;
+            params.SetOptimizationType(value);
         } else if (key == "tavPublishOnClient") {
-            params.tavPublishOnClient = ReadsTrue(value);
+            params.tavPublishOnClient = ReadsTrue(key, value);
             CmdLineAddTaggedValue(line, "localPublish", params.tavPublishOnClient);
         } else if (key == "useConstantBuckets") {
-            params.useConstantBuckets = ReadsTrue(value);
+            params.useConstantBuckets = ReadsTrue(key, value);
         } else if (key == "transportationCapacityBy") {
             params.SetTransportationCapacityBy(value);
         } else if (key == "brokerName") {
@@ -108,10 +113,10 @@ void RootState::ApplyParameters()
             baseCurrency = value;
             baseCurrencyGiven = true;
         } else if (key == "currencyModel") {
-            currencyModel = isBoolean(value) ? value : "False";
+            currencyModel = ReadsTrue(key, value) ? "True" : "False";
             currencyModelGiven = true;
         } else if (key == "manufactureBatch") {
-            params.manufactureBatch = ReadsTrue(value);
+            params.manufactureBatch = ReadsTrue(key, value);
         } else if (key == "storageNodeType") {
             params.SetStorageNodeType(value);
         } else if (key == "baseDemand") {
@@ -200,8 +205,14 @@ void ParameterState::OnEndElement()
     if (!IsElement("parameter"))
         return;
     const std::string& value = Text();
-    if (!value.empty())
-        mpParameters->emplace(name, value);
+    if (value.empty())
+        return;
+    const auto [found, added] = mpParameters->emplace(name, value);
+    // Which of two different values the deployment meant cannot be told: taking either would
+    // silently build a model the other one did not ask for.
+    if (!added && found->second != value)
+        throw KefException("Invalid configRules: parameter \"" + name + "\" is given twice, as \"" + found->second +
+                           "\" and as \"" + value + "\".");
 }
 
 }  // namespace tav

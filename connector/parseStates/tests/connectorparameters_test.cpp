@@ -63,11 +63,22 @@ TEST_F(ConnectorParametersTest, StorageNodeTypeAndCapacityBy)
     EXPECT_EQ(p.storageNodeType, "StorageCover");
 
     const std::pair<const char*, bool> cases[] = {
-        {"weight", false}, {"Weight", false}, {"WEIGHT", true}, {"", true}, {"volume", true}};
+        {"weight", false}, {"Weight", false}, {"", true}, {"volume", true}, {"Volume", true}};
     for (const auto& [text, byVolume] : cases) {
         p.SetTransportationCapacityBy(text);
         EXPECT_EQ(p.capacityByVolume, byVolume) << text;
     }
+    p.SetTransportationCapacityBy("weight");
+    for (const char* text : {"WEIGHT", "wieght", " weight"})
+        EXPECT_THROW(p.SetTransportationCapacityBy(text), KefException) << text;
+    EXPECT_FALSE(p.capacityByVolume);
+
+    p.SetOptimizationType("profit");
+    for (const char* text : {"Profit", "", "cost "})
+        EXPECT_THROW(p.SetOptimizationType(text), KefException) << text;
+    EXPECT_EQ(p.optimizationType, "profit");
+    p.SetOptimizationType("cost");
+    EXPECT_EQ(p.optimizationType, "cost");
 }
 
 TEST_F(ConnectorParametersTest, EmptyExtractVersionKeepsTheOldOne)

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"baseDemand", "D"},
                   {"baseSafety", "S"},
                   {"planHorizonLock", "No"},
-                  {"tavPublishOnClient", "maybe"},
+                  {"tavPublishOnClient", "no"},
                   {"useConstantBucket", "true"},
                   {"zoneCount", "12"},
                   {"appServerURL", "http://erp:1"}},
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RootStateTest, PlainParametersAndTruthWordsAreStored)
 {
-    Apply({{"tavPublishOnClient", "maybe"},
+    Apply({{"tavPublishOnClient", "No"},
            {"useConstantBuckets", "TRUE"},
            {"manufactureBatch", "n"},
            {"transportationCapacityBy", "Weight"},
@@ -218,6 +218,42 @@ TEST_F(RootStateTest, RefusedValueStopsBeforeLaterParametersAndWritesNoLine)
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(ApplyError({{"storageNodeType", "storage"}}),
               "storageNodeType must be set to one of 'Storage', 'StorageCover' or 'StorageCoverLocal'.");
+}
+
+TEST_F(RootStateTest, DamagedValuesAreRefusedNotReadAsDefaults)
+{
+    const std::pair<tav::ParameterMap, std::string> cases[] = {
+        {{{"manufactureBatch", "ture"}},
+         "Invalid configRules: parameter \"manufactureBatch\" must be one of true, false, yes, no, y or n, not \"ture\"."},
+        {{{"tavPublishOnClient", "maybe"}},
+         "Invalid configRules: parameter \"tavPublishOnClient\" must be one of true, false, yes, no, y or n, not "
+         "\"maybe\"."},
+        {{{"useConstantBuckets", " true"}},
+         "Invalid configRules: parameter \"useConstantBuckets\" must be one of true, false, yes, no, y or n, not "
+         "\" true\"."},
+        {{{"baseCurrency", "USD"}, {"currencyForecast", "F1"}, {"currencyModel", "1"}},
+         "Invalid configRules: parameter \"currencyModel\" must be one of true, false, yes, no, y or n, not \"1\"."},
+        {{{"optimizationType", "Profit"}}, "optimizationType must be set to one of 'cost' or 'profit', not 'Profit'."},
+        {{{"transportationCapacityBy", "WEIGHT"}},
+         "transportationCapacityBy must be set to one of 'weight' or 'volume', not 'WEIGHT'."},
+    };
+    for (const auto& [parameters, message] : cases) {
+        EXPECT_EQ(ApplyError(parameters), message);
+        EXPECT_TRUE(lines.empty()) << message;
+    }
+    const ConnectorParameters& p = ConnectorParameters::Instance();
+    EXPECT_TRUE(p.manufactureBatch);
+    EXPECT_TRUE(p.tavPublishOnClient);
+    EXPECT_FALSE(p.useConstantBuckets);
+    EXPECT_EQ(p.optimizationType, "cost");
+    EXPECT_TRUE(p.capacityByVolume);
+}
+
+TEST_F(RootStateTest, ParameterGivenTwiceWithDifferentValuesIsRefused)
+{
+    EXPECT_EQ(Parse("twice.xml"), "Invalid configRules: parameter \"baseCurrency\" is given twice, as \"EUR\" and as \"GBP\".");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(ConnectorParameters::Instance().baseCurrency, "");
 }
 
 TEST_F(RootStateTest, PagesNestFirstValueWinsAndStrayElementsAreIgnored)

@@ -77,4 +77,29 @@ cp "$data/packages/commodity.xml" "$data/packages/period.xml" "$work/in/"
 sed "s|<branchName>North</branchName>|<branchName>$long</branchName>|" "$data/packages/storage.xml" > "$work/in/storage.xml"
 one_package long_name "Commodity Storage"
 [[ "$message" == "tav::model: Node name longer than 255 characters: \""*"$long"*'"' ]] || fail "long name: $(cat "$work/stdout")"
+# Damaged connector parameters fail the run (a script without catch exits non-zero) with the reason,
+# instead of a model built on a value nobody asked for; no model file is left.
+# Case table: the manager file's parameter lines, the expected Tcl error.
+while IFS='|' read -r parameters expected; do
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    printf '<?xml version="1.0"?>\n<configRules><page>%s</page></configRules>\n' "$parameters" > "$work/in/bad.mgr"
+    cat > "$work/mgr.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+tav::model refresh -packages {Commodity} {$work/in} {$work/out} -mgr bad.mgr
+puts "went on"
+TCL
+    "$bin/TavConnector" "$work/mgr.tcl" -log "$work/mgr.log" > "$work/stdout" 2> "$work/stderr"
+    status=$?
+    [ "$status" -ne 0 ] || fail "$parameters: exit status 0"
+    grep -q "went on" "$work/stdout" && fail "$parameters: the script went on"
+    [ "$(head -n 1 "$work/stderr")" = "$expected" ] || fail "$parameters: $(cat "$work/stderr")"
+    [ -z "$(ls -A "$work/out")" ] || fail "$parameters: files left: $(ls -A "$work/out")"
+done <<'CASES'
+<parameter name="manufactureBatch">ture</parameter>|tav::model: Invalid configRules: parameter "manufactureBatch" must be one of true, false, yes, no, y or n, not "ture".
+<parameter name="optimizationType">Profit</parameter>|tav::model: optimizationType must be set to one of 'cost' or 'profit', not 'Profit'.
+<parameter name="transportationCapacityBy">WEIGHT</parameter>|tav::model: transportationCapacityBy must be set to one of 'weight' or 'volume', not 'WEIGHT'.
+<parameter name="baseCurrency">USD</parameter><parameter name="baseCurrency">EUR</parameter>|tav::model: Invalid configRules: parameter "baseCurrency" is given twice, as "USD" and as "EUR".
+<parameter name="concatenator">^^</parameter>|tav::model: concatenator is not set to one of these characters { ^ # | }
+CASES
 echo "ok"
