@@ -28,15 +28,20 @@ public:
         const bool gzip = mode == 2 || (mode == 0 && path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0);
         if (mode <= 2) {
             output = std::make_unique<SafeOutputFile>(path, false);
+            int error = output->Error();
             if (output->Ready()) {
                 const std::string& writePath = output->WritePath();
+                errno = 0;
                 if (gzip)
                     gzipFile = gzopen(writePath.c_str(), "wb");
                 else
                     plainFile = std::fopen(writePath.c_str(), "wb");
+                error = errno;
             }
+            // The reason tells a missing folder from a folder in the file's place or a lack of
+            // permission.
             if (!gzipFile && !plainFile)
-                throw KefException("Could not open: " + path);
+                throw KefException("Could not open: " + path + (error != 0 ? std::string(": ") + std::strerror(error) : ""));
             // Lines reach the file in large blocks: one system call per line's worth of the
             // default buffer adds up on publications of a hundred megabytes.
             if (plainFile)

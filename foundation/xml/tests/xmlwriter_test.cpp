@@ -111,15 +111,26 @@ TEST(XmlWriterTest, OtherModesWriteToStandardError)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(XmlWriterTest, UnopenableFileThrows)
+TEST(XmlWriterTest, UnopenableFileThrowsWithTheReason)
 {
-    const std::string path = TempPath("no/such/dir.xml");
-    try {
-        XmlWriter writer(path, 1);
-        FAIL() << "no exception";
-    } catch (const KefException& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not open: " + path);
+    const std::string folder = TempPath("folder.xml");
+    std::filesystem::create_directories(folder);
+    const std::pair<std::string, std::string> cases[] = {
+        {TempPath("no/such/dir.xml"), "No such file or directory"},
+        {folder, "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (std::uint32_t mode : {1u, 2u}) {
+            try {
+                XmlWriter writer(path, mode);
+                ADD_FAILURE() << "no exception: " << path;
+            } catch (const KefException& e) {
+                EXPECT_EQ(std::string(e.what()), "Could not open: " + path + ": " + reason) << mode;
+            }
+        }
     }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove(folder);
 }
 
 // Control characters, a NUL and bytes that are no UTF-8, in element text and in attribute values,
