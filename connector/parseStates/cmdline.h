@@ -30,7 +30,9 @@ private:
     std::string text;
 };
 
-// Decimals of double values: process-wide, 2 until the Root package's "connectorPrecision" sets it.
+// Decimals of double values: process-wide, kDefaultCmdLinePrecision until the Root package's
+// "connectorPrecision" sets it; every refresh starts from the default again.
+constexpr std::uint32_t kDefaultCmdLinePrecision = 2;
 // Above this a fixed-point double could run to hundreds of digits; callers validate against it.
 constexpr std::uint32_t kMaxCmdLinePrecision = 17;
 

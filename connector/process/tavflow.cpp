@@ -3,6 +3,7 @@
 #include "connector/process/tavflow.h"
 
 #include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/cmdline.h"
 #include "connector/parseStates/connectorparameters.h"
 #include "connector/parseStates/runflags.h"
 #include "foundation/tclFramework/tclcommand.h"
@@ -89,6 +90,14 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
     // publish, would hand their sets to the next block file.
     for (std::size_t group = 0; group < 5; ++group)
         BlockRegistry::Instance().GroupAt(group).clear();
+    // A refresh reads its parameters from its own manager file: one that leaves a parameter out
+    // gets the default, not what an earlier command's file said (a "#" concatenator, a profit
+    // model, more decimals), so the same refresh gives the same model whatever ran before it. A
+    // publish reads no manager file and keeps what the refresh before it read.
+    if (!isPublish) {
+        ConnectorParameters::ResetInstance();
+        CmdLineSetPrecision(kDefaultCmdLinePrecision);
+    }
     // Every file of the command appears when the whole command succeeded; a failure on the way
     // leaves none of them, and no scratch file.
     OutputBatch outputs;

@@ -243,6 +243,29 @@ TEST_F(TavModelTest, AFailedRunLeavesNoFlagsForTheNext)
     EXPECT_EQ(4u, FileLines(out.File("period.imp")).size());
 }
 
+TEST_F(TavModelTest, ARefreshTakesOnlyItsOwnManagerFilesParameters)
+{
+    // The expected storage lines are those of the default parameters ("^", two decimals); a later
+    // refresh whose manager file leaves the parameter out writes them again.
+    TempDir mgr;
+    std::ofstream(mgr.File("plain.mgr")) << "<configRules><page><parameter name=\"baseCurrency\">USD</parameter>"
+                                            "</page></configRules>\n";
+    const std::string expected = ReadFile(kData + "/expected/storage.imp");
+    for (const char* parameter : {"<parameter name=\"concatenator\">#</parameter>",
+                                  "<parameter name=\"connectorPrecision\">4</parameter>"}) {
+        std::ofstream(mgr.File("other.mgr")) << "<configRules><page>" << parameter
+                                                << "<parameter name=\"baseCurrency\">USD</parameter></page></configRules>\n";
+        for (const char* packages : {"{Storage}", "{Storage Period}"}) {
+            ASSERT_EQ("ok", Eval("tav::model refresh -packages " + std::string(packages) + " {" + in + "} {" +
+                                 out.Dir() + "} -mgr {" + mgr.File("other.mgr") + "}"));
+            EXPECT_NE(expected, ReadFile(out.File("storage.imp"))) << parameter << packages;
+            ASSERT_EQ("ok", Eval("tav::model refresh -packages " + std::string(packages) + " {" + in + "} {" +
+                                 out.Dir() + "} -mgr {" + mgr.File("plain.mgr") + "}"));
+            EXPECT_EQ(expected, ReadFile(out.File("storage.imp"))) << parameter << packages;
+        }
+    }
+}
+
 TEST_F(TavModelTest, BlockFileStepWritesTheSetsOfThisRunOnly)
 {
     BlockRegistry& registry = BlockRegistry::Instance();
