@@ -638,6 +638,18 @@ void Translator::RefreshProcess(const std::string& inputDir, const std::string& 
     auto [input, output] = StepPaths("Process", inputDir, outputDir, gzip);
     FindInputFile(input);
     RefreshCommodityManufacturing(inputDir, outputDir, gzip);
+    // The production controllers take their minimum from the fixed production, which the package
+    // order reads before Process; a Process or Manufacturing package named without it would drop
+    // every fixed quantity, or take those an earlier command of the process read. An extract
+    // without the package has none.
+    if (!refreshedPackages.count("FixedProduction")) {
+        const auto found = impMap.find("FixedProduction");
+        const std::string fixedInput = found == impMap.end() ? std::string() : inputDir + "/" + found->second.first;
+        if (!fixedInput.empty() && (CanOpen(fixedInput) || CanOpen(fixedInput + ".gz")))
+            RefreshFixedProduction(inputDir, outputDir, gzip);
+        else
+            fixedProductionMap.clear();
+    }
     ConvertProcesses(input, output, gzip);
     freshOutput = false;
     Trace("Finished Refreshing Process. Elapsed time " + ElapsedTime(start));

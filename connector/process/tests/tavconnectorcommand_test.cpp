@@ -266,6 +266,36 @@ TEST_F(TavModelTest, ARefreshTakesOnlyItsOwnManagerFilesParameters)
     }
 }
 
+TEST_F(TavModelTest, ProcessLinesTakeTheFixedProductionOfTheirOwnExtract)
+{
+    // The sample fixes 40 of Gamma at Plant 1 in the first period; an extract without the fixed
+    // production package fixes nothing, also after a command that read one.
+    TempDir bare;
+    std::filesystem::copy(in, bare.Dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bare.File("fixedProduction.xml"));
+    const std::string controller = "addnode <type> \"ControllerSingle\" <name> \"CS^MF_PRD^Plant 1^Gamma\" ";
+    struct Case {
+        const char* packages;
+        std::string input;
+        const char* file;
+        const char* minimum;
+    };
+    const Case cases[] = {
+        {"{Process}", in, "process.imp", "<min> \"40.00\""},
+        {"{Manufacturing}", in, "model.imp", "<min> \"40.00\""},
+        {"{FixedProduction Process}", in, "process.imp", "<min> \"40.00\""},
+        {"{Process}", bare.Dir(), "process.imp", "<min> \"0.00\""},
+        {"{Manufacturing}", bare.Dir(), "model.imp", "<min> \"0.00\""},
+    };
+    for (const Case& c : cases) {
+        TempDir result;
+        ASSERT_EQ("ok", Refresh("-packages " + std::string(c.packages), c.input, result.Dir())) << c.packages;
+        const Strings lines = Matching(FileLines(result.File(c.file)), controller);
+        ASSERT_FALSE(lines.empty()) << c.packages;
+        EXPECT_NE(std::string::npos, lines.front().find(c.minimum)) << c.packages << " " << c.input << ": " << lines.front();
+    }
+}
+
 TEST_F(TavModelTest, BlockFileStepWritesTheSetsOfThisRunOnly)
 {
     BlockRegistry& registry = BlockRegistry::Instance();
