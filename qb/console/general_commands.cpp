@@ -193,9 +193,28 @@ int RunOsCommand(int argc, char** argv)
     }
     std::fflush(nullptr);
     // Running the user's own command line through the shell is the point of "!".
-    int status = std::system(command.c_str());
-    (void)status;
-    return 1;
+    const int status = std::system(command.c_str());
+    // A command that could not run or failed is told, and fails the "!" (a "-xrnflow" batch stops):
+    // the shell's status for a command it cannot find is 127, a command ended by a signal counts as
+    // 128 and the signal's number, as shells give it.
+    int code = 0;
+    if (status == -1)
+        code = -1;
+    else if (WIFEXITED(status))
+        code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        code = 128 + WTERMSIG(status);
+    if (code == 0)
+        return 1;
+    if (!command.empty())
+        command.pop_back();
+    if (status == -1)
+        std::fprintf(ConsoleOut(), "!: could not run \"%s\": %s\n", command.c_str(), SystemReason(errno).c_str());
+    else
+        std::fprintf(ConsoleOut(), "!: the command \"%s\" fails with return code %d.\n", command.c_str(), code);
+    std::fflush(ConsoleOut());
+    LogPrintf("!: the command \"%s\" fails with return code %d.", command.c_str(), code);
+    return CommandFailure(0);
 }
 
 int Record(int argc, char** argv)

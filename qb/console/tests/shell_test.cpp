@@ -536,6 +536,47 @@ TEST(GeneralCommands, FlagsAndEcho)
     ResetConsoleForTests();
 }
 
+// "!" runs the line through the shell; a command that fails or does not exist is told with its
+// return code and fails, which ends a "-xrnflow" batch.
+TEST(GeneralCommands, ShellCommandTellsFailures)
+{
+    const std::string marker = ::testing::TempDir() + "shell_bang_" + std::to_string(getpid()) + ".txt";
+    std::remove(marker.c_str());
+    const struct {
+        std::string line;
+        bool xrnflow;
+        int result;
+        const char* told; // nullptr: nothing written
+    } cases[] = {
+        {"! touch " + marker, true, 1, nullptr},
+        {"! true", false, 1, nullptr},
+        {"! exit 3", false, 1, "!: the command \"exit 3\" fails with return code 3.\n"},
+        {"! exit 3", true, -1, "!: the command \"exit 3\" fails with return code 3.\n"},
+        {"! /no/such/program -x", true, -1, "!: the command \"/no/such/program -x\" fails with return code 127.\n"},
+        {"! kill -TERM $$", true, -1, "fails with return code 143.\n"},
+    };
+    for (const auto& c : cases) {
+        ResetConsoleForTests();
+        DbgAddCommands(GeneralCommandSet());
+        FILE* out = std::tmpfile();
+        SetConsoleOut(out);
+        XrnFlowMode = c.xrnflow;
+        const int result = RunCommandLine(c.line.c_str());
+        XrnFlowMode = false;
+        const std::string text = ReadAll(out);
+        SetConsoleOut(stderr);
+        EXPECT_EQ(result, c.result) << c.line;
+        EXPECT_EQ(ConsoleBatchFailed(), c.result == -1) << c.line;
+        if (c.told)
+            EXPECT_NE(text.find(c.told), std::string::npos) << c.line << ": " << text;
+        else
+            EXPECT_EQ(text.find("fails with return code"), std::string::npos) << c.line << ": " << text;
+    }
+    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    std::remove(marker.c_str());
+    ResetConsoleForTests();
+}
+
 } // namespace
 
 namespace {
