@@ -516,9 +516,21 @@ bool IsGzipFileName(const char* name) {
     return ext == "gz" || ext == "symgz";
 }
 
+bool HoldsGzipData(const char* name) {
+    if (name == nullptr || IsDirectory(name)) return false;
+    std::FILE* in = std::fopen(name, "rb");
+    if (in == nullptr) return false;
+    unsigned char magic[2] = {0, 0};
+    const bool gzip = std::fread(magic, 1, 2, in) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    std::fclose(in);
+    return gzip;
+}
+
 std::unique_ptr<LoadFileManager> CreateLoadFileManager(const char* name) {
     std::unique_ptr<LoadFileManager> manager;
-    if (IsGzipFileName(name))
+    // A compressed model renamed to ".sym" (or saved so by another tool) is read as what it holds; the
+    // gzip reader passes a plain file through unchanged, so a plain file named ".gz" reads too.
+    if (IsGzipFileName(name) || HoldsGzipData(name))
         manager = std::make_unique<GzipLoadFileManager>();
     else
         manager = std::make_unique<StandardLoadFileManager>();

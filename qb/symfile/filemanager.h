@@ -214,7 +214,11 @@ bool IsGzipFileName(const char* name);
 // part way left in folder, those of processes that no longer run. The count removed.
 int RemoveStaleSaveFiles(const std::string& folder);
 
-// Managers chosen by IsGzipFileName, named and opened. Always a manager, open or not: the caller tests
+// True when the file begins with the gzip signature, whatever its name.
+bool HoldsGzipData(const char* name);
+
+// Managers chosen by IsGzipFileName, named and opened; a load reads a file whose content is gzip
+// through the gzip manager whatever its name. Always a manager, open or not: the caller tests
 // isOpen.
 std::unique_ptr<LoadFileManager> CreateLoadFileManager(const char* name);
 std::unique_ptr<SaveFileManager> CreateSaveFileManager(const char* name);

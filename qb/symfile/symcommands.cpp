@@ -158,7 +158,9 @@ int LoadModelFromFile(const char* typed, const char* caller) {
         std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", typed);
         return -1;
     }
-    if (!manager->isCompressed())
+    // The kind follows the name, which the next plain save writes again: a compressed file named
+    // ".sym" is a model file read through the gzip manager.
+    if (!IsGzipFileName(name.c_str()))
         SetFileKind(kFileKindModel);
     else
         SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);

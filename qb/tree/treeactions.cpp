@@ -51,14 +51,18 @@ bool ReloadModelFile() {
     const QString name = GetModelFileName();
     const QString suffix = QFileInfo(name).suffix();
     std::unique_ptr<LoadFileManager> manager;
+    const QByteArray path = name.toUtf8();
     if (suffix == QLatin1String("gz") || suffix == QLatin1String("symgz")) {
         manager = std::make_unique<GzipLoadFileManager>();
         SetFileKind(suffix == QLatin1String("gz") ? kFileKindSymGz : kFileKindSymgz);
     } else {
-        manager = std::make_unique<StandardLoadFileManager>();
+        // A compressed file under a plain model name reads as what it holds.
+        if (HoldsGzipData(path.constData()))
+            manager = std::make_unique<GzipLoadFileManager>();
+        else
+            manager = std::make_unique<StandardLoadFileManager>();
         SetFileKind(kFileKindModel);
     }
-    const QByteArray path = name.toUtf8();
     manager->open(path.constData());
     if (!manager->isOpen()) return false;
     return LoadAll(manager.get());

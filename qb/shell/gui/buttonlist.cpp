@@ -225,7 +225,7 @@ void ButtonList::slotMaybeLoadPreviousFile()
     if (manager->isOpen()) {
         // The kind belongs to the model that is loaded: a file that could not be opened leaves the
         // shown model's kind, so its title and its next save keep their format.
-        if (!manager->isCompressed())
+        if (!IsGzipFileName(manager->fileName().c_str()))
             SetFileKind(kFileKindModel);
         else
             SetFileKind(QString::fromStdString(manager->fileName()).toLower().endsWith(QLatin1String(".gz"))

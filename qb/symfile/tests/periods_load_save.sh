@@ -67,4 +67,14 @@ for command in symloadfile import; do
     [ "$(stat -c %s t.log)" -lt 4000000 ] || fail "$command of the log: $(stat -c %s t.log) bytes of log"
     grep -q 'line 20000 - warning: Unknown command x\.' t.log || fail "$command of the log did not read it whole: $(tail -c 300 t.log)"
 done
+# A compressed model under a plain name (or none) loads as what it holds, from the command line and
+# by "symloadfile"; a plain "symsave" afterwards writes the model's own name as a plain file.
+gzip -c "$work/out.sym" >packed.sym
+gzip -c "$work/out.sym" >packed
+ui_status 'symsave\n' -xrnflow -model "$work/packed.sym" >o 2>e
+[ "$rc" = 0 ] || fail "compressed .sym did not load: $(cat o e)"
+diff <(stable_here out.sym) <(stable_here packed.sym) >&2 || fail "compressed .sym saved back differs"
+ui_status "symloadfile $work/packed\nsymsave $work/unpacked.sym\n" -xrnflow >o 2>e
+[ "$rc" = 0 ] || fail "compressed file without extension did not load: $(cat o e)"
+diff <(stable_here out.sym) <(stable_here unpacked.sym) >&2 || fail "compressed file without extension differs"
 echo "periods_load_save: ok"

@@ -102,6 +102,37 @@ TEST(IsGzipFileName, OnlyTheLastExtensionCounts) {
     fs::remove_all(scratch);
 }
 
+// A load reads what the file holds: gzip data under a plain name through the gzip manager, plain
+// text under a gzip name unchanged; an empty or one-byte file is plain.
+TEST_F(FileManagerTest, LoadFollowsTheContentWhenTheNameSaysOtherwise) {
+    const std::string text = "addperiod <name> \"Jan\"\naddperiod <name> \"Feb\"\n";
+    WriteGzip(Path("packed.sym"), text);
+    WriteGzip(Path("packed"), text);
+    WriteBytes(Path("plain.sym.gz"), text);
+    WriteBytes(Path("one.sym"), "\x1f");
+    WriteBytes(Path("empty.sym"), "");
+    const struct {
+        const char* name;
+        bool compressed;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"packed.sym", true, {"addperiod <name> \"Jan\"\n", "addperiod <name> \"Feb\"\n"}},
+        {"packed", true, {"addperiod <name> \"Jan\"\n", "addperiod <name> \"Feb\"\n"}},
+        {"plain.sym.gz", true, {"addperiod <name> \"Jan\"\n", "addperiod <name> \"Feb\"\n"}},
+        {"one.sym", false, {"\x1f"}},
+        {"empty.sym", false, {}},
+    };
+    for (const auto& c : cases) {
+        auto m = CreateLoadFileManager(Path(c.name).c_str());
+        ASSERT_TRUE(m->isOpen()) << c.name;
+        EXPECT_EQ(m->isCompressed(), c.compressed) << c.name;
+        EXPECT_EQ(ReadAllLines(*m), c.lines) << c.name;
+        EXPECT_FALSE(m->readFailed()) << c.name;
+    }
+    EXPECT_FALSE(HoldsGzipData(Path("missing.sym").c_str()));
+    EXPECT_FALSE(HoldsGzipData(dir_.c_str()));
+}
+
 TEST_F(FileManagerTest, MissingFileGivesAClosedManager) {
     for (const char* name : {"missing.sym", "missing.sym.gz"}) {
         auto m = CreateLoadFileManager(Path(name).c_str());
