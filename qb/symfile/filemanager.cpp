@@ -517,7 +517,9 @@ bool IsGzipFileName(const char* name) {
 }
 
 bool HoldsGzipData(const char* name) {
-    if (name == nullptr || IsDirectory(name)) return false;
+    // Only a regular file is looked into: the bytes read from a pipe would be lost to the load.
+    struct stat st;
+    if (name == nullptr || stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::FILE* in = std::fopen(name, "rb");
     if (in == nullptr) return false;
     unsigned char magic[2] = {0, 0};

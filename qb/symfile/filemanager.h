@@ -214,7 +214,8 @@ bool IsGzipFileName(const char* name);
 // part way left in folder, those of processes that no longer run. The count removed.
 int RemoveStaleSaveFiles(const std::string& folder);
 
-// True when the file begins with the gzip signature, whatever its name.
+// True when the regular file begins with the gzip signature, whatever its name (pipes and devices
+// are not read ahead).
 bool HoldsGzipData(const char* name);
 
 // Managers chosen by IsGzipFileName, named and opened; a load reads a file whose content is gzip

@@ -77,4 +77,11 @@ diff <(stable_here out.sym) <(stable_here packed.sym) >&2 || fail "compressed .s
 ui_status "symloadfile $work/packed\nsymsave $work/unpacked.sym\n" -xrnflow >o 2>e
 [ "$rc" = 0 ] || fail "compressed file without extension did not load: $(cat o e)"
 diff <(stable_here out.sym) <(stable_here unpacked.sym) >&2 || fail "compressed file without extension differs"
+# A model read from a pipe loses none of its first bytes to the look at what it holds.
+printf 'symsave %s\n' "$work/piped.sym" >cmds
+mkfifo pipe.sym
+cat out.sym >pipe.sym &
+timeout 60 "$UI" -log "$work/t.log" -xrnflow -model "$work/pipe.sym" <cmds >o 2>e || fail "model from a pipe: $(cat o e)"
+wait
+diff <(stable_here out.sym) <(stable_here piped.sym) >&2 || fail "model from a pipe differs"
 echo "periods_load_save: ok"
