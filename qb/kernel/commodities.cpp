@@ -191,7 +191,9 @@ bool RenameCommodity(Commodity* commodity, const char* newName, const char* comm
     Root* root = CurrentModelRoot();
     if (!root || !commodity || !newName) return false;
     EnsureCommodityIndexes(root);
-    if (IsReservedCommodity(commodity)) return false;
+    // A commodity given a reserved name would count as the model's own from then on: it could
+    // never be deleted or renamed again, and the storage and resource nodes find only the original.
+    if (IsReservedCommodity(commodity) || IsReservedCommodityName(newName)) return false;
     const char* key = NonEmpty(commodityId) ? commodityId : newName;
     auto* holder = reinterpret_cast<Commodity*>(SkipListFind(root->commodityIndex, key));
     if (holder && holder != commodity) return false;

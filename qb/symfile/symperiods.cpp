@@ -231,6 +231,11 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
     Commodity* commodity = FindCommodityIn(root, name.c_str(), id);
     if (commodity != nullptr) {
         SetPlanningUnit(commodity, unit, id);
+    } else if (IsReservedCommodityName(name.c_str())) {
+        // Only under an id of its own can a line miss the model's reserved commodity; a second
+        // commodity of that name would count as reserved and could never be deleted or renamed.
+        SymLineMessageF(false, "Commodity name %s is reserved.", name.c_str());
+        return true;
     } else {
         commodity = CreateObjectAs<Commodity>(ClassCommodity);
         LSSetString(&commodity->name, name.c_str());

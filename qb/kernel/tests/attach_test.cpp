@@ -397,6 +397,12 @@ TEST_F(AttachTest, RenameCommodityKeysAndAttaches) {
     EXPECT_EQ(iron, FindCommodity(nullptr, "I1"));
     EXPECT_STREQ("Petrol(I1).In", In(iron)->name);
     EXPECT_FALSE(RenameCommodity(FindCommodity("-Promotions", nullptr), "X", nullptr));
+    // Not even under an id may a commodity take a reserved name: it would become reserved itself.
+    for (const char* reserved : {"-Storage Level", "-Reserved Time", "-Promotions"}) {
+        EXPECT_FALSE(RenameCommodity(iron, reserved, "I1")) << reserved;
+        EXPECT_STREQ("Petrol", iron->name);
+        EXPECT_STREQ("Petrol(I1).In", In(iron)->name);
+    }
     Commodity* allocated = FindCommodity("-Allocated", nullptr);
     ASSERT_TRUE(RenameCommodity(allocated, "Alloc", nullptr));
     EXPECT_EQ(allocated, FindCommodity("Alloc", nullptr));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -251,6 +252,29 @@ TEST_F(Records, CommodityUpdatesRenamesAndDeletes) {
     EXPECT_NE(s.find("line 12 - warning: Wrong number of arguments for deletecommodity. They will be ignored.\n"),
               std::string::npos);
     EXPECT_NE(FindCommodityIn(root_, "-Storage Level", nullptr), nullptr);
+}
+
+TEST_F(Records, ReservedCommodityNamesStayTheModels) {
+    Load("addcommodity <name> Steel <commodityId> C9\n"
+         "addcommodity <name> \"-Promotions\" <commodityId> X1 <description> D\n"
+         "addcommodity <name> \"-Storage Level\" <description> D\n"
+         "renamecommodity Steel \"-Storage Level\" C9\n");
+    // Neither a second commodity of a reserved name nor a commodity renamed to one: either would
+    // count as reserved and could never be deleted or renamed again.
+    EXPECT_EQ(Commodities(), std::vector<std::string>{"Steel|C9||"});
+    for (const char* reserved : {"-Promotions", "-Storage Level"}) {
+        int named = 0;
+        for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
+            named += c->name && std::strcmp(c->name, reserved) == 0;
+        EXPECT_EQ(named, 1) << reserved;
+    }
+    const std::string s = Summary();
+    EXPECT_NE(s.find("line 2 - warning: Commodity name -Promotions is reserved.\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("line 3 - "), std::string::npos) << s;
+    EXPECT_NE(s.find("line 4 - warning: New commodity name -Storage Level is a duplicate.\n"), std::string::npos) << s;
+    Commodity* level = FindCommodityIn(root_, "-Storage Level", nullptr);
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->description, "-Storage Level");
 }
 
 TEST_F(Records, PlainAndGzipLoadTheSameModel) {
