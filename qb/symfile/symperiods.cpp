@@ -252,6 +252,14 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         char similar[kSymValueBufferSize];
         if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr) {
             Commodity* other = FindCommodityIn(root, similar, commodity->commodityId);
+            // Under the commodity's own id the lookup finds the commodity itself, and the line would
+            // take over nothing: the other commodity is the one that bears the name.
+            if (other == commodity) {
+                other = nullptr;
+                for (Commodity* c = root->commodityFirst; c != nullptr && other == nullptr;
+                     c = reinterpret_cast<Commodity*>(c->base.base.next))
+                    if (c != commodity && c->name != nullptr && std::strcmp(c->name, similar) == 0) other = c;
+            }
             if (other == nullptr) SymCannotFind("<similarto>", similar);
             else UpdateCommodityUom(root, commodity, other);
         }

@@ -11,6 +11,7 @@
 #include "console/expr.h"
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
@@ -271,6 +272,44 @@ TEST_F(PeripheryTest, UnitsOfASimilarCommodity) {
     // No usage beyond the one every commodity gets when it is made (Iron's).
     if (none != nullptr) {
         EXPECT_EQ(std::count(none->begin(), none->end(), "Tin"), std::count(none->begin(), none->end(), "Iron"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, SimilarCommodityUnderAnIdCopiesTheOthersNetwork) {
+    // Under its own id the line's lookup would find the new commodity itself and copy nothing.
+    const struct {
+        const char* steelId;
+        const char* copperLine;
+    } rows[] = {
+        {"", "addcommodity <name> Copper <commodityId> K2 <similarto> Steel\n"},
+        {" <commodityId> S1", "addcommodity <name> Copper <commodityId> K2 <similarto> Steel\n"},
+        {"", "addcommodity <name> Copper <similarto> Steel\n"},
+    };
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        const std::string steel = std::string("Steel") + r.steelId;
+        const std::string attachTail = *r.steelId ? std::string(" <commodityId> S1") : std::string();
+        const std::string path = symtest::WriteModelText(
+            dir_, "addcommodity <name> " + steel + "\n" +
+                      "addnode <type> Supply <name> Plant_Steel\n"
+                      "addnode <type> Demand <name> Cust\n"
+                      "addattach <node> Plant_Steel <commodity> Steel" + attachTail + " <in> False\n" +
+                      "addattach <node> Cust <commodity> Steel" + attachTail + " <in> True\n" +
+                      "addarc <commodity> Steel" + attachTail + " <from> Plant_Steel <to> Cust <cost> 7\n" +
+                      r.copperLine);
+        symtest::LoadModelFile(root_, path);
+        Node* plant = NodeNamed(root_->topGraph, "Plant_Copper");
+        Node* cust = NodeNamed(root_->topGraph, "Cust_Copper");
+        ASSERT_NE(plant, nullptr) << r.copperLine << r.steelId;
+        ASSERT_NE(cust, nullptr) << r.copperLine << r.steelId;
+        Commodity* copper = FindCommodityIn(root_, "Copper", std::strstr(r.copperLine, "K2") ? "K2" : nullptr);
+        ASSERT_NE(copper, nullptr);
+        EXPECT_NE(FindArc(plant, cust, copper), nullptr) << r.copperLine << r.steelId;
     }
 }
 
