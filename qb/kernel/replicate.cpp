@@ -145,8 +145,12 @@ void ReplicateArc(Replication& r, Node* node, Arc* arc) {
     copy->fromLink = fromLink;
     copy->toLink = toLink;
     copy->commodity = commodity;
-    const std::string base = UOMManager::instance()->baseUom(commodity);
-    LSSetString(&copy->uom, base.c_str());
+    // The copy's quantities are those of the arc, in the arc's unit: on the base unit an arc kept in
+    // an alternative unit (t beside a base of kg) would carry a thousandth of its flow. The new
+    // commodity has the old one's units, so only a unit it does not know gives way to its base.
+    UOMManager* units = UOMManager::instance();
+    const bool keep = arc->uom != nullptr && units->commodityHasUom(arc->uom, commodity);
+    LSSetString(&copy->uom, keep ? arc->uom : units->baseUom(commodity).c_str());
     El(copy)->flags |= kCopyFlags;
     LinkArc(HoldingGraph(node), copy);
     UpdateNodeUom(*UOMManager::instance(), from);

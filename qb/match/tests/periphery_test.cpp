@@ -314,3 +314,38 @@ TEST_F(PeripheryTest, SimilarCommodityUnderAnIdCopiesTheOthersNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, CopiedArcsKeepTheirUnit) {
+    // An arc in an alternative unit keeps it on its copy: its bounds and costs are in that unit.
+    const std::string path = symtest::WriteModelText(
+        dir_,
+        "adduom kg\n"
+        "adduom t\n"
+        "addcommodity <name> Iron <planningUom> kg\n"
+        "addUomToCommodity <commodityName> Iron <uom> t <planningFactor> 1000 <uomFactor> 1\n"
+        "addnode <type> Supply <name> S_Iron\n"
+        "addnode <type> Demand <name> D_Iron\n"
+        "addnode <type> Demand <name> E_Iron\n"
+        "addattach <node> S_Iron <commodity> Iron <in> False\n"
+        "addattach <node> D_Iron <commodity> Iron <in> True\n"
+        "addattach <node> E_Iron <commodity> Iron <in> True\n"
+        "addarc <commodity> Iron <from> S_Iron <to> D_Iron <uom> t <max> 2\n"
+        "addarc <commodity> Iron <from> S_Iron <to> E_Iron <max> 2\n"
+        "addcommodity <name> Tin <similarto> Iron\n");
+    symtest::LoadModelFile(root_, path);
+    Commodity* tin = FindCommodityIn(root_, "Tin", nullptr);
+    ASSERT_NE(tin, nullptr);
+    const struct {
+        const char* to;
+        const char* uom;
+    } rows[] = {{"D_Tin", "t"}, {"E_Tin", "kg"}};
+    for (const auto& r : rows) {
+        Arc* arc = FindArc(NodeNamed(root_->topGraph, "S_Tin"), NodeNamed(root_->topGraph, r.to), tin);
+        ASSERT_NE(arc, nullptr) << r.to;
+        EXPECT_STREQ(arc->uom, r.uom) << r.to;
+    }
+}
+
+}  // namespace
