@@ -67,8 +67,12 @@ Graph* HoldingGraph(Node* node) {
     return graph != nullptr ? graph : CurrentModelRoot()->topGraph;
 }
 
-void CopyRates(AttachLink* from, AttachLink* to) {
+void CopyRates(AttachLink* from, AttachLink* to, Commodity* commodity) {
     if (Hdr(from)->classId != ClassPALink || Hdr(to)->classId != ClassPALink) return;
+    // The rates count in the old link's unit (2 t of steel a unit): the new link counts in it too.
+    const char* unit = reinterpret_cast<PALink*>(from)->uom;
+    if (unit != nullptr && UOMManager::instance()->commodityHasUom(unit, commodity))
+        LSSetString(&reinterpret_cast<PALink*>(to)->uom, unit);
     Bucket* a = reinterpret_cast<LinkBuckets*>(from)->firstBucket;
     Bucket* b = reinterpret_cast<LinkBuckets*>(to)->firstBucket;
     for (; a != nullptr && b != nullptr;
@@ -100,7 +104,7 @@ Node* DuplicateNodeForCommodity(Replication& r, Node* node) {
         for (AttachLink* l : old) {
             AttachLink* added =
                 AddAllocationAttachPoint(node, AttachFor(r.root, r.newCommodity, l->attach->direction));
-            if (added != nullptr && Hdr(node)->classId == ClassProcess) CopyRates(l, added);
+            if (added != nullptr && Hdr(node)->classId == ClassProcess) CopyRates(l, added, r.newCommodity);
         }
         r.map[node] = node;
         return node;

@@ -12,6 +12,7 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/arcs.h"
+#include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
@@ -346,6 +347,50 @@ TEST_F(PeripheryTest, CopiedArcsKeepTheirUnit) {
         ASSERT_NE(arc, nullptr) << r.to;
         EXPECT_STREQ(arc->uom, r.uom) << r.to;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, ProcessInputOfASimilarCommodityCountsInTheSameUnit) {
+    const std::string path = symtest::WriteModelText(
+        dir_,
+        "addperiod <name> P2\n"
+        "adduom kg\n"
+        "adduom t\n"
+        "addcommodity <name> Iron <planningUom> kg\n"
+        "addUomToCommodity <commodityName> Iron <uom> t <planningFactor> 1000 <uomFactor> 1\n"
+        "addnode <type> Supply <name> S_Iron\n"
+        "addnode <type> Process <name> Mill\n"
+        "addattach <node> S_Iron <commodity> Iron <in> False\n"
+        "addattach <node> Mill <commodity> Iron <in> True <uom> t <quantity> 2\n"
+        "addattach <node> Mill <commodity> Iron <in> True <period> P2 <quantity> 3\n"
+        "addarc <commodity> Iron <from> S_Iron <to> Mill\n"
+        "addcommodity <name> Tin <similarto> Iron\n");
+    symtest::LoadModelFile(root_, path);
+    Commodity* tin = FindCommodityIn(root_, "Tin", nullptr);
+    ASSERT_NE(tin, nullptr);
+    Node* mill = NodeNamed(root_->topGraph, "Mill");
+    ASSERT_NE(mill, nullptr);
+    AttachLink* link = FindNodeAttachLink(mill, FindAttach(root_, tin, AttachInput));
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(reinterpret_cast<LoadSave*>(link)->classId, ClassPALink);
+    // Two and three tonnes a unit, as the iron input.
+    EXPECT_STREQ(reinterpret_cast<PALink*>(link)->uom, "t");
+    auto rates = [](AttachLink* l) {
+        std::vector<double> values;
+        for (Bucket* b = reinterpret_cast<LinkBuckets*>(l)->firstBucket; b;
+             b = reinterpret_cast<Bucket*>(b->base.base.next))
+            values.push_back(reinterpret_cast<PALinkBkt*>(b)->quantityRate);
+        return values;
+    };
+    Commodity* iron = FindCommodityIn(root_, "Iron", nullptr);
+    AttachLink* ironLink = FindNodeAttachLink(mill, FindAttach(root_, iron, AttachInput));
+    ASSERT_NE(ironLink, nullptr);
+    EXPECT_EQ(rates(link), rates(ironLink));
+    EXPECT_EQ(rates(link).at(1), 3);
+    EXPECT_NE(FindArc(NodeNamed(root_->topGraph, "S_Tin"), mill, tin), nullptr);
 }
 
 }  // namespace
