@@ -40,9 +40,11 @@ struct Replication {
 };
 
 
+// A ControllerSingle holds one commodity only: it could take no attach point for the new one, and the
+// new commodity's network would stop at it, so it is copied as the other single-commodity nodes are.
 bool IsSharedNodeClass(int32_t cls) {
-    return cls == ClassController || cls == ClassControllerSingle || cls == ClassProcess || cls == ClassBlender ||
-           cls == ClassLimiter || cls == ClassSeparator;
+    return cls == ClassController || cls == ClassProcess || cls == ClassBlender || cls == ClassLimiter ||
+           cls == ClassSeparator;
 }
 
 // The node at an arc end: up through block links to the node that owns the link.

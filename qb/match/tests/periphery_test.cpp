@@ -394,3 +394,32 @@ TEST_F(PeripheryTest, ProcessInputOfASimilarCommodityCountsInTheSameUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, SingleCommodityControllerIsCopiedForASimilarCommodity) {
+    // It takes no second commodity: kept as it is, the copied network would stop at it.
+    const std::string path = symtest::WriteModelText(dir_,
+                                                     "addnode <type> Supply <name> S_Steel\n"
+                                                     "addnode <type> ControllerSingle <name> Ctl\n"
+                                                     "addnode <type> Demand <name> D_Steel\n"
+                                                     "addattach <node> S_Steel <commodity> Steel <in> False\n"
+                                                     "addattach <node> Ctl <commodity> Steel <in> True\n"
+                                                     "addattach <node> D_Steel <commodity> Steel <in> True\n"
+                                                     "addarc <commodity> Steel <from> S_Steel <to> Ctl\n"
+                                                     "addarc <commodity> Steel <from> Ctl <to> D_Steel\n"
+                                                     "addcommodity <name> Copper <similarto> Steel\n");
+    symtest::LoadModelFile(root_, path);
+    Commodity* copper = FindCommodityIn(root_, "Copper", nullptr);
+    ASSERT_NE(copper, nullptr);
+    Node* ctl = NodeNamed(root_->topGraph, "Ctl_Copper");
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(reinterpret_cast<LoadSave*>(ctl)->classId, ClassControllerSingle);
+    EXPECT_NE(FindArc(NodeNamed(root_->topGraph, "S_Copper"), ctl, copper), nullptr);
+    EXPECT_NE(FindArc(ctl, NodeNamed(root_->topGraph, "D_Copper"), copper), nullptr);
+    Node* original = NodeNamed(root_->topGraph, "Ctl");
+    for (AttachLink* l = original->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        EXPECT_NE(l->attach->commodity, copper);
+}
+
+}  // namespace
