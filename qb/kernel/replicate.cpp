@@ -28,7 +28,18 @@
 
 namespace {
 
-constexpr size_t kNameMax = 256;
+// The longest node name a model file reads back: a longer one stops the load of the saved model.
+constexpr size_t kNameMax = 255;
+// Room left for the "_" and counter a unique name gets.
+constexpr size_t kCounterRoom = 11;
+
+// Cut to at most max bytes, never inside a character.
+void CutName(std::string& text, size_t max) {
+    if (text.size() <= max) return;
+    size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
 constexpr uint32_t kCopyFlags = ObjFlagSelected | ObjFlagVisible;
 
 struct Replication {
@@ -189,7 +200,11 @@ char* RenameForCommodity(const char* name, const Commodity* newCommodity, const 
         else text += "_" + newName;
     }
     // Two nodes of one name could not be told apart in command files.
-    if (text.size() > kNameMax || !IsNameUnique(text.c_str())) return MakeUniqueName(text.c_str());
+    CutName(text, kNameMax);
+    if (!IsNameUnique(text.c_str())) {
+        CutName(text, kNameMax - kCounterRoom);
+        return MakeUniqueNodeName(text.c_str());
+    }
     return LSCopyString(text.c_str());
 }
 

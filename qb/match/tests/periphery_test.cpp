@@ -247,6 +247,29 @@ TEST_F(PeripheryTest, NamesOfCommodityCopies) {
     EXPECT_STRNE(name, "B");
     EXPECT_TRUE(IsNameUnique(name));
     LSFreeString(name);
+    // A model file reads node names of up to 255 characters back: no copy's name is longer, fresh
+    // or not, and none is cut inside a character.
+    auto* wide = CreateObjectAs<Commodity>(ClassCommodity);
+    wide->name = LSCopyString((std::string(249, 'W') + "\xC3\xA9").c_str());
+    AddCommodity(root_, wide);
+    for (const std::string& source : {std::string("LongPlantName_Steel"), std::string("Mill_Steel"), std::string("D_Steel"),
+                                      "LongPlantName_" + std::string(242, 'W') + "_Steel"}) {
+        std::string taken;
+        for (int round = 0; round < 2; ++round) {
+            char* copy = RenameForCommodity(source.c_str(), wide, steel);
+            const std::string text = copy;
+            LSFreeString(copy);
+            EXPECT_LE(text.size(), 255u) << source;
+            EXPECT_NE(static_cast<unsigned char>(text.back()), 0xC3u) << source;
+            EXPECT_TRUE(IsNameUnique(text.c_str())) << source;
+            EXPECT_NE(text, taken) << source;
+            // The second round finds the first one's name taken by a node.
+            taken = text;
+            symtest::LoadModelFile(
+                root_, symtest::WriteModelText(dir_, "addnode <type> Supply <name> \"" + text + "\"\n"));
+            ASSERT_NE(NodeNamed(root_->topGraph, text.c_str()), nullptr) << text;
+        }
+    }
 }
 
 TEST_F(PeripheryTest, UnitsOfASimilarCommodity) {
