@@ -9,6 +9,7 @@
 
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
+#include "kernel/commodities.h"
 #include "kernel/delete.h"
 #include "kernel/duplicate.h"
 #include "kernel/ls.h"
@@ -209,7 +210,11 @@ char* RenameForCommodity(const char* name, const Commodity* newCommodity, const 
 }
 
 void ReplicateCommodityNetwork(Root* root, Commodity* newCommodity, Commodity* oldCommodity) {
-    if (root == nullptr || newCommodity == nullptr || oldCommodity == nullptr || newCommodity == oldCommodity) return;
+    // Copying the network of a reserved commodity would turn storage-level and resource links into
+    // links of an ordinary one.
+    if (root == nullptr || newCommodity == nullptr || oldCommodity == nullptr || newCommodity == oldCommodity ||
+        IsReservedCommodity(oldCommodity))
+        return;
     UOMManager* units = UOMManager::instance();
     if (UOMConversionTable* old = units->conversionTable(oldCommodity); old != nullptr && !old->baseUom().empty()) {
         const std::string base = old->baseUom();

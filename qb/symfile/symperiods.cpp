@@ -260,7 +260,10 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
                      c = reinterpret_cast<Commodity*>(c->base.base.next))
                     if (c != commodity && c->name != nullptr && std::strcmp(c->name, similar) == 0) other = c;
             }
-            if (other == nullptr) SymCannotFind("<similarto>", similar);
+            // A reserved commodity carries the storage levels and resource times of other
+            // commodities' nodes, not a network of its own: it is reported as not found, as
+            // "deletecommodity" reports it.
+            if (other == nullptr || IsReservedCommodity(other)) SymCannotFind("<similarto>", similar);
             else UpdateCommodityUom(root, commodity, other);
         }
         const char* extra[] = {"<similarto>"};

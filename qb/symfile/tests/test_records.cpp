@@ -19,6 +19,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
@@ -258,10 +259,19 @@ TEST_F(Records, ReservedCommodityNamesStayTheModels) {
     Load("addcommodity <name> Steel <commodityId> C9\n"
          "addcommodity <name> \"-Promotions\" <commodityId> X1 <description> D\n"
          "addcommodity <name> \"-Storage Level\" <description> D\n"
-         "renamecommodity Steel \"-Storage Level\" C9\n");
+         "renamecommodity Steel \"-Storage Level\" C9\n"
+         "addnode <type> Storage <name> Store\n"
+         "addnode <type> Monitor <name> Mon\n"
+         "addattach <node> Store <commodity> Steel <commodityId> C9 <in> True\n"
+         "addattach <node> Mon <commodity> \"-Storage Level\" <in> True\n"
+         "addarc <commodity> \"-Storage Level\" <from> Store <to> Mon\n"
+         "addcommodity <name> Level <similarto> \"-Storage Level\"\n");
     // Neither a second commodity of a reserved name nor a commodity renamed to one: either would
     // count as reserved and could never be deleted or renamed again.
-    EXPECT_EQ(Commodities(), std::vector<std::string>{"Steel|C9||"});
+    // Nor does a commodity take over the storage levels' links as a network of its own.
+    EXPECT_EQ(Commodities(), (std::vector<std::string>{"Level|(null)||", "Steel|C9||"}));
+    EXPECT_EQ(FindNodeByName(root_->topGraph, "Store_Level", nullptr), nullptr);
+    EXPECT_EQ(FindNodeByName(root_->topGraph, "Mon_Level", nullptr), nullptr);
     for (const char* reserved : {"-Promotions", "-Storage Level"}) {
         int named = 0;
         for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
@@ -272,6 +282,7 @@ TEST_F(Records, ReservedCommodityNamesStayTheModels) {
     EXPECT_NE(s.find("line 2 - warning: Commodity name -Promotions is reserved.\n"), std::string::npos) << s;
     EXPECT_EQ(s.find("line 3 - "), std::string::npos) << s;
     EXPECT_NE(s.find("line 4 - warning: New commodity name -Storage Level is a duplicate.\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("line 10 - warning: Cannot find <similarto>, -Storage Level.\n"), std::string::npos) << s;
     Commodity* level = FindCommodityIn(root_, "-Storage Level", nullptr);
     ASSERT_NE(level, nullptr);
     EXPECT_STREQ(level->description, "-Storage Level");
