@@ -193,14 +193,18 @@ int CmpIndex(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 int CompareObjectCorrections(const ObjectCorrection& a, const ObjectCorrection& b) {
     if (int c = CmpIndex(a.periodIndex, b.periodIndex)) return c;
-    if (a.hasIntegrationId && b.hasIntegrationId) {
+    // A node record whose node carries no ID orders by its name, as root, period and set records
+    // do: two ID-less nodes compared by their empty IDs fell back on the field alone.
+    const bool idA = a.hasIntegrationId && !a.integrationId.empty();
+    const bool idB = b.hasIntegrationId && !b.integrationId.empty();
+    if (idA && idB) {
         if (int c = Cmp(a.integrationId, b.integrationId)) return c;
-    } else if (!a.hasIntegrationId && !b.hasIntegrationId) {
+    } else if (!idA && !idB) {
         if (int c = Cmp(a.name, b.name)) return c;
     } else {
-        // Root, period and set records before the node records of the same period: a fixed
-        // choice keeps the order consistent.
-        return a.hasIntegrationId ? 1 : -1;
+        // Records ordered by name before those ordered by ID in the same period: a fixed choice
+        // keeps the order consistent.
+        return idA ? 1 : -1;
     }
     return Cmp(a.field, b.field);
 }

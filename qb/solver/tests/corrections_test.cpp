@@ -237,6 +237,18 @@ TEST_F(Corrections, ReportOrderAndReset) {
         order.push_back(r.name + "@" + std::to_string(r.periodIndex));
     EXPECT_EQ(order, (std::vector<std::string>{"Root@-1", " @0", "A0@0", "S1@0", "S1@1"}));
 
+    // Nodes without an ID order by name, ahead of those with one, whatever order the solve met them.
+    ResetCorrectionsLog();
+    Node* noIdB = NodeOf(ClassSupply, "B9", nullptr);
+    Node* noIdA = NodeOf(ClassSupply, "A9", "");
+    RecordCorrection(sb1_, 1, 2, nullptr);  // period 0, ID-S1
+    RecordCorrection(BucketOf<Bucket>(ClassSupplyBkt, noIdB, static_cast<Bucket*>(nullptr)), 1, 2, nullptr);
+    RecordCorrection(BucketOf<Bucket>(ClassSupplyBkt, noIdA, static_cast<Bucket*>(nullptr)), 1, 2, nullptr);
+    SortCorrectionsForReport();
+    order.clear();
+    for (const ObjectCorrection& r : ObjectCorrections()) order.push_back(r.name + "@" + std::to_string(r.periodIndex));
+    EXPECT_EQ(order, (std::vector<std::string>{"A9@0", "B9@0", "S1@0"}));
+
     ArcCorrection a{}, b{};
     a.periodIndex = b.periodIndex = 0;
     a.fromName = "Z";
