@@ -63,10 +63,17 @@ void ShowExprErrorWindow(QWidget* parent, const char* heading, const char* kindL
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setSpacing(6);
-    layout->addWidget(new QLabel(QString::fromUtf8(heading), &dialog));
-    layout->addWidget(new QLabel(QString::fromUtf8(kindLine), &dialog));
+    // Plain text: an expression such as "Cost<b x>2" would otherwise be read as markup, shown
+    // without its tag and away from the marker measured on the typed text.
+    auto plainLabel = [&dialog](const QString& text) {
+        auto* label = new QLabel(text, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    layout->addWidget(plainLabel(QString::fromUtf8(heading)));
+    layout->addWidget(plainLabel(QString::fromUtf8(kindLine)));
     const QString text = QString::fromUtf8(expression);
-    auto* expressionLabel = new QLabel(text, &dialog);
+    auto* expressionLabel = plainLabel(text);
     layout->addWidget(expressionLabel);
     if (markerChars >= 0) {
         const QString before = QString::fromUtf8(QByteArray(expression).left(markerChars));

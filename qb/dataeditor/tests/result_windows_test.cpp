@@ -1,6 +1,8 @@
 // The result windows inside the main window: Replace Results after a saved find-and-replace query,
 // the corrections report over the corrections log, the expression error window of a block colour,
 // and the edit-management properties window.
+#include <cstring>
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -227,6 +229,25 @@ private slots:
             ReportExprError(nullptr, "Unable to perform Find", "x/0", nullptr, false);
             QCOMPARE(shown, 3);
             QCOMPARE(markerX, -1);
+            // An expression that looks like markup is shown as typed, as wide as the marker measures.
+            const char* markup = "Cost<b x>2";
+            int shownWidth = -1, typedWidth = 0;
+            g_dialog = [&](QDialog* d) {
+                ++shown;
+                markerX = -1;
+                for (QWidget* child : d->findChildren<QWidget*>())
+                    if (auto* marker = dynamic_cast<ExprErrorWidget*>(child)) markerX = marker->markerX();
+                for (QLabel* label : d->findChildren<QLabel*>())
+                    if (label->text() == QLatin1String(markup)) {
+                        shownWidth = label->sizeHint().width();
+                        typedWidth = QFontMetrics(label->font()).horizontalAdvance(QLatin1String(markup));
+                    }
+                d->accept();
+            };
+            ReportExprError(nullptr, "Unable to perform Find", markup, markup + std::strlen(markup), true);
+            QCOMPARE(shown, 4);
+            QCOMPARE(markerX, typedWidth);
+            QVERIFY2(shownWidth >= typedWidth, qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(typedWidth)));
         });
     }
 
