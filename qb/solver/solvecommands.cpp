@@ -47,6 +47,13 @@ int ExecSolve(int argc, char** argv) {
             ConsoleSay("Cannot find restricted set \"%s\".\n", argv[1]);
             return Failed();
         }
+        // With no member nothing may move: the solve would hold every flow and report a success
+        // that changed nothing.
+        if (IsSetEmpty(root, set)) {
+            ConsoleSay("The restricted set \"%s\" is empty. Nothing can be solved.\n", argv[1]);
+            ConsoleSay("This solve failed. No changes have been made to the Model.\n");
+            return Failed();
+        }
         ConsoleSay("Solve is restricted to set \"%s\".\n", argv[1]);
         PerformRestrictedSolve(set);
     } else {

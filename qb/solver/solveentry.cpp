@@ -127,6 +127,13 @@ void SolveRestrictedToSet(intptr_t which) {
         Critical(EntryTr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
         return;
     }
+    // With no member nothing may move: the solve would hold every flow and report a success that
+    // changed nothing.
+    if (root && IsSetEmpty(root, set)) {
+        Critical(EntryTr("The Restricted Set \"%1\" is empty. Nothing can be solved.")
+                     .arg(QString::fromUtf8(set->name ? set->name : "")));
+        return;
+    }
     if (!BeginRestrictedSolve(set)) return;
     g_restrictedSolve = true;
     PerformAppropriateSolveCB();

@@ -46,6 +46,16 @@ printf 'symloadfile big.sym\nsolve\nsolve -Corrected\nsolve -Corrected\n' | ui >
 [ "$(grep -c 'Solve is restricted to set "-Corrected".' out)" -eq 2 ] || fail "restricted set lost: $(cat out)"
 grep -q 'Cannot find restricted set' out && fail "restricted set deleted: $(cat out)"
 
+# A restricted solve on a set without members is refused with its reason, and fails in a batch
+# run: nothing could move, and no success is reported.
+cp "$FIX/sd.sym" empty.sym
+echo 'addnodetouserset "Nobody" "NoSuchNode" "Period_1" "undefined"' >>empty.sym
+ui_status 'symloadfile empty.sym\nsolve Nobody\n' -xrnflow >out 2>&1
+[ "$rc" -ne 0 ] || fail "empty restricted set: exit 0: $(cat out)"
+grep -q 'The restricted set "Nobody" is empty. Nothing can be solved.' out || fail "empty set reason: $(cat out)"
+grep -q 'No changes have been made to the Model.' out || fail "empty set: no failure: $(cat out)"
+grep -q 'Total cost' out && fail "empty set: a solve was reported: $(cat out)"
+
 # Barrier and MIP: infeasible and unbounded models fail as the simplex methods do, quickly and
 # with a log of normal size; an optimal model gives the same optimum.
 sed 's/<min> 40 <max> 40/<min> 150 <max> 150/' sd.sym >inf.sym

@@ -421,7 +421,13 @@ void GuiContextTest::solveAndBasisCommands()
         w->slotSolveRestrictedSet();
         QCOMPARE(g_ctxTexts,
                  QStringList{QStringLiteral("No Restricted Set is selected. Please select a Set in the Set Dialog.")});
+        // With nothing selected nothing could move: the solve is refused with its reason.
         Select({});
+        g_ctxTexts.clear();
+        w->slotSolveRestrictedSelected();
+        QCOMPARE(g_ctxTexts.size(), 1);
+        QVERIFY2(g_ctxTexts.front().contains(QStringLiteral("is empty. Nothing can be solved.")),
+                 qPrintable(g_ctxTexts.front()));
         g_ctxTexts.clear();
 
         // Discarding the basis asks first; No keeps it.
