@@ -697,11 +697,16 @@ void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.line; }
 
 class ModifiedMarkTest : public ScriptRunnerTest, public ::testing::WithParamInterface<MarkCase> {};
 
-// The saved model without its title line, which names the file.
+// The saved model without its title and creation date lines, which name the file and the second
+// it was saved in.
 std::string SavedModel(const fs::path& path)
 {
-    const std::string text = ReadFile(path);
-    return text.substr(text.find('\n') + 1);
+    std::istringstream in(ReadFile(path));
+    std::string model;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("##Title:", 0) != 0 && line.rfind("##CreationDate:", 0) != 0)
+            model += line + '\n';
+    return model;
 }
 
 TEST_P(ModifiedMarkTest, ChangesToTheSavedModelMarkIt)
