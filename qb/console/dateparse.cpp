@@ -212,9 +212,30 @@ struct tm StartRecord()
     return t;
 }
 
-} // namespace
+int DaysInMonth(int month, int year)
+{
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kDays[month] + (month == 1 && IsLeap(year) ? 1 : 0);
+}
 
-int ParseDateText(const char* text, const char* format, struct tm* tm)
+// True when the parts the text gave are inside their ranges, so that the normalising names the
+// date the text wrote and not another one (30 February would become 1 March).
+bool GivenPartsInRange(const ParseState& state, bool fromYearDay, const struct tm& tm)
+{
+    if (tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 59)
+        return false;
+    const int year = tm.tm_year + 1900;
+    if (fromYearDay)
+        return tm.tm_yday >= 0 && tm.tm_yday < (IsLeap(year) ? 366 : 365);
+    // A week number has placed the date itself.
+    if (state.weekComputed)
+        return true;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11)
+        return false;
+    return !state.dayGiven || (tm.tm_mday >= 1 && tm.tm_mday <= DaysInMonth(tm.tm_mon, year));
+}
+
+int ParseDate(const char* text, const char* format, struct tm* tm, bool exact)
 {
     static ParseState state;
     state = ParseState{};
@@ -381,6 +402,8 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
     // A day of the year without a month names the date by itself: counted from January 1st of the
     // year read, not left beside today's month and day (which the normalising would keep).
     const bool fromYearDay = state.yearDayGiven && !state.monthGiven && !state.dayGiven;
+    if (exact && !GivenPartsInRange(state, fromYearDay, *tm))
+        return 0;
     if (fromYearDay) {
         tm->tm_mon = 0;
         tm->tm_mday = tm->tm_yday + 1;
@@ -393,11 +416,23 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
     return 1;
 }
 
+} // namespace
+
+int ParseDateText(const char* text, const char* format, struct tm* tm)
+{
+    return ParseDate(text, format, tm, false);
+}
+
+int ParseDateTextExact(const char* text, const char* format, struct tm* tm)
+{
+    return ParseDate(text, format, tm, true);
+}
+
 bool IsDateText(const char* text, const char* format, struct tm* tm)
 {
     if (!text || !text[0])
         return true;
-    return ParseDateText(text, format, tm) == 1;
+    return ParseDateTextExact(text, format, tm) == 1;
 }
 
 int FindBadDateConversion(const char* format)

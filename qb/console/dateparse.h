@@ -8,7 +8,11 @@
 // "%x", "%X" and "%c" stand for the date format of the user's language. Not reentrant.
 int ParseDateText(const char* text, const char* format, struct tm* tm);
 
-// True for an empty text, otherwise ParseDateText's answer.
+// As ParseDateText, but a day, month, day of the year, hour, minute or second outside its range
+// gives 0 instead of being rolled over into another date: the reading of a stored date value.
+int ParseDateTextExact(const char* text, const char* format, struct tm* tm);
+
+// True for an empty text, otherwise ParseDateTextExact's answer.
 bool IsDateText(const char* text, const char* format, struct tm* tm);
 
 // -1 when every conversion of the format can be read; otherwise the 0-based position of the

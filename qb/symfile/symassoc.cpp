@@ -75,7 +75,7 @@ NodeMapping* ReadRecordValues(Root* root, int wordCount, char** words, bool miss
             continue;
         }
         struct tm time {};
-        if (ParseDateText(value, DateFormatOf(root), &time) == 0) {
+        if (ParseDateTextExact(value, DateFormatOf(root), &time) == 0) {
             SymLineMessageF(false, "Data \"%s\" not of type Date.", value);
             if (missingEnds) {
                 FreeNodeMapping(record);
@@ -92,7 +92,7 @@ NodeMapping* ReadRecordValues(Root* root, int wordCount, char** words, bool miss
 bool FitsType(Root* root, int32_t type, const char* value, struct tm* time) {
     switch (type) {
         case NodeFieldNumeric: return IsNumericText(value);
-        case NodeFieldDate: return ParseDateText(value, DateFormatOf(root), time) != 0;
+        case NodeFieldDate: return ParseDateTextExact(value, DateFormatOf(root), time) != 0;
         default: return IsAlphanumericText(value);
     }
 }

@@ -67,6 +67,45 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"10%\t2020/01", "%d%%%t%Y/%m", 1, 2020, 1, 10}, DateCase{"2020", "%Y%q", 0, 0, 0, 0},
         DateCase{"Mon, Jan 06, 2025", "%x", 1, 2025, 1, 6}, DateCase{"", "%Y", 0, 0, 0, 0}));
 
+// The reading of stored dates: what the text wrote, or a refusal, never a rolled-over other date.
+class ParseDateExact : public ParseDate {};
+
+TEST_P(ParseDateExact, Reads)
+{
+    const DateCase& c = GetParam();
+    struct tm t {};
+    ASSERT_EQ(ParseDateTextExact(c.text, c.format, &t), c.ok) << c.text << " with " << c.format;
+    EXPECT_EQ(IsDateText(c.text, c.format, &t), c.ok == 1) << c.text;
+    if (!c.ok)
+        return;
+    EXPECT_EQ(t.tm_year + 1900, c.year) << c.text;
+    EXPECT_EQ(t.tm_mon + 1, c.month) << c.text;
+    EXPECT_EQ(t.tm_mday, c.day) << c.text;
+    EXPECT_EQ(t.tm_hour, c.hour) << c.text;
+    EXPECT_EQ(t.tm_min, c.minute) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseDateExact,
+    ::testing::Values(
+        // Month ends, leap years and centuries.
+        DateCase{"2024/02/29", "%Y/%m/%d", 1, 2024, 2, 29}, DateCase{"2023/02/29", "%Y/%m/%d", 0, 0, 0, 0},
+        DateCase{"2024/02/30", "%Y/%m/%d", 0, 0, 0, 0}, DateCase{"2000/02/29", "%Y/%m/%d", 1, 2000, 2, 29},
+        DateCase{"1900/02/29", "%Y/%m/%d", 0, 0, 0, 0}, DateCase{"2023/04/31", "%Y/%m/%d", 0, 0, 0, 0},
+        DateCase{"2023/12/31", "%Y/%m/%d", 1, 2023, 12, 31}, DateCase{"2023/12/32", "%Y/%m/%d", 0, 0, 0, 0},
+        DateCase{"2023/00/10", "%Y/%m/%d", 0, 0, 0, 0}, DateCase{"2023/13/01", "%Y/%m/%d", 0, 0, 0, 0},
+        DateCase{"2023/01/00", "%Y/%m/%d", 0, 0, 0, 0}, DateCase{"20230131", "%Y%m%d", 1, 2023, 1, 31},
+        DateCase{"20231301", "%Y%m%d", 0, 0, 0, 0}, DateCase{"feb 2023", "%b %Y", 1, 2023, 2, 1},
+        // Days of the year, with and without a month.
+        DateCase{"2024/366", "%Y/%j", 1, 2024, 12, 31}, DateCase{"2023/366", "%Y/%j", 0, 0, 0, 0},
+        DateCase{"2023/000", "%Y/%j", 0, 0, 0, 0}, DateCase{"2024 03 061", "%Y %m %j", 1, 2024, 3, 1},
+        DateCase{"2024 03 092", "%Y %m %j", 0, 0, 0, 0},
+        // Times of day.
+        DateCase{"2023-12-31 23:59", "%Y-%m-%d %H:%M", 1, 2023, 12, 31, 23, 59},
+        DateCase{"2023-12-31 24:00", "%Y-%m-%d %H:%M", 0, 0, 0, 0}, DateCase{"2023-12-31 07:60", "%Y-%m-%d %H:%M", 0, 0, 0, 0},
+        // Week numbers still place the date.
+        DateCase{"2024 W02 Wed", "%Y W%W %a", 1, 2024, 1, 10}));
+
 TEST(ParseDate, EmptyTextIsADate)
 {
     struct tm t {};

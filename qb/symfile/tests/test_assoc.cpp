@@ -334,6 +334,41 @@ addnodewithassoc <field.N> 1 <field.D> 01/02/2020 <type> Supply <name> BadDate
     EXPECT_NE(Summary().find("warning: Data \"01/02/2020\" not of type Date."), std::string::npos) << Summary();
 }
 
+// A date that does not exist is refused, not rolled over into the next month, where it would take
+// the key of another node and find that node.
+TEST_F(AssocTest, DatesThatDoNotExistAreRefused) {
+    Load(R"(addroot <dateFormat> "%Y-%m-%d"
+addperiod <name> P1
+addnodefielddef <defname> D <deftype> Date
+addnode <type> Supply <name> March
+addnode <type> Supply <name> Leap
+addnode <type> Supply <name> Damaged
+createnodeassociation <field.D> 2023-03-01 <name> March
+createnodeassociation <field.D> 2024-02-29 <name> Leap
+createnodeassociation <field.D> 2023-02-29 <name> Damaged
+addnodetosetwithassoc A <field.D> 2023-02-29
+addnodetosetwithassoc B <field.D> 2023-03-01
+addnodewithassoc <field.D> 2023-04-31 <type> Supply <name> Rolled
+deletenodeassociation <field.D> 2023-02-29
+)");
+    EXPECT_EQ(GetNodeAssociationKey(NodeNamed("Leap")), "2024-02-29");
+    // The damaged date leaves the value absent, said in the warning.
+    ASSERT_NE(NodeNamed("Damaged"), nullptr);
+    ASSERT_NE(NodeNamed("Damaged")->mapping, nullptr);
+    EXPECT_EQ(GetNodeAssociationKey(NodeNamed("Damaged")), "_");
+    EXPECT_NE(Summary().find("warning: Data \"2023-02-29\" not of type Date."), std::string::npos) << Summary();
+    EXPECT_NE(Summary().find("warning: Data \"2023-04-31\" not of type Date."), std::string::npos) << Summary();
+    Set* a = FindSetByName(root_, "A", AnySetKind);
+    EXPECT_TRUE(a == nullptr || !SetContains(a, reinterpret_cast<LoadSave*>(NodeNamed("March"))));
+    Set* b = FindSetByName(root_, "B", AnySetKind);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(SetContains(b, reinterpret_cast<LoadSave*>(NodeNamed("March"))));
+    EXPECT_EQ(NodeNamed("Rolled"), nullptr);
+    // The delete by values found nothing: March keeps its record.
+    ASSERT_NE(NodeNamed("March")->mapping, nullptr);
+    EXPECT_EQ(GetNodeAssociationKey(NodeNamed("March")), "2023-03-01");
+}
+
 TEST_F(AssocTest, AddNodeWithAssocCreatesThenUpdatesOneNode) {
     Load(kKeyedModel);
     const int before = NodeCount();
