@@ -179,6 +179,28 @@ private slots:
 
     // A name typed with blanks around it: what is kept is what a saved model reads back, so the
     // field and its values survive a save and a reload (the reader trims a field's name).
+    // A typed date that does not exist is refused, not stored as the date it would roll over to.
+    void typedDatesMustExist()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithDefinitions(w, [](AssocTableUI* d) {
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                PickType(d, 0, 2);
+            });
+            AssocNodeNamed("N1")->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            AssocQueryTableModel* m = q->model();
+            for (const char* bad : {"20230229", "20231301", "20230431", "20230100"})
+                QVERIFY2(!m->setData(m->index(0, 0), QString::fromLatin1(bad)), bad);
+            QVERIFY(m->index(0, 0).data().toString().isEmpty());
+            QVERIFY(m->setData(m->index(0, 0), QStringLiteral("20240229")));
+            QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("20240229"));
+            QVERIFY(!m->setData(m->index(0, 0), QStringLiteral("20240230")));
+            QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("20240229"));
+        });
+    }
+
     void fieldNamesSurviveSaveAndReload()
     {
         const QString saved = dir_.path() + QStringLiteral("/saved.sym");
