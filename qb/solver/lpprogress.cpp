@@ -79,12 +79,11 @@ int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void*
 
     if (!GetSolverLogFile()) return 0;
     if ((p.counter + 1) % 10000 == 0 && !ReopenSolverLog()) return 0;
-    FILE* log = GetSolverLogFile();
     if (whereFrom != p.lastLocationLogged) {
-        std::fprintf(log, "In: %s\n", LPSolverAlgorithmName(whereFrom));
+        if (!WriteSolverLog("In: %s\n", LPSolverAlgorithmName(whereFrom))) return 0;
         p.lastLocationLogged = whereFrom;
     }
-    std::fprintf(log, "%d\n", p.counter);
+    WriteSolverLog("%d\n", p.counter);
     return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "solver/outcome.h"
 #include "solver/singlesource.h"
 #include "solver/solveobjects.h"
+#include "solver/solverlog.h"
 #include "solver/solverparams.h"
 
 namespace {
@@ -359,6 +360,8 @@ void RunSolve(Root* root) {
     // 24.
     SetSolverBusy(false);
     FreePhases();
+    // The whole trace of this solve is in "qbSolve.log" once the solve has ended.
+    FlushSolverLog();
 }
 
 // ---- Phases ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "console/clocale.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/shell.h"
 #include "kernel/records.h"
 #include "solver/lpsolver.h"
@@ -24,7 +25,13 @@ using tav::lp::LpEnv;
 
 namespace {
 FILE* gSolverLog = nullptr;
+
+// A write, flush or close of the trace that failed is told with the system's reason, and the
+// log is given up: the callback writes nothing more until the next "solverlog y".
+void SolverLogWriteFailed(int error) {
+    ConsoleSay("Cannot write solver log \"qbSolve.log\": %s\n", SystemReason(error).c_str());
 }
+}  // namespace
 
 FILE* ReopenSolverLog() {
     CloseSolverLog();
@@ -42,9 +49,44 @@ void OpenSolverLog(bool on) {
     if (on) ReopenSolverLog();
 }
 
-void CloseSolverLog() {
-    if (gSolverLog) std::fclose(gSolverLog);
+bool CloseSolverLog() {
+    if (!gSolverLog) return true;
+    FILE* log = gSolverLog;
     gSolverLog = nullptr;
+    errno = 0;
+    const bool failed = std::ferror(log) != 0;
+    const int error = errno;
+    if (std::fclose(log) != 0 || failed) {
+        SolverLogWriteFailed(errno ? errno : (error ? error : EIO));
+        return false;
+    }
+    return true;
+}
+
+bool WriteSolverLog(const char* format, ...) {
+    if (!gSolverLog) return false;
+    va_list ap;
+    va_start(ap, format);
+    errno = 0;
+    const int n = std::vfprintf(gSolverLog, format, ap);
+    va_end(ap);
+    if (n >= 0 && !std::ferror(gSolverLog)) return true;
+    const int error = errno ? errno : EIO;
+    std::fclose(gSolverLog);
+    gSolverLog = nullptr;
+    SolverLogWriteFailed(error);
+    return false;
+}
+
+bool FlushSolverLog() {
+    if (!gSolverLog) return true;
+    errno = 0;
+    if (std::fflush(gSolverLog) == 0 && !std::ferror(gSolverLog)) return true;
+    const int error = errno ? errno : EIO;
+    std::fclose(gSolverLog);
+    gSolverLog = nullptr;
+    SolverLogWriteFailed(error);
+    return false;
 }
 
 FILE* GetSolverLogFile() { return gSolverLog; }

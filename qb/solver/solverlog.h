@@ -14,7 +14,13 @@ struct Root;
 // unconditionally and returns the handle (null, with "Cannot open solver log." logged, on failure).
 void OpenSolverLog(bool on);
 FILE* ReopenSolverLog();
-void CloseSolverLog();
+// Closing checks the writes: a failure is told on the console and in the log ("Cannot write solver
+// log ...: reason") and gives false. WriteSolverLog appends to an open log and FlushSolverLog puts
+// what was written into the file; on a failure both tell it the same way, close the log and give
+// false.
+bool CloseSolverLog();
+bool WriteSolverLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool FlushSolverLog();
 FILE* GetSolverLogFile();
 
 // Checks the arrays about to be loaded and builds the statistics texts; every fault goes to the

@@ -177,6 +177,50 @@ TEST_F(ProgressTest, SolverLogRestartsEveryTenThousandCalls) {
     EXPECT_TRUE(SolverLogLines().empty());
 }
 
+// A log on a full disk: the failure is told with the reason whether it shows while the callback
+// writes, at the flush that ends a solve or at the close, and the log is given up.
+TEST_F(ProgressTest, SolverLogOnAFullDiskSaysWhy) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const struct {
+        int calls;
+        bool (*finish)();
+    } cases[] = {
+        {5000, nullptr},  // more than a buffer: the callback's own write fails
+        {3, FlushSolverLog},
+        {3, CloseSolverLog},
+    };
+    const std::string told = "Cannot write solver log \"qbSolve.log\": No space left on device";
+    auto timesTold = [&] {
+        const std::string text = log_.text();
+        size_t n = 0;
+        for (size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1)) ++n;
+        return n;
+    };
+    FakeQuery q;
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calls);
+        std::filesystem::remove("qbSolve.log");
+        std::filesystem::create_symlink("/dev/full", "qbSolve.log");
+        OpenSolverLog(true);
+        ASSERT_NE(GetSolverLogFile(), nullptr);
+        for (int i = 0; i < c.calls; ++i) LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+        if (c.finish) EXPECT_FALSE(c.finish());
+        EXPECT_EQ(GetSolverLogFile(), nullptr);
+        EXPECT_TRUE(CloseSolverLog());  // already given up: nothing more to tell
+        EXPECT_EQ(timesTold(), ++expected);
+    }
+    // A log that could be written closes quietly.
+    std::filesystem::remove("qbSolve.log");
+    OpenSolverLog(true);
+    ResetLPCallbackCounter();
+    LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    EXPECT_TRUE(FlushSolverLog());
+    EXPECT_EQ(SolverLogLines().size(), 2u);
+    EXPECT_TRUE(CloseSolverLog());
+    EXPECT_EQ(timesTold(), expected);
+}
+
 TEST_F(ProgressTest, MipRunsAreNamedMip) {
     OpenSolverLog(true);
     SetActiveAlgorithm(AlgMip);
