@@ -88,4 +88,14 @@ for m in level blocked; do
   grep -q 'Total cost   = 2000.000000$' out || fail "$m: $(cat out)"
   [ "$(tag 'addnode <type> "Monitor"' ${m}_out.sym uom)" = '"kg"' ] || fail "$m monitor: $(grep '"M"' ${m}_out.sym)"
 done
+# The solver log on a full disk: the solve goes on and the console is told why the log is lost;
+# a log that can be written holds the trace whole once the solve has ended.
+ln -sf /dev/full qbSolve.log
+printf 'symloadfile sd.sym\nsolverlog y\nsolve\n' | ui >out 2>&1
+grep -q 'Cannot write solver log "qbSolve.log": No space left on device' out || fail "full solver log: $(cat out)"
+grep -q 'Total cost   = 120.000000$' out || fail "solve with a full solver log: $(cat out)"
+rm -f qbSolve.log
+printf 'symloadfile sd.sym\nsolverlog y\nsolve\n' | ui >out 2>&1
+grep -q 'Cannot write solver log' out && fail "solver log refused: $(cat out)"
+head -n 1 qbSolve.log | grep -q '^In: ' || fail "solver log: $(cat qbSolve.log)"
 echo "solve_console: ok"
