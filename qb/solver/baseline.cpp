@@ -9,6 +9,7 @@
 #include "console/graphmode.h"
 #include "kernel/bounds.h"
 #include "kernel/classids.h"
+#include "kernel/costtotals.h"
 #include "kernel/fields.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -223,8 +224,9 @@ void RestoreModelBaseline(Root* root) {
     ForEachNodeAndArc(root->topGraph, RestoreObjBaseline, root);
     if (g_baselineChanged) {
         SetDocumentModified(true);
-        // The restored values are the model's solution now: its alerts and KPIs follow them, as a
-        // load of the saved model would give them.
+        // The restored values are the model's solution now: its cost totals, alerts and KPIs follow
+        // them, as a load of the saved model would give them.
+        RecomputeModelCosts();
         if (root->lastSolved != nullptr && root->lastSolved[0] != 0)
             for (void (*step)(Root*) : SolveHooks().solutionStored) step(root);
     }

@@ -56,6 +56,14 @@ grep -q 'The restricted set "Nobody" is empty. Nothing can be solved.' out || fa
 grep -q 'No changes have been made to the Model.' out || fail "empty set: no failure: $(cat out)"
 grep -q 'Total cost' out && fail "empty set: a solve was reported: $(cat out)"
 
+# "restorebaseline" puts the cost totals back with the flows: the save after it gives the real
+# cost of the baseline's solve (-240010), not that of the solve it undid (-175440).
+cp "$TAV_TESTDATA_DIR/example.sym" ex.sym
+printf 'symloadfile ex.sym\nsolve\nsetbaseline\nupdatemodeldata <type> Supply <name> "Ore Mine" <newvalue> <max> 120\nsolve\nsymsave undone.sym\nrestorebaseline\nsymsave restored.sym\n' |
+  ui >out 2>&1
+grep -q '<realcost> -175440 ' undone.sym || fail "the second solve: $(grep -o '<realcost> [^ ]*' undone.sym)"
+grep -q '<realcost> -240010 ' restored.sym || fail "restored totals: $(grep -o '<realcost> [^ ]*' restored.sym)"
+
 # Barrier and MIP: infeasible and unbounded models fail as the simplex methods do, quickly and
 # with a log of normal size; an optimal model gives the same optimum.
 sed 's/<min> 40 <max> 40/<min> 150 <max> 150/' sd.sym >inf.sym
