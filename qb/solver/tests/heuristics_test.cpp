@@ -359,31 +359,46 @@ TEST_F(Heuristics, OldRunDecisionsWithinTheHorizon) {
     }
 }
 
-// While a restricted solve runs, "Use Old" leaves a bucket outside the restricted set as the
-// generator held it, at its Flow: P1 and P2 are in the set, P3 (12, last run 1) and P4 are not.
-TEST_F(Heuristics, OldRunDecisionsLeaveUnrestrictedBucketsHeld) {
-    BatchModel m = BuildBatch({10, 10, 10, 10}, 7, 1, 20, 100);
-    const int lastRuns[] = {1, 0, 1, 0};
-    const double flows[] = {12, 0, 12, 0};
-    for (int k = 0; k < 4; ++k) {
-        auto* b = BucketAt<BatchBkt>(m.b, k);
-        b->lastRun = lastRuns[k];
-        b->flow = flows[k];
-        if (k < 2) b->base.base.flags |= ObjFlagRestricted;
-    }
-    root->solve.minRunLenPeriods = 4;
-    RestrictedSolveActive = true;
-    const bool generated = Generate();
-    if (generated) ApplyOldMinRunDecisions(root);
-    RestrictedSolveActive = false;
-    ASSERT_TRUE(generated);
-    const std::pair<double, double> expected[] = {{7, 1e20}, {0, 0}, {12, 12}, {0, 0}};
-    for (int k = 0; k < 4; ++k) {
-        const int32_t column = BucketAt<BatchBkt>(m.b, k)->iFlowV;
-        double lower = -1, upper = -1;
-        LPGetLowerBounds(&lower, column, column);
-        LPGetUpperBounds(&upper, column, column);
-        EXPECT_EQ(std::make_pair(lower, upper), expected[k]) << "period " << k + 1;
+// While a restricted solve runs, "Use Old" of the minimum runs and of the batches leaves a bucket
+// outside the restricted set as the generator held it, at its Flow: P1 and P2 are in the set, P3
+// (with a recorded run or batches) and P4 are not.
+TEST_F(Heuristics, OldDecisionsLeaveUnrestrictedBucketsHeld) {
+    struct Case {
+        const char* what;
+        double minRun, batchSize;
+        int records[4];  // the last runs, or the last batches
+        double flows[4];
+        std::pair<double, double> expected[4];  // each period's flow column bounds
+    };
+    const Case cases[] = {
+        {"minimum run", 7, 1, {1, 0, 1, 0}, {12, 0, 12, 0}, {{7, 1e20}, {0, 0}, {12, 12}, {0, 0}}},
+        {"batches", 0, 3, {2, 0, 2, 1}, {6, 0, 9, 0}, {{6, 6}, {0, 0}, {9, 9}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const bool runs = c.minRun > 0;
+        BatchModel m = BuildBatch({10, 10, 10, 10}, c.minRun, c.batchSize, 20, 100);
+        for (int k = 0; k < 4; ++k) {
+            auto* b = BucketAt<BatchBkt>(m.b, k);
+            (runs ? b->lastRun : b->lastBatches) = c.records[k];
+            b->flow = c.flows[k];
+            if (k < 2) b->base.base.flags |= ObjFlagRestricted;
+        }
+        (runs ? root->solve.minRunLenPeriods : root->solve.batchPeriods) = 4;
+        RestrictedSolveActive = true;
+        const bool generated = Generate();
+        if (generated) runs ? ApplyOldMinRunDecisions(root) : ApplyOldBatchDecisions(root);
+        RestrictedSolveActive = false;
+        ASSERT_TRUE(generated);
+        for (int k = 0; k < 4; ++k) {
+            const int32_t column = BucketAt<BatchBkt>(m.b, k)->iFlowV;
+            double lower = -1, upper = -1;
+            LPGetLowerBounds(&lower, column, column);
+            LPGetUpperBounds(&upper, column, column);
+            EXPECT_EQ(std::make_pair(lower, upper), c.expected[k]) << "period " << k + 1;
+        }
     }
 }
 
@@ -425,35 +440,6 @@ TEST_F(Heuristics, OldBatchDecisionsWithinTheHorizon) {
         }
         EXPECT_EQ(flows, c.flows);
         EXPECT_EQ(batches, c.lastBatches);
-    }
-}
-
-// While a restricted solve runs, "Use Old" of the batches leaves a bucket outside the restricted
-// set as the generator held it, at its Flow: P1 and P2 are in the set, P3 (9, two batches
-// recorded) and P4 are not.
-TEST_F(Heuristics, OldBatchDecisionsLeaveUnrestrictedBucketsHeld) {
-    BatchModel m = BuildBatch({10, 10, 10, 10}, 0, 3, 20, 100);
-    const int lastBatches[] = {2, 0, 2, 1};
-    const double flows[] = {6, 0, 9, 0};
-    for (int k = 0; k < 4; ++k) {
-        auto* b = BucketAt<BatchBkt>(m.b, k);
-        b->lastBatches = lastBatches[k];
-        b->flow = flows[k];
-        if (k < 2) b->base.base.flags |= ObjFlagRestricted;
-    }
-    root->solve.batchPeriods = 4;
-    RestrictedSolveActive = true;
-    const bool generated = Generate();
-    if (generated) ApplyOldBatchDecisions(root);
-    RestrictedSolveActive = false;
-    ASSERT_TRUE(generated);
-    const std::pair<double, double> expected[] = {{6, 6}, {0, 0}, {9, 9}, {0, 0}};
-    for (int k = 0; k < 4; ++k) {
-        const int32_t column = BucketAt<BatchBkt>(m.b, k)->iFlowV;
-        double lower = -1, upper = -1;
-        LPGetLowerBounds(&lower, column, column);
-        LPGetUpperBounds(&upper, column, column);
-        EXPECT_EQ(std::make_pair(lower, upper), expected[k]) << "period " << k + 1;
     }
 }
 
