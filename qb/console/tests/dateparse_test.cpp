@@ -28,11 +28,9 @@ protected:
     static void TearDownTestSuite() { SetDateLanguageForTests(""); }
 };
 
-TEST_P(ParseDate, Reads)
+// The date and time read, for a case that reads.
+void ExpectDateRead(const DateCase& c, const struct tm& t)
 {
-    const DateCase& c = GetParam();
-    struct tm t {};
-    ASSERT_EQ(ParseDateText(c.text, c.format, &t), c.ok) << c.text << " with " << c.format;
     if (!c.ok)
         return;
     EXPECT_EQ(t.tm_year + 1900, c.year) << c.text;
@@ -40,6 +38,14 @@ TEST_P(ParseDate, Reads)
     EXPECT_EQ(t.tm_mday, c.day) << c.text;
     EXPECT_EQ(t.tm_hour, c.hour) << c.text;
     EXPECT_EQ(t.tm_min, c.minute) << c.text;
+}
+
+TEST_P(ParseDate, Reads)
+{
+    const DateCase& c = GetParam();
+    struct tm t {};
+    ASSERT_EQ(ParseDateText(c.text, c.format, &t), c.ok) << c.text << " with " << c.format;
+    ExpectDateRead(c, t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,13 +82,7 @@ TEST_P(ParseDateExact, Reads)
     struct tm t {};
     ASSERT_EQ(ParseDateTextExact(c.text, c.format, &t), c.ok) << c.text << " with " << c.format;
     EXPECT_EQ(IsDateText(c.text, c.format, &t), c.ok == 1) << c.text;
-    if (!c.ok)
-        return;
-    EXPECT_EQ(t.tm_year + 1900, c.year) << c.text;
-    EXPECT_EQ(t.tm_mon + 1, c.month) << c.text;
-    EXPECT_EQ(t.tm_mday, c.day) << c.text;
-    EXPECT_EQ(t.tm_hour, c.hour) << c.text;
-    EXPECT_EQ(t.tm_min, c.minute) << c.text;
+    ExpectDateRead(c, t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
