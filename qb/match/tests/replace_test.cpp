@@ -1260,7 +1260,9 @@ TEST_F(ReplaceTest, BoundsLeftCrossedAreRefusedWhole) {
     for (const auto& r : rows) {
         EXPECT_TRUE(Update(r.words)) << r.words[3];
         for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(Num(BucketOf(r.object, k), r.label), r.after[k]) << r.words[3] << " P" << k + 1;
-        if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+        if (r.told != nullptr) {
+            EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+        }
     }
     // The arc whose Max leaves room took the new Min.
     EXPECT_EQ(Num(BucketOf(H(NodeNamed(root_, "SU")->outFirst), 0), "Min"), 60);
@@ -1325,7 +1327,9 @@ TEST_F(ReplaceTest, LinkPartsReplacedTogetherAreTakenOrRefusedWhole) {
         // Values taken are a change a close asks to save; a refusal changes nothing.
         EXPECT_EQ(IsDocumentModified(), r.told == nullptr) << r.node << " " << r.min << " " << r.max;
         EXPECT_EQ(parts(r.node, "B"), std::make_pair(1.0, 3.0)) << "the other link is left alone";
-        if (r.told != nullptr) EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+        if (r.told != nullptr) {
+            EXPECT_NE(Log().find(r.told), std::string::npos) << r.told;
+        }
     }
 }
 

@@ -205,7 +205,9 @@ TEST_F(ProgressTest, SolverLogOnAFullDiskSaysWhy) {
         OpenSolverLog(true);
         ASSERT_NE(GetSolverLogFile(), nullptr);
         for (int i = 0; i < c.calls; ++i) LPProgressCallback(q, tav::lp::where::Primal, nullptr);
-        if (c.finish) EXPECT_FALSE(c.finish());
+        if (c.finish) {
+            EXPECT_FALSE(c.finish());
+        }
         EXPECT_EQ(GetSolverLogFile(), nullptr);
         EXPECT_TRUE(CloseSolverLog());  // already given up: nothing more to tell
         EXPECT_EQ(timesTold(), ++expected);
