@@ -43,7 +43,8 @@ const char* SkipBlanks(const char* p) {
 template <typename T>
 bool ReadNumber(const char** p, T* value) {
     const char* s = SkipBlanks(*p);
-    if (*s == '+') ++s;
+    // One sign at most: "+-5" is no number, though the digits after '+' alone would read as -5.
+    if (*s == '+' && *++s == '-') return false;
     const char* end = s + std::strlen(s);
     const auto [ptr, ec] = std::from_chars(s, end, *value);
     if (ec != std::errc() || ptr == s) return false;

@@ -168,6 +168,9 @@ TEST_F(MapFiles, DamagedFilesFallBackToTheOutline) {
         {"empty.map", "", 0},
         {"keywords.map", "mercator\npolygon\nline\n", 0},
         {"badheader.map", "mercator\nnot a header\n", 0},
+        // Two signs make no number, in a header or a point.
+        {"signsheader.map", "mercator\n+-2 bad\n", 0},
+        {"signspoint.map", "mercator\n2 ok\n10 50\n12 50\n1 next\n+-10 50\n", 1},
     };
     for (const Case& c : cases) {
         g_debug.clear();
