@@ -134,8 +134,10 @@ void PropertiesDialog::slotMessageChanged()
 
 void PropertiesDialog::done(int result)
 {
+    // An edited description goes into the model as the dialog closes: the next File > Properties
+    // refills the editor from the model, and would otherwise show and save the old text.
     if (CurrentModelRoot() && tedDescription->toPlainText() != shownDescription_)
-        SetDocumentModified(true);
+        storeDescription();
     QDialog::done(result);
 }
 

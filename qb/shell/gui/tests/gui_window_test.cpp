@@ -1028,8 +1028,18 @@ void GuiWindowTest::anEditedDescriptionIsNotDroppedUnasked()
         SetDocumentModified(false);
         w->slotPropertiesUI();
         QTest::keyClicks(p->tedDescription, QStringLiteral(" more"));
+        const QString edited = p->tedDescription->toPlainText();
+        QVERIFY(edited.contains(QStringLiteral("notes")) && edited.contains(QStringLiteral(" more")));
         QTest::keyClick(p, Qt::Key_Escape);
         QVERIFY(IsDocumentModified());
+        // Shown again, the dialog keeps the edited text, and the save writes it.
+        w->slotPropertiesUI();
+        QCOMPARE(p->tedDescription->toPlainText(), edited);
+        QTest::mouseClick(p->messageClosePB, Qt::LeftButton);
+        const QString saved = dir_.path() + "/reopened.sym";
+        SetModelPath(saved);
+        w->slotSaveSym();
+        QVERIFY(ReadText(saved).contains(QLatin1Char('"') + edited + QLatin1Char('"')));
         SetDocumentModified(false);
     });
 }
