@@ -23,6 +23,8 @@ std::string I18nFile(const char* name)
 }
 
 // Reads a line of at most 255 characters without its newline; false at the end or without file.
+// A file saved with "\r\n" line ends loses the carriage return too, which would otherwise end up in
+// the language code and so in the name of the translation file.
 bool ReadShortLine(FILE* file, std::string& line)
 {
     char buffer[256];
@@ -30,6 +32,8 @@ bool ReadShortLine(FILE* file, std::string& line)
         return false;
     size_t n = std::strlen(buffer);
     if (n > 0 && buffer[n - 1] == '\n')
+        buffer[--n] = '\0';
+    if (n > 0 && buffer[n - 1] == '\r')
         buffer[--n] = '\0';
     line.assign(buffer, n);
     return true;

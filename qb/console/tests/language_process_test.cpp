@@ -63,6 +63,20 @@ TEST_F(LanguageTest, SupportedListStartsWithEnglishAndSkipsBadLines)
     EXPECT_FALSE(language.isDefaultLanguage());
 }
 
+// Files saved with "\r\n" line ends give the same names and codes, and the saved choice is read back.
+TEST_F(LanguageTest, CarriageReturnLineEndsAreNoPartOfTheCode)
+{
+    std::ofstream(home_ / "i18n/supported_languages.ini", std::ios::binary) << "French, fr\r\nGerman,de\r\n";
+    std::ofstream(home_ / "i18n/languageSet.txt", std::ios::binary) << "German, de\r\n";
+    tavLanguage language;
+    EXPECT_EQ(language.supportedLanguageNames(), (QStringList {"English", "French", "German"}));
+    EXPECT_EQ(language.selectedLanguageName(), "German");
+    EXPECT_EQ(language.selectedLanguageCode(), "de");
+    language.setLanguage("French");
+    EXPECT_EQ(language.selectedLanguageCode(), "fr");
+    EXPECT_EQ(saved(), "French, fr");
+}
+
 TEST_F(LanguageTest, ChoiceIsSavedAndReadBack)
 {
     {
