@@ -412,6 +412,17 @@ bool RiskManager::setScenarioView(const QString& name, const QString& view) {
     if (s) s->setView(view);
     return s != nullptr;
 }
+void RiskManager::replaceViewInScenarios(const QString& from, const QString& to) {
+    if (from.isEmpty() || from == to) return;
+    bool changed = false;
+    for (scen::Scenario* s : scenarios())
+        if (s->view() == from) {
+            s->setView(to);
+            changed = true;
+        }
+    if (changed) Modified();
+}
+
 bool RiskManager::setScenarioDemandSeries(const QString& name, const QString& series) {
     scen::Scenario* s = findScenario(name);
     if (s) s->setDemandSeries(series);

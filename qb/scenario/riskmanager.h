@@ -114,6 +114,9 @@ public:
     bool updateScenario(const scen::Scenario& edited);
     void setScenarioDescription(const QString& name, const QString& text);
     bool setScenarioView(const QString& name, const QString& view);
+    // The scenarios that apply the view `from` apply `to` instead (none when empty), so that a view
+    // renamed or deleted leaves no scenario naming a view the model no longer holds.
+    void replaceViewInScenarios(const QString& from, const QString& to);
     bool setScenarioDemandSeries(const QString& name, const QString& series);
     bool setScenarioSafetyStockSeries(const QString& name, const QString& series);
     bool addReportToScenario(const QString& name, const QString& report);

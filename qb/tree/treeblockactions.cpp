@@ -30,6 +30,7 @@
 #include "kernel/views.h"
 #include "kernel/walkers.h"
 #include "shell/gui/fitzoom.h"
+#include "scenario/riskmanager.h"
 #include "symfile/symblocks.h"
 #include "tree/modelobjecttree.h"
 #include "views/findreplace.h"
@@ -153,7 +154,11 @@ void ModelObjectTree::ViewSaveCurrentSlot() {
 
 void ModelObjectTree::ViewDeleteSlot() {
     View* view = selectedView();
-    if (view != nullptr && ConfirmDeleteView(view)) DeleteView(CurrentModelRoot(), view);
+    if (view == nullptr || !ConfirmDeleteView(view)) return;
+    const QString name = QString::fromUtf8(view->base.name != nullptr ? view->base.name : "");
+    DeleteView(CurrentModelRoot(), view);
+    // A scenario applying the view would be saved naming it, and its runs would pass over it.
+    RiskManager::instance()->replaceViewInScenarios(name, QString());
 }
 
 // ---- Find queries.

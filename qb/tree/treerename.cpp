@@ -83,6 +83,8 @@ void ModelObjectTree::renameView(MOTListViewItem* item) {
     const QByteArray utf8 = name.toUtf8();
     if (RenameView(view, utf8.constData())) {
         SetViewName(CurrentModelRoot(), view, utf8.constData());
+        // The scenarios applying the view follow it to its new name.
+        RiskManager::instance()->replaceViewInScenarios(nameBeforeEdit_, name);
         nameBeforeEdit_ = name;
     } else {
         restoreItemText(item, QString::fromUtf8(view->base.name));

@@ -176,6 +176,7 @@ private slots:
     void newEventOnUnplanned();
     void deletionsAskFirst();
     void periodGroupDeletion();
+    void viewDeletedOrRenamedLeavesNoScenarioNamingIt();
 
 private:
     QTemporaryDir dir_;
@@ -732,6 +733,67 @@ void TreeActionsTest::periodGroupDeletion()
         QVERIFY(IsModelModified());
         // Only "All" would be left: the branch is emptied.
         QCOMPARE(tree->periodGroupsItem()->childCount(), 0);
+    });
+}
+
+// A scenario applies a saved view by its name: the tree's rename carries the scenario to the new name,
+// its deletion leaves the scenario without a view, and the saved model names no view it lacks.
+void TreeActionsTest::viewDeletedOrRenamedLeavesNoScenarioNamingIt()
+{
+    const QString path = file("viewed.sym", "addperiod <name> P1\n"
+                                            "addview <name> V1 <scale> 1\naddview <name> V2 <scale> 1\n"
+                                            "addscenario <scenarioName> \"S1\" <showInKpiView> \"true\"\n"
+                                            "addscenario <scenarioName> \"S2\" <showInKpiView> \"true\"\n"
+                                            "addscenarioview \"S1\" \"V1\"\naddscenarioview \"S2\" \"V2\"\n");
+    const QString saved = dir_.filePath("viewed-saved.sym");
+    ActRunGui([path, saved](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
+        RiskManager* risk = RiskManager::instance();
+        QCOMPARE(risk->findScenario("S1")->view(), QStringLiteral("V1"));
+
+        SetModelModified(false);
+        MOTListViewItem* renamed = ActChild(tree->favoritesItem(), "V1");
+        QVERIFY(renamed);
+        QVERIFY(ActChoose(tree, renamed, "Rename"));
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Overview"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(ActChild(tree->favoritesItem(), "Overview"));
+        QCOMPARE(risk->findScenario("S1")->view(), QStringLiteral("Overview"));
+        QCOMPARE(risk->findScenario("S2")->view(), QStringLiteral("V2"));
+        QVERIFY(IsModelModified());
+
+        // No keeps the view and the scenario's name of it.
+        SetModelModified(false);
+        g_answers = {"No"};
+        QVERIFY(ActChoose(tree, ActChild(tree->favoritesItem(), "V2"), "Delete"));
+        QVERIFY(ActChild(tree->favoritesItem(), "V2"));
+        QCOMPARE(risk->findScenario("S2")->view(), QStringLiteral("V2"));
+        g_answers = {"Yes"};
+        QVERIFY(ActChoose(tree, ActChild(tree->favoritesItem(), "V2"), "Delete"));
+        QVERIFY(!ActChild(tree->favoritesItem(), "V2"));
+        QVERIFY(risk->findScenario("S2")->view().isEmpty());
+        QCOMPARE(risk->findScenario("S1")->view(), QStringLiteral("Overview"));
+        QVERIFY(IsModelModified());
+
+        const QByteArray name = saved.toUtf8();
+        QCOMPARE(Run(script::kSymSave, {"symsave", name.constData()}), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("addscenarioview \"S1\" \"Overview\""));
+        QVERIFY(!text.contains("\"V1\""));
+        QVERIFY(!text.contains("\"V2\""));
+
+        ActLoad(saved);
+        QCOMPARE(RiskManager::instance()->findScenario("S1")->view(), QStringLiteral("Overview"));
+        QVERIFY(RiskManager::instance()->findScenario("S2")->view().isEmpty());
+        QVERIFY(ActChild(tree->favoritesItem(), "Overview"));
+        QVERIFY(!ActChild(tree->favoritesItem(), "V1") && !ActChild(tree->favoritesItem(), "V2"));
     });
 }
 
