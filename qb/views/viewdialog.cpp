@@ -9,6 +9,7 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "match/criteria.h"
+#include "scenario/riskmanager.h"
 #include "shell/gui/treepanel.h"
 #include "solver/matgen.h"
 #include "symfile/symprolog.h"
@@ -256,8 +257,12 @@ void ViewUIDialog::slotMenuNew()
 void ViewUIDialog::slotMenuDelete()
 {
     View* view = GetSelectedView(this);
-    if (ConfirmDeleteView(view))
+    if (ConfirmDeleteView(view)) {
+        const QString name = ViewDlgUtf8(view->base.name);
         DeleteView(CurrentModelRoot(), view);
+        // A scenario applying the view would be saved naming it, and its runs would pass over it.
+        RiskManager::instance()->replaceViewInScenarios(name, QString());
+    }
     setFilterAndRefill(QString());
 }
 
@@ -267,7 +272,10 @@ void ViewUIDialog::slotMenuRename()
     const QByteArray name = nameField->text().trimmed().toUtf8();
     if (!RenameView(view, name.constData()))
         return;
+    const QString oldName = ViewDlgUtf8(view->base.name);
     SetViewName(CurrentModelRoot(), view, name.constData());
+    // The scenarios applying the view follow it to its new name.
+    RiskManager::instance()->replaceViewInScenarios(oldName, ViewDlgUtf8(view->base.name));
     setFilterAndRefill(QString());
     selectName(ViewDlgUtf8(view->base.name));
 }

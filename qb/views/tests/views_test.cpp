@@ -20,6 +20,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
+#include "scenario/riskmanager.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/treepanel.h"
 #include "shell/gui/tests/qtest_group.h"
@@ -385,6 +386,75 @@ private slots:
             QCOMPARE(OpenViews(w), d);
             QCOMPARE(Items(d->list), QStringList{"<No Match>"});
             QVERIFY(Texts().isEmpty());
+        });
+    }
+
+    // A scenario applies a saved view by its name: the dialog's rename carries the scenarios that
+    // apply the view to its new name, its delete leaves them without a view, and both mark the model
+    // modified; the saved model names no view it lacks, and a load of it gives the same scenarios.
+    void scenariosFollowAViewRenamedOrDeleted()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            const QDir dir(dir_.path());
+            const QByteArray input = guitest::WriteTestFile(dir, "scenario-views.sym",
+                                                            "addperiod <name> P1\n"
+                                                            "addview <name> \"V1\" <scale> 1\n"
+                                                            "addview <name> \"V2\" <scale> 1\n"
+                                                            "addscenario <scenarioName> \"S1\"\n"
+                                                            "addscenario <scenarioName> \"S2\"\n"
+                                                            "addscenario <scenarioName> \"S3\"\n"
+                                                            "addscenarioview \"S1\" \"V1\"\n"
+                                                            "addscenarioview \"S2\" \"V2\"\n"
+                                                            "addscenarioview \"S3\" \"V1\"\n")
+                                         .toUtf8();
+            QVERIFY(!input.isEmpty());
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", input.constData()}), 1);
+            RiskManager* risk = RiskManager::instance();
+            auto views = [risk] {
+                QStringList out;
+                for (const char* s : {"S1", "S2", "S3"})
+                    out << (risk->findScenario(s) ? risk->findScenario(s)->view() : QStringLiteral("?"));
+                return out;
+            };
+            QCOMPARE(views(), QStringList({"V1", "V2", "V1"}));
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+
+            SetModelModified(false);
+            Select(d, QStringLiteral("V1"));
+            d->nameField->setText(QStringLiteral(" Overview "));
+            MenuAction(d, "Rename");
+            QCOMPARE(views(), QStringList({"Overview", "V2", "Overview"}));
+            QVERIFY(IsModelModified());
+
+            // No keeps the view and the scenario's name of it.
+            SetModelModified(false);
+            Select(d, QStringLiteral("V2"));
+            Answer() = QStringLiteral("No");
+            MenuAction(d, "Delete");
+            QVERIFY(FindViewByName(CurrentModelRoot(), "V2"));
+            QCOMPARE(views(), QStringList({"Overview", "V2", "Overview"}));
+            QVERIFY(!IsModelModified());
+            Select(d, QStringLiteral("V2"));
+            Answer() = QStringLiteral("Yes");
+            MenuAction(d, "Delete");
+            Answer() = QStringLiteral("No");
+            QVERIFY(!FindViewByName(CurrentModelRoot(), "V2"));
+            QCOMPARE(views(), QStringList({"Overview", "", "Overview"}));
+            QVERIFY(IsModelModified());
+
+            const QByteArray output = dir.filePath("scenario-views-out.sym").toUtf8();
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", output.constData()}), 1);
+            QFile saved(QString::fromUtf8(output));
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QStringList lines;
+            for (const QByteArray& line : saved.readAll().split('\n'))
+                if (line.startsWith("addscenarioview"))
+                    lines << QString::fromUtf8(line);
+            QCOMPARE(lines, QStringList({"addscenarioview \"S1\" \"Overview\"", "addscenarioview \"S3\" \"Overview\""}));
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", output.constData()}), 1);
+            QCOMPARE(views(), QStringList({"Overview", "", "Overview"}));
+            QVERIFY(Texts().filter(QStringLiteral("view")).isEmpty());
         });
     }
 
