@@ -93,7 +93,9 @@ void IntHashSet::insert(uint32_t key, void* value) {
     e->value = value;
     e->bucketNext = nullptr;
     ++count_;
-    if (count_ < bucketCount_ - bucketCount_ / 4) {
+    // Behind waiting entries a new one waits too (a resize may have made room meanwhile), so entries
+    // are placed in the order they came and the last value of a key wins.
+    if (pendingHead_ == nullptr && count_ < bucketCount_ - bucketCount_ / 4) {
         place(e);
         return;
     }
@@ -105,7 +107,8 @@ void IntHashSet::insert(uint32_t key, void* value) {
 }
 
 void IntHashSet::flush() {
-    if (pendingHead_ == nullptr) return;
+    // Placed entries left without buckets by resize(0) need buckets again before any lookup.
+    if (pendingHead_ == nullptr && (bucketCount_ != 0 || list_ == nullptr)) return;
     if (count_ >= bucketCount_ - bucketCount_ / 4) resize(2 * count_ + 1);
     IntHashEntry* e = pendingHead_;
     pendingHead_ = pendingTail_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <random>
 #include <vector>
 
@@ -91,6 +93,60 @@ TEST(FixedSizePool, AnAddressOfNoBlockGoesBackToTheHeap) {
     p->free(kept);
 }
 
+// Long seeded runs of allocations and frees against a set of the live items: no item is handed out
+// twice, contents survive, freed items are reused, and a pool holds at most one block more than it
+// has items in use (empty blocks other than the last go back).
+TEST(FixedSizePool, RandomRunsAgreeWithASetOfLiveItems) {
+    struct Run {
+        size_t itemSize, wanted;
+        unsigned seed;
+    };
+    // Sizes no other test uses, so the pools start empty; capacities from 5 to 97 items a block.
+    for (const Run& r : {Run{136, 4, 1}, Run{152, 16, 2}, Run{168, 64, 3}, Run{200, 5, 4}}) {
+        FixedSizePool* p = GetFixedSizePool(r.itemSize, r.wanted);
+        const size_t perBlock = p->itemsPerBlock();
+        std::mt19937 random(r.seed);
+        std::set<char*> live;
+        std::vector<char*> order;  // live items, for a random pick
+        std::map<char*, char> stamp;
+        size_t reused = 0, peak = 0;
+        std::set<char*> everFreed;
+        for (int op = 0; op < 60000; ++op) {
+            // Phases that grow past several blocks and shrink back to nothing.
+            const int phase = (op / 5000) % 2;
+            const bool grow = live.empty() || random() % 100 < (phase == 0 ? 65u : 35u);
+            if (grow) {
+                auto* item = static_cast<char*>(p->allocate());
+                ASSERT_TRUE(live.insert(item).second) << "handed out twice, op " << op;
+                if (everFreed.count(item)) ++reused;
+                const char c = static_cast<char>(random());
+                std::fill(item, item + p->itemSize(), c);
+                stamp[item] = c;
+                order.push_back(item);
+            } else {
+                const size_t at = random() % order.size();
+                char* item = order[at];
+                order[at] = order.back();
+                order.pop_back();
+                const char c = stamp[item];
+                ASSERT_TRUE(std::all_of(item, item + p->itemSize(), [&](char x) { return x == c; })) << "op " << op;
+                p->free(item);
+                live.erase(item);
+                stamp.erase(item);
+                everFreed.insert(item);
+            }
+            peak = std::max(peak, live.size());
+            const size_t needed = (live.size() + perBlock - 1) / perBlock;
+            ASSERT_GE(p->blockCount(), std::max<size_t>(needed, 1)) << "op " << op;
+            ASSERT_LE(p->blockCount(), live.size() + 1) << "op " << op;
+        }
+        EXPECT_GT(peak, 3 * perBlock) << r.itemSize;  // the run went past several blocks
+        EXPECT_GT(reused, 0u) << r.itemSize;
+        for (char* item : order) p->free(item);
+        EXPECT_EQ(1u, p->blockCount()) << r.itemSize;
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer tree sees a freed pool item like freed heap memory.
 TEST(FixedSizePoolDeathTest, AFreedItemIsPoisoned) {
@@ -149,6 +205,35 @@ TEST(IntHashSet, AKnownKeyGetsTheNewValueWithoutGrowing) {
     EXPECT_EQ((std::vector<uint32_t>{9, 2, 1}), Keys(small));
 }
 
+TEST(IntHashSet, AResizeWhileEntriesWaitKeepsTheirOrderAndTheLastValue) {
+    IntHashSet set(3);
+    set.insert(1, nullptr);
+    set.insert(2, nullptr);
+    set.insert(9, &g_values[0]);  // 3 of 3: waits
+    set.resize(50);               // room now, but 9 still waits
+    set.insert(9, &g_values[1]);  // must not overtake the waiting 9
+    set.insert(7, &g_values[2]);  // nor the waiting ones' order
+    ASSERT_NE(nullptr, set.find(9));
+    EXPECT_EQ(&g_values[1], set.find(9)->value);
+    EXPECT_EQ(4u, set.count());
+    EXPECT_EQ((std::vector<uint32_t>{7, 9, 2, 1}), Keys(set));
+}
+
+TEST(IntHashSet, EntriesLeftWithoutBucketsAreFoundAgain) {
+    IntHashSet set;
+    set.insert(5, &g_values[0]);
+    set.insert(0xffffffffu, &g_values[1]);
+    ASSERT_NE(nullptr, set.find(5));
+    set.resize(0);  // the entries stay; their buckets go
+    EXPECT_EQ(0u, set.bucketCount());
+    IntHashEntry* e = set.find(0xffffffffu);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(&g_values[1], e->value);
+    EXPECT_EQ(5u, set.bucketCount());  // 2 * 2 + 1
+    EXPECT_EQ(nullptr, set.find(6));
+    EXPECT_EQ((std::vector<uint32_t>{0xffffffffu, 5}), Keys(set));
+}
+
 TEST(IntHashSet, BucketCountsArePrimes) {
     const std::pair<size_t, size_t> cases[] = {{1, 3}, {3, 3}, {4, 5}, {8, 11}, {10, 11}, {13, 13}, {128, 131}, {200, 211}};
     for (auto [n, expected] : cases) {
@@ -185,6 +270,111 @@ TEST(IntHashSet, ManyKeysGrowShrinkAndClear) {
     sparse.shrink();
     EXPECT_EQ(3u, sparse.bucketCount());
     EXPECT_NE(nullptr, sparse.find(4));
+}
+
+// A reference for IntHashSet: the value of every key and the entry list, which holds each key once,
+// newest first by the insertion that added it (a later insertion of a present key only replaces its
+// value).
+struct HashReference {
+    std::map<uint32_t, void*> values;
+    std::vector<uint32_t> newestFirst;
+
+    void insert(uint32_t key, void* value) {
+        if (values.find(key) == values.end()) newestFirst.insert(newestFirst.begin(), key);
+        values[key] = value;
+    }
+    void clear() {
+        values.clear();
+        newestFirst.clear();
+    }
+};
+
+void* Value(uint32_t n) { return reinterpret_cast<void*>(static_cast<uintptr_t>(n) * 8 + 8); }
+
+void ExpectSame(IntHashSet& set, const HashReference& ref, int op) {
+    std::vector<uint32_t> keys;
+    for (IntHashEntry* e = set.first(); e != nullptr; e = IntHashSet::next(e)) {
+        keys.push_back(e->key);
+        auto it = ref.values.find(e->key);
+        ASSERT_NE(ref.values.end(), it) << "op " << op << " key " << e->key;
+        ASSERT_EQ(it->second, e->value) << "op " << op << " key " << e->key;
+    }
+    ASSERT_EQ(ref.newestFirst, keys) << "op " << op;
+    ASSERT_EQ(ref.values.size(), set.count()) << "op " << op;
+}
+
+// Long seeded runs of every operation against the reference: keys at the ends of the range and
+// keys that share buckets, growth through many bucket counts, explicit resizes (to nothing among
+// them), shrinks and clears between insertions and lookups.
+TEST(IntHashSet, RandomRunsAgreeWithAReference) {
+    const uint32_t extremes[] = {0u, 1u, 2u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu};
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        std::mt19937 random(seed);
+        IntHashSet set(seed % 2 == 0 ? 0 : 5);
+        HashReference ref;
+        size_t largest = 0;
+        auto someKey = [&]() -> uint32_t {
+            switch (random() % 4) {
+                case 0: return extremes[random() % 7];
+                case 1: return static_cast<uint32_t>(random() % 64);  // small keys: many replacements
+                case 2: return static_cast<uint32_t>(random() % 2000) * 131u;  // shared buckets
+                default: return static_cast<uint32_t>(random());
+            }
+        };
+        for (int op = 0; op < 40000; ++op) {
+            const unsigned what = random() % 1000;
+            if (what < 700) {
+                const uint32_t key = someKey();
+                void* v = Value(static_cast<uint32_t>(op));
+                set.insert(key, v);
+                ref.insert(key, v);
+            } else if (what < 940) {
+                const uint32_t key = someKey();
+                IntHashEntry* e = set.find(key);
+                auto it = ref.values.find(key);
+                if (it == ref.values.end()) {
+                    ASSERT_EQ(nullptr, e) << "op " << op << " key " << key;
+                } else {
+                    ASSERT_NE(nullptr, e) << "op " << op << " key " << key;
+                    ASSERT_EQ(key, e->key);
+                    ASSERT_EQ(it->second, e->value) << "op " << op << " key " << key;
+                }
+            } else if (what < 960) {
+                ASSERT_NO_FATAL_FAILURE(ExpectSame(set, ref, op));
+            } else if (what < 975) {
+                set.shrink();
+            } else if (what < 995) {
+                const size_t n = random() % 3 == 0 ? 0 : random() % (2 * ref.values.size() + 8);
+                set.resize(n);
+            } else if (what == 995 || ref.values.size() > 6000) {
+                set.clear();
+                ref.clear();
+                EXPECT_EQ(0u, set.count());
+                EXPECT_EQ(0u, set.bucketCount());
+            }
+            largest = std::max(largest, ref.values.size());
+        }
+        ExpectSame(set, ref, -1);
+        EXPECT_GT(largest, 1000u) << seed;
+    }
+}
+
+// Insertions and lookups alone keep the table within a small factor of its entries, and the entry
+// list order holds through every growth step.
+TEST(IntHashSet, GrowthStaysProportional) {
+    IntHashSet set;
+    HashReference ref;
+    for (uint32_t k = 0; k < 50000; ++k) {
+        const uint32_t key = 0xffffffffu - k * 2654435761u;
+        set.insert(key, Value(k));
+        ref.insert(key, Value(k));
+        if (k % 97 == 0) {
+            ASSERT_NE(nullptr, set.find(key));
+            ASSERT_LE(set.bucketCount(), 4 * set.count() + 8) << k;
+            ASSERT_GE(4 * set.bucketCount(), 3 * set.count()) << k;
+        }
+    }
+    ExpectSame(set, ref, -1);
 }
 
 }  // namespace
