@@ -22,7 +22,8 @@ public:
     IntHashSet(const IntHashSet&) = delete;
     IntHashSet& operator=(const IntHashSet&) = delete;
 
-    // 0 frees the buckets; otherwise 3 for n < 3, else the smallest prime not below n (odd).
+    // 0 frees the buckets (the entries stay and get buckets again at the next lookup); otherwise 3
+    // for n < 3, else the smallest prime not below n (odd).
     void resize(size_t n);
     // A placed entry with the key gets the value; otherwise a new entry (placed now, or pending when
     // the table is three quarters full).

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <random>
+#include <set>
 #include <vector>
 
 using namespace trimopt;
@@ -136,4 +139,56 @@ TEST(ZelMemMgr, ElementsOutsideThePoolGoBackToTheHeap)
     EXPECT_NE(out.text().find(" outside of memory pools.\n"), std::string::npos);
     EXPECT_EQ(pool.blockCount(), 1);
     pool.freeMem(inside);
+}
+
+// Long seeded runs of alloc and freeMem against a set of the live elements: no element is handed
+// out twice, contents survive, freed elements come back, and a pool holds at most one block more
+// than it has elements in use.
+TEST(ZelMemMgr, RandomRunsAgreeWithASetOfLiveElements)
+{
+    struct Run {
+        uint32_t size, n;
+        unsigned seed;
+    };
+    for (Run r : {Run{8, 100, 1}, Run{13, 10, 2}, Run{40, 256, 3}, Run{136, 2, 4}}) {
+        ZelMemMgr pool(r.size, "random", r.n);
+        const uint32_t perBlock = pool.elementsPerBlock();
+        const uint32_t e = pool.elementSize();
+        std::mt19937 random(r.seed);
+        std::vector<char *> live;
+        std::set<char *> handedOut, everFreed;
+        std::map<char *, char> stamp;
+        size_t reused = 0, peak = 0;
+        for (int op = 0; op < 60000; ++op) {
+            const bool grow = live.empty() || random() % 100 < ((op / 5000) % 2 == 0 ? 65u : 35u);
+            if (grow) {
+                auto *el = static_cast<char *>(pool.alloc());
+                ASSERT_TRUE(handedOut.insert(el).second) << "handed out twice, op " << op;
+                reused += everFreed.count(el);
+                const char c = static_cast<char>(random());
+                std::fill(el, el + e, c);
+                stamp[el] = c;
+                live.push_back(el);
+            } else {
+                const size_t at = random() % live.size();
+                char *el = live[at];
+                live[at] = live.back();
+                live.pop_back();
+                const char c = stamp[el];
+                ASSERT_TRUE(std::all_of(el, el + e, [&](char x) { return x == c; })) << "op " << op;
+                pool.freeMem(el);
+                handedOut.erase(el);
+                everFreed.insert(el);
+            }
+            peak = std::max(peak, live.size());
+            const size_t needed = std::max<size_t>((live.size() + perBlock - 1) / perBlock, 1);
+            ASSERT_GE(static_cast<size_t>(pool.blockCount()), needed) << "op " << op;
+            ASSERT_LE(static_cast<size_t>(pool.blockCount()), live.size() + 1) << "op " << op;
+        }
+        EXPECT_GT(peak, 3u * perBlock) << r.size;
+        EXPECT_GT(reused, 0u) << r.size;
+        for (char *el : live)
+            pool.freeMem(el);
+        EXPECT_EQ(pool.blockCount(), 1) << r.size;
+    }
 }

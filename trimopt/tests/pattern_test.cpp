@@ -137,6 +137,35 @@ TEST(RandomGenerator, SeedOneDrawsTwoThenEight)
     EXPECT_EQ(fresh.high, 100u);
 }
 
+// Twelve draws from several seeds and ranges, computed apart from the program by the formula in
+// 32-bit unsigned arithmetic (seed = (seed x 205 + 29573) mod 139968, low + (range x seed) / 139968):
+// a seed above the modulus, as a run's parameter may give, wraps in the first product.
+TEST(RandomGenerator, DrawsFollowTheFormula)
+{
+    struct Case {
+        uint32_t seed, low, high;
+        std::vector<uint32_t> draws;
+        uint32_t lastSeed;
+    };
+    const Case cases[] = {
+        {1, 0, 9, {2, 8, 2, 7, 2, 5, 6, 7, 9, 4, 3, 5}, 82789},
+        {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 93300},
+        {9999, 0, 4, {4, 3, 4, 2, 3, 0, 4, 0, 4, 3, 4, 3}, 109779},
+        {139967, 0, 100, {21, 22, 18, 99, 90, 67, 66, 86, 25, 37, 56, 74}, 103811},
+        {2147483647, 0, 6, {6, 5, 1, 3, 6, 4, 3, 4, 0, 3, 5, 2}, 46147},
+        {1234, 0, 40000, {745, 1182, 10758, 13877, 13213, 6436, 18151, 9349, 4995, 1770, 21812, 9253}, 139750},
+    };
+    for (const Case &c : cases) {
+        RandomGenerator g;
+        g.seed = c.seed, g.low = c.low, g.high = c.high;
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.draws.size(); ++i)
+            got.push_back(g.draw());
+        EXPECT_EQ(got, c.draws) << c.seed;
+        EXPECT_EQ(g.seed, c.lastSeed) << c.seed;
+    }
+}
+
 TEST(ListIndexOf, FirstPositionOrMinusOne)
 {
     EXPECT_EQ(listIndexOf(std::vector<double>{}, 1.0), -1);

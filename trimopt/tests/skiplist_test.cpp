@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace trimopt;
@@ -81,6 +85,31 @@ TEST_P(SkipListTest, FreshCode3ListDrawsTheKnownLevels)
     for (size_t i = 0; i < expected.size(); ++i)
         drawn.push_back(list.randomLevel());
     EXPECT_EQ(drawn, expected);
+}
+
+// Forty draws of a fresh list for each level code, computed apart from the program from the bit
+// generator's rule (state 513717572; bit 31 clear: shift, a success; set: ((state ^ 0x57) << 1) | 1,
+// a failure; one, two or three steps a level; odd codes lower levels of 2 and more by one).
+TEST_P(SkipListTest, LevelDrawsOfEveryCodeFollowTheBitGenerator)
+{
+    struct Case {
+        int branching;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {2, {4, 1, 1, 1, 2, 3, 1, 1, 1, 2, 2, 1, 2, 2, 2, 3, 6, 1, 4, 1, 2, 6, 2, 2, 1, 2, 1, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3}},
+        {3, {3, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 1, 3, 1, 1, 5, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2}},
+        {4, {2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 2, 1, 1, 3, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2}},
+        {5, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {8, {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        skipList<Item> list(&itemComp, 0, c.branching);
+        std::vector<int> drawn;
+        for (size_t i = 0; i < c.levels.size(); ++i)
+            drawn.push_back(list.randomLevel());
+        EXPECT_EQ(drawn, c.levels) << c.branching;
+    }
 }
 
 TEST_P(SkipListTest, InsertionsRaiseTheListOneLevelAtATime)
@@ -311,4 +340,240 @@ TEST_P(SkipListTest, ListsOfTextsAndNumbersOwnTheirElements)
         values.insert(new double(v), nullptr);
     EXPECT_EQ(values.count(), 3);
     values.clearAndDelete();
+}
+
+namespace {
+
+// Counts the comparator calls, to show the work of a list grows as n log n.
+class CountingItemComp : public Comparison<Item> {
+public:
+    int compare(const Item &a, const Item &b) const override
+    {
+        ++calls;
+        return itemComp.compare(a, b);
+    }
+    mutable long long calls = 0;
+};
+
+bool before(const Item &a, const Item &b)
+{
+    return itemComp.compare(a, b) < 0;
+}
+
+// The reference: the elements in list order, as (group, key, tag).
+struct Reference {
+    std::vector<Item> items;
+    bool duplicates;
+
+    // Where insert puts a value: before every equal element.
+    size_t insertAt(const Item &v) const
+    {
+        return static_cast<size_t>(std::lower_bound(items.begin(), items.end(), v, before) - items.begin());
+    }
+    bool hasEqual(const Item &v) const
+    {
+        size_t at = insertAt(v);
+        return at < items.size() && itemComp.compare(items[at], v) == 0;
+    }
+};
+
+void expectSameOrder(const skipList<Item> &list, const Reference &ref, int op)
+{
+    std::vector<int> want;
+    for (const Item &i : ref.items)
+        want.push_back(i.tag);
+    ASSERT_EQ(tags(list), want) << "op " << op;
+    ASSERT_EQ(list.count(), static_cast<int>(ref.items.size())) << "op " << op;
+}
+
+// Runs of the groups: for each group its tags in list order.
+std::vector<std::vector<int>> referenceGroups(const Reference &ref)
+{
+    std::vector<std::vector<int>> groups;
+    for (size_t i = 0; i < ref.items.size(); ++i) {
+        if (i == 0 || ref.items[i].group != ref.items[i - 1].group)
+            groups.emplace_back();
+        groups.back().push_back(ref.items[i].tag);
+    }
+    return groups;
+}
+
+}  // namespace
+
+// Long seeded runs of every list operation against a sorted reference, for lists that keep and
+// lists that refuse duplicates: keys at the ends of int, keys that repeat, ascending runs for
+// append, removal from the front down to empty, clears, and both iterators after every phase.
+TEST_P(SkipListTest, RandomRunsAgreeWithASortedReference)
+{
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+    for (int duplicates : {0, 1}) {
+        for (unsigned seed : {21u, 22u, 23u}) {
+            std::mt19937 random(seed + 100u * static_cast<unsigned>(duplicates));
+            skipList<Item> list(&itemComp, duplicates, 3);
+            Reference ref{{}, duplicates != 0};
+            int tag = 0;
+            int ascending = INT_MIN;
+            size_t largest = 0;
+            auto someItem = [&]() {
+                switch (random() % 4) {
+                case 0:
+                    return Item{extremes[random() % 7], extremes[random() % 7], tag};
+                case 1:
+                    return Item{static_cast<int>(random() % 5), static_cast<int>(random() % 8), tag};
+                default:
+                    return Item{static_cast<int>(random() % 40), static_cast<int>(random()), tag};
+                }
+            };
+            for (int op = 0; op < 12000; ++op) {
+                const unsigned what = random() % 1000;
+                if (what < 450) {   // insert
+                    Item *v = new Item(someItem());
+                    ++tag;
+                    Item *out = nullptr;
+                    const bool refuse = !ref.duplicates && ref.hasEqual(*v);
+                    const int r = list.insert(v, &out);
+                    if (refuse) {
+                        ASSERT_EQ(r, 2) << "op " << op;
+                        ASSERT_EQ(out->tag, ref.items[ref.insertAt(*v)].tag) << "op " << op;
+                        delete v;
+                    } else {
+                        ASSERT_EQ(r, 0) << "op " << op;
+                        ASSERT_EQ(out, v);
+                        ref.items.insert(ref.items.begin() + static_cast<long>(ref.insertAt(*v)), *v);
+                    }
+                } else if (what < 650) {   // append, mostly in ascending order
+                    Item *v;
+                    if (random() % 5 != 0 && ascending < INT_MAX - 3) {
+                        ascending += static_cast<int>(random() % 3);   // 0: an equal element
+                        v = new Item{40, ascending, tag};
+                    } else {
+                        v = new Item(someItem());
+                    }
+                    ++tag;
+                    Item *out = nullptr;
+                    const bool toEnd = !ref.items.empty() && !before(*v, ref.items.back());
+                    const bool refuse = !ref.duplicates && ref.hasEqual(*v);
+                    const int r = list.append(v, &out);
+                    if (refuse) {
+                        ASSERT_EQ(r, 2) << "op " << op;
+                        delete v;
+                    } else {
+                        ASSERT_EQ(r, 0) << "op " << op;
+                        const size_t at = toEnd ? ref.items.size() : ref.insertAt(*v);
+                        ref.items.insert(ref.items.begin() + static_cast<long>(at), *v);
+                    }
+                } else if (what < 850) {   // find, present or absent
+                    const Item key = random() % 2 && !ref.items.empty() ? ref.items[random() % ref.items.size()]
+                                                                       : someItem();
+                    Item *out = reinterpret_cast<Item *>(1);
+                    const int r = list.find(key, &out);
+                    const size_t at = ref.insertAt(key);
+                    if (at < ref.items.size() && itemComp.compare(ref.items[at], key) == 0) {
+                        ASSERT_EQ(r, 0) << "op " << op;
+                        ASSERT_EQ(out->tag, ref.items[at].tag) << "op " << op;
+                    } else {
+                        ASSERT_EQ(r, 1) << "op " << op;
+                        if (at == 0)
+                            ASSERT_EQ(out, nullptr) << "op " << op;
+                        else
+                            ASSERT_EQ(out->tag, ref.items[at - 1].tag) << "op " << op;
+                    }
+                } else if (what < 960) {   // removeFirst
+                    Item *out = nullptr;
+                    const int r = list.removeFirst(&out);
+                    if (ref.items.empty()) {
+                        ASSERT_EQ(r, 1) << "op " << op;
+                    } else {
+                        ASSERT_EQ(r, 0) << "op " << op;
+                        ASSERT_EQ(out->tag, ref.items.front().tag) << "op " << op;
+                        ref.items.erase(ref.items.begin());
+                        delete out;
+                    }
+                } else if (what < 990) {   // both iterators
+                    expectSameOrder(list, ref, op);
+                    skipListGroupIterator<Item> git(list, &itemGroupComp);
+                    std::vector<std::vector<int>> groups;
+                    Item *first = nullptr;
+                    for (int r = git.firstGroup(&first); r == 0; r = git.nextGroup(&first)) {
+                        groups.emplace_back();
+                        while (Item *i = git.nextInGroup())
+                            groups.back().push_back(i->tag);
+                        ASSERT_EQ(groups.back().front(), first->tag) << "op " << op;
+                    }
+                    ASSERT_EQ(groups, referenceGroups(ref)) << "op " << op;
+                    const Item key = someItem();
+                    Item *out = nullptr;
+                    const int r = git.findGroup(key, &out);
+                    std::vector<int> members;
+                    while (Item *i = git.nextInGroup())
+                        members.push_back(i->tag);
+                    std::vector<int> want;
+                    const Item *below = nullptr;
+                    for (const Item &i : ref.items) {
+                        if (i.group == key.group)
+                            want.push_back(i.tag);
+                        else if (i.group < key.group)
+                            below = &i;
+                    }
+                    ASSERT_EQ(r, want.empty() ? 1 : 0) << "op " << op;
+                    ASSERT_EQ(members, want) << "op " << op;
+                    if (!want.empty())
+                        ASSERT_EQ(out->tag, want.front()) << "op " << op;
+                    else if (!below)
+                        ASSERT_EQ(out, nullptr) << "op " << op;
+                    else
+                        ASSERT_EQ(out->tag, below->tag) << "op " << op;
+                } else if (what == 990 || ref.items.size() > 3000) {   // clear, and fill again
+                    ASSERT_EQ(list.clearAndDelete(), static_cast<int>(ref.items.size())) << "op " << op;
+                    ref.items.clear();
+                    ascending = INT_MIN;
+                }
+                largest = std::max(largest, ref.items.size());
+                ASSERT_LE(list.levels(), skipList<Item>::maxLevels);
+            }
+            expectSameOrder(list, ref, -1);
+            EXPECT_GT(largest, 700u) << seed;
+            EXPECT_EQ(list.clearAndDelete(), static_cast<int>(ref.items.size()));
+        }
+    }
+}
+
+// Inserting n elements in random order, and appending them in ascending order, costs O(n log n)
+// comparisons; finding each of them again O(log n) apiece.
+TEST_P(SkipListTest, WorkGrowsAsNLogN)
+{
+    for (int n : {1000, 16000}) {
+        CountingItemComp counting;
+        skipList<Item> list(&counting, 0, 3);
+        std::vector<Item> items;
+        for (int i = 0; i < n; ++i)
+            items.push_back(Item{0, i, i});
+        std::mt19937 random(5);
+        std::shuffle(items.begin(), items.end(), random);
+        for (Item &i : items)
+            ASSERT_EQ(list.insert(&i, nullptr), 0);
+        const double log2n = std::log2(n);
+        EXPECT_LE(counting.calls, static_cast<long long>(4 * n * log2n)) << "insert " << n;
+        counting.calls = 0;
+        for (const Item &i : items) {
+            Item *out = nullptr;
+            ASSERT_EQ(list.find(i, &out), 0);
+        }
+        EXPECT_LE(counting.calls, static_cast<long long>(4 * n * log2n)) << "find " << n;
+        list.clear();
+
+        counting.calls = 0;
+        skipList<Item> appended(&counting, 0, 3);
+        std::sort(items.begin(), items.end(), before);
+        for (Item &i : items)
+            ASSERT_EQ(appended.append(&i, nullptr), 0);
+        EXPECT_LE(counting.calls, static_cast<long long>(2 * n)) << "append " << n;
+        counting.calls = 0;
+        for (const Item &i : items) {
+            Item *out = nullptr;
+            ASSERT_EQ(appended.find(i, &out), 0);
+        }
+        EXPECT_LE(counting.calls, static_cast<long long>(4 * n * log2n)) << "find appended " << n;
+        appended.clear();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <random>
@@ -144,6 +145,90 @@ TEST(FixedSizePool, RandomRunsAgreeWithASetOfLiveItems) {
         EXPECT_GT(reused, 0u) << r.itemSize;
         for (char* item : order) p->free(item);
         EXPECT_EQ(1u, p->blockCount()) << r.itemSize;
+    }
+}
+
+// The same kind of run against a model of the blocks: an item comes from the first block with a
+// free item (its last freed item, else its next never-used one, in address order); a block that
+// fills leaves that list, one that was full goes back to its head; a new block goes to the head.
+TEST(FixedSizePool, RandomRunsFollowTheHandOutOrder) {
+    struct BlockModel {
+        char* start;
+        size_t nextUnused = 0, inUse = 0;
+        std::vector<char*> freed;
+    };
+    for (const auto& geometry : {std::pair<size_t, size_t>{264, 4}, {280, 30}}) {
+        FixedSizePool* p = GetFixedSizePool(geometry.first, geometry.second);
+        const size_t size = p->itemSize(), capacity = p->itemsPerBlock();
+        std::map<char*, BlockModel> blocks;  // by start address
+        std::vector<char*> withFree;         // starts of the blocks with a free item, head first
+        std::vector<char*> live;
+        std::mt19937 random(static_cast<unsigned>(size));
+        auto blockOf = [&](char* item) -> BlockModel& {
+            auto it = blocks.upper_bound(item);
+            EXPECT_NE(blocks.begin(), it);
+            return std::prev(it)->second;
+        };
+        for (int op = 0; op < 30000; ++op) {
+            const bool grow = live.empty() || random() % 100 < ((op / 3000) % 2 == 0 ? 60u : 40u);
+            if (grow) {
+                auto* item = static_cast<char*>(p->allocate());
+                if (withFree.empty()) {
+                    for (auto& [start, b] : blocks)
+                        ASSERT_FALSE(item >= start && item < start + capacity * size) << "op " << op;
+                    blocks[item].start = item;
+                    withFree.insert(withFree.begin(), item);
+                }
+                BlockModel& b = blocks[withFree.front()];
+                char* expected = b.freed.empty() ? b.start + b.nextUnused * size : b.freed.back();
+                ASSERT_EQ(expected, item) << "op " << op;
+                if (b.freed.empty()) ++b.nextUnused;
+                else b.freed.pop_back();
+                if (++b.inUse == capacity) withFree.erase(withFree.begin());
+                live.push_back(item);
+            } else {
+                const size_t at = random() % live.size();
+                char* item = live[at];
+                live[at] = live.back();
+                live.pop_back();
+                p->free(item);
+                BlockModel& b = blockOf(item);
+                if (b.inUse == capacity) withFree.insert(withFree.begin(), b.start);
+                b.freed.push_back(item);
+                if (--b.inUse == 0 && blocks.size() > 1) {
+                    withFree.erase(std::find(withFree.begin(), withFree.end(), b.start));
+                    blocks.erase(b.start);
+                }
+            }
+            ASSERT_EQ(blocks.size(), p->blockCount()) << "op " << op;
+        }
+        for (char* item : live) p->free(item);
+        EXPECT_EQ(1u, p->blockCount());
+    }
+}
+
+// More kinds of pool than the table has slots: every kind still gets one pool of its own, found
+// again by the same request, and its items work.
+TEST(FixedSizePool, KindsBeyondTheTableStillGetTheirOwnPool) {
+    std::vector<FixedSizePool*> pools;
+    std::set<FixedSizePool*> distinct;
+    for (size_t k = 0; k < 600; ++k) {
+        // Item sizes no other test uses (8008 bytes and up, in steps of 16), at least 4 items a block.
+        FixedSizePool* p = GetFixedSizePool(1000 * 8 + 16 * k + 8, 4);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(1000u * 8 + 16 * k + 8, p->itemSize());
+        pools.push_back(p);
+        distinct.insert(p);
+    }
+    EXPECT_EQ(600u, distinct.size());
+    for (size_t k = 0; k < 600; k += 37) {
+        EXPECT_EQ(pools[k], GetFixedSizePool(1000 * 8 + 16 * k + 8, 4)) << k;
+        void* a = pools[k]->allocate();
+        void* b = pools[k]->allocate();
+        EXPECT_NE(a, b);
+        pools[k]->free(a);
+        pools[k]->free(b);
+        EXPECT_EQ(1u, pools[k]->blockCount());
     }
 }
 
