@@ -48,6 +48,23 @@ bool MainWindowExists() { return ModelQueryTreeHooks().mainWindowExists && Model
 
 void MarkModelModified() { SetModelModified(true); }
 
+// The display names of the report queries at or below the group.
+QStringList DisplayNamesBelow(ModelTreeGroup* group) {
+    QStringList names;
+    std::unique_ptr<ModelTreeLeafIterator> it(group->createLeafIterator());
+    for (it->first(); !it->isDone(); it->next())
+        if (auto* q = dynamic_cast<ModelQuery*>(it->currentItem())) names.append(q->displayName);
+    return names;
+}
+
+// Scenarios list report queries by display name: one the manager no longer holds is dropped from
+// them, or a save would write it and a run would fail on it (or run another report that takes the
+// name later).
+void ForgetGoneReports(ModelQueryManager* m, const QStringList& names) {
+    for (const QString& name : names)
+        if (m->findQueryByDisplayName(name) == nullptr) RiskManager::instance()->replaceReportInScenarios(name, QString());
+}
+
 // A root that goes: no report item and no record of the working model keeps it.
 void ForgetRootRecords(ModelQueryManager* m, Root* root) {
     if (m->mainRecord() != nullptr && m->mainRecord()->root == root) m->mainRecord()->root = nullptr;
@@ -450,10 +467,12 @@ bool ModelQueryManager::deleteGroup(const QString& name) {
     ModelQueryGroup* g = findGroup(name);
     if (g == nullptr || g->parentCount() == 0) return false;
     const bool holdsCurrent = hasCurrentQuery() && findQuery(current_->name(), g) != nullptr;
+    const QStringList reports = DisplayNamesBelow(g);
     while (g->childCount() > 0) g->removeComponent(g->childAt(0), true);
     if (holdsCurrent && !containsQuery(current_->name())) closeCurrentQuery();
     while (g->parentCount() > 0) g->detachFrom(g->parentAt(0));
     delete g;
+    ForgetGoneReports(this, reports);
     MarkModelModified();
     return true;
 }
@@ -540,7 +559,9 @@ bool ModelQueryManager::removeQueryFromGroup(const QString& path, const QString&
     if (q == nullptr) return false;
     const bool wasCurrent = hasCurrentQuery() && current_->name() == path;
     if (wasCurrent && q->parentCount() == 1) closeCurrentQuery();
+    const QString displayName = q->displayName;
     group->removeComponent(q, true);
+    ForgetGoneReports(this, {displayName});
     MarkModelModified();
     return true;
 }
@@ -557,6 +578,8 @@ bool ModelQueryManager::renameQueryFile(const QString& oldPath, const QString& n
         if (newBase != oldBase) {
             renamed->displayName.clear();
             setUniqueDisplayName(renamed, newBase, true);
+            // The scenarios that list the report follow it to its new name.
+            RiskManager::instance()->replaceReportInScenarios(oldBase, renamed->displayName);
         }
         openQuery(renamed);
     }
@@ -572,6 +595,12 @@ void ModelQueryManager::clear() {
     queries_ = nullptr;
     root_->deleteDescendants();
     clearModelTreeEntries();
+}
+
+void ModelQueryManager::unloadAll() {
+    const QStringList reports = DisplayNamesBelow(root_);
+    clear();
+    ForgetGoneReports(this, reports);
 }
 
 bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened) {

@@ -114,6 +114,8 @@ public:
     bool removeQueryFromGroup(const QString& path, const QString& groupName);
     bool renameQueryFile(const QString& oldPath, const QString& newPath);
     void clear();
+    // The "unloadsmartgraphs" command: clear, and the scenarios no longer list the reports that went.
+    void unloadAll();
 
     // Tests: forget every group and query and the records (the manager is made again on next use).
     static void resetForTests();

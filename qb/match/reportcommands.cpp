@@ -119,7 +119,7 @@ int ExecUnloadSmartGraph(int, char** argv) {
 }
 
 int ExecUnloadSmartGraphs(int, char**) {
-    ModelQueryManager::instance()->clear();
+    ModelQueryManager::instance()->unloadAll();
     return 1;
 }
 

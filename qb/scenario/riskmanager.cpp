@@ -423,6 +423,21 @@ void RiskManager::replaceViewInScenarios(const QString& from, const QString& to)
     if (changed) Modified();
 }
 
+void RiskManager::replaceReportInScenarios(const QString& from, const QString& to) {
+    if (from.isEmpty() || from == to) return;
+    bool changed = false;
+    for (scen::Scenario* s : scenarios()) {
+        QStringList reports = s->reports();
+        const qsizetype at = reports.indexOf(from);
+        if (at < 0) continue;
+        if (to.isEmpty() || reports.contains(to)) reports.removeAt(at);
+        else reports[at] = to;
+        s->setReports(reports);
+        changed = true;
+    }
+    if (changed) Modified();
+}
+
 bool RiskManager::setScenarioDemandSeries(const QString& name, const QString& series) {
     scen::Scenario* s = findScenario(name);
     if (s) s->setDemandSeries(series);

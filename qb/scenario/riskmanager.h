@@ -120,6 +120,10 @@ public:
     bool setScenarioDemandSeries(const QString& name, const QString& series);
     bool setScenarioSafetyStockSeries(const QString& name, const QString& series);
     bool addReportToScenario(const QString& name, const QString& report);
+    // The scenarios that list the report query `from` (a display name) list `to` in its place, or
+    // drop it when `to` is empty or listed already: a report deleted or renamed leaves no scenario
+    // naming a report the model no longer holds.
+    void replaceReportInScenarios(const QString& from, const QString& to);
     bool addStartScriptToScenario(const QString& name, const QString& path);
     bool addEndScriptToScenario(const QString& name, const QString& path);
     bool linkEventToScenario(const QString& event, const QString& scenario);

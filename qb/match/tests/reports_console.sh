@@ -285,4 +285,26 @@ for op in 'applysmartgraphs out/pair.smart' 'exportsmartgraph sup.smt out/pair.c
         ui -xrnflow -model model.sym >o 2>e || fail "$op between the pair: the batch failed: $(clean o e | tail -3)"
     grep -q '^line 1 - warning: Set East is already blocked.' t.log || fail "$op: reblocksets left East open"
 done
+
+# A scenario lists report queries by display name: "unloadsmartgraph" takes the unloaded report out
+# of the scenarios that list it, "unloadsmartgraphs" every report; the saved model names no report it
+# lacks, and a fresh load of it lists the same.
+cat model.sym >scen.sym
+cat >>scen.sym <<SYM
+addreporttogroup <reportname> "$work/sup.smt" <displayName> "sup" <group> "Reports" <active> "true"
+addreporttogroup <reportname> "$work/loc.smt" <displayName> "loc" <group> "Reports" <active> "true"
+addscenario <scenarioName> "S1"
+addscenariosmart "S1" "sup"
+addscenariosmart "S1" "loc"
+SYM
+printf 'unloadsmartgraph sup.smt\nsymsave %s\n' "$work/scen1.sym" | ui -model scen.sym >o 2>e
+[ "$(grep '^addscenariosmart' scen1.sym)" = 'addscenariosmart "S1" "loc"' ] ||
+    fail "unloaded report still listed: $(grep '^addscenariosmart' scen1.sym)"
+printf 'symsave %s\n' "$work/scen2.sym" | ui -model scen1.sym >o 2>e
+diff <(grep '^addscenariosmart' scen1.sym) <(grep '^addscenariosmart' scen2.sym) >/dev/null ||
+    fail "scenario reports changed on reload: $(grep '^addscenariosmart' scen2.sym)"
+printf 'unloadsmartgraphs\nsymsave %s\n' "$work/scen3.sym" | ui -model scen.sym >o 2>e
+grep -q '^addscenario <scenarioName> "S1"' scen3.sym || fail "scenario lost: $(grep addscenario scen3.sym)"
+! grep -q '^addscenariosmart\|^addreporttogroup' scen3.sym || fail "unloaded reports still named: $(grep addscenariosmart scen3.sym)"
+
 echo "reports_console: ok"

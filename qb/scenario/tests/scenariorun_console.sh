@@ -158,8 +158,9 @@ grep -q 'Failed to run scenario Base: the model file ".*gone.sym" could not be r
     fail "gone: $(cat out)"
 if grep -q 'Start scenario solve' t.log; then fail "a run started without its model file"; fi
 
-# Report queries: one that loads is opened and applied after the solve; one unloaded since it was
-# added to the scenario is missing, which fails the run before anything is solved.
+# Report queries: one that loads is opened and applied after the solve; one whose file has gone since
+# it was added to the scenario cannot be loaded, which fails the run before anything is solved; one
+# unloaded since leaves the scenario, which runs without it.
 cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
 : >t.log
 printf 'loadsmartgraph sup\naddscenariosmart Base sup\nrunscenario Base y\n' | ui -model m.sym >out 2>&1
@@ -167,11 +168,17 @@ grep -qF 'Run scenario: Loading model query "sup".' t.log || fail "report not lo
 grep -qF 'Run scenario: Load model query "sup" finished.' t.log || fail "report load not finished"
 grep -q 'Failed to run scenario' out && fail "a run with a report failed: $(cat out)"
 : >t.log
+printf 'loadsmartgraph sup\naddscenariosmart Base sup\n!rm sup.smt\nrunscenario Base y\n' | ui -model m.sym >out 2>&1
+grep -qxF 'Failed to run scenario Base: Error in loading reports..' <(clean out) || fail "missing report: $(cat out)"
+grep -qF 'Run scenario: Unable to load model query "sup".' t.log || fail "missing report log"
+if grep -q 'Start scenario solve' t.log; then fail "a run without its report solved"; fi
+cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
+: >t.log
 printf 'loadsmartgraph sup\naddscenariosmart Base sup\nunloadsmartgraph sup.smt\nrunscenario Base y\n' |
     ui -model m.sym >out 2>&1
-grep -qxF 'Failed to run scenario Base: Error in loading reports..' <(clean out) || fail "missing report: $(cat out)"
-grep -qF 'Run scenario: Model query "sup" does not exist.' t.log || fail "missing report log"
-if grep -q 'Start scenario solve' t.log; then fail "a run without its report solved"; fi
+grep -q 'Failed to run scenario' out && fail "a run after its report was unloaded failed: $(cat out)"
+if grep -qiF 'model query "sup"' t.log; then fail "the unloaded report is still run: $(grep 'Run scenario' t.log)"; fi
+grep -q 'Start scenario solve' t.log || fail "the run after its report was unloaded did not solve"
 
 # "Set as Baseline": a completed run stores its solution as every node's baseline; a run without it
 # leaves the baseline alone.

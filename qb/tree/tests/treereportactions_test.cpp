@@ -18,6 +18,7 @@
 #include "kernel/records.h"
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
+#include "scenario/riskmanager.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -201,6 +202,7 @@ private slots:
     void newReportsAndTheirSave();
     void aReportSavedAsADottedFileNameKeepsItsItemAndReport();
     void aReportSavedAsAnotherReportsNameIsToldApart();
+    void scenariosFollowTheReportsTheyList();
     void aNewReportSavedWithTheModelStaysShown();
     void aNewReportSavedWithTheModelAsAnotherReportsNameIsToldApart();
     void readingAReportClosesTheOpenDataEditorWindows();
@@ -1602,5 +1604,78 @@ void TreeReportActionsTest::readingAReportClosesTheOpenDataEditorWindows()
         QCOMPARE(CountOpenQueries(first), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
+    });
+}
+
+// A scenario lists report queries by display name. A report deleted from its only group, or gone with
+// its group, leaves the scenarios that listed it; one still in another group stays listed; one saved
+// as another file is listed under the name it takes. The saved model names only the reports it holds.
+void TreeReportActionsTest::scenariosFollowTheReportsTheyList()
+{
+    QVERIFY(loadReportFixture());
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    const QString loc = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/loc.smt", "loc.smt"));
+    const QString pair = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/pair.smt", "pair.smt"));
+    const QString units = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/units.smt", "units.smt"));
+    const QString renamed = QDir::toNativeSeparators(dir_.filePath("units-v2.smt"));
+    QFile::remove(renamed);
+    QVERIFY(queries->addGroup("Reports", "Old", "", false));
+    QVERIFY(queries->addQueryToGroup("Weekly", loc, "loc", true, false));
+    QVERIFY(queries->addQueryToGroup("Old", loc, "loc", true, false));
+    QVERIFY(queries->addQueryToGroup("Old", pair, "pair", true, false));
+    QVERIFY(queries->addQueryToGroup("Weekly", units, "units", true, false));
+    RiskManager* risk = RiskManager::instance();
+    QVERIFY(risk->createScenario("S1", "") && risk->createScenario("S2", ""));
+    for (const char* report : {"sup", "loc", "pair", "units"})
+        QVERIFY(risk->addReportToScenario("S1", report));
+    QVERIFY(risk->addReportToScenario("S2", "units"));
+    QCOMPARE(risk->findScenario("S1")->reports(), QStringList({"sup", "loc", "pair", "units"}));
+    const QString saved = dir_.filePath("scenario-reports.sym");
+    RepRunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
+        tree->reloadReportItems();
+        auto listed = [risk](const char* scenario) { return risk->findScenario(scenario)->reports(); };
+        MOTListViewItem* weekly = RepChild(tree->reportsItem(), "Weekly");
+        QVERIFY(weekly && RepChild(weekly, "sup") && RepChild(weekly, "loc"));
+
+        // No keeps the report and the scenario's name of it.
+        SetModelModified(false);
+        g_boxes.answer = 2;
+        QVERIFY(RepChoose(tree, RepChild(weekly, "sup"), "Delete"));
+        QCOMPARE(listed("S1"), QStringList({"sup", "loc", "pair", "units"}));
+        g_boxes.answer = 1;
+        QVERIFY(RepChoose(tree, RepChild(weekly, "sup"), "Delete"));
+        QVERIFY(!queries->findQueryByDisplayName("sup"));
+        QCOMPARE(listed("S1"), QStringList({"loc", "pair", "units"}));
+        QVERIFY(IsModelModified());
+
+        // "loc" is still in "Old": the scenario keeps it.
+        QVERIFY(RepChoose(tree, RepChild(weekly, "loc"), "Delete"));
+        QVERIFY(queries->findQueryByDisplayName("loc"));
+        QCOMPARE(listed("S1"), QStringList({"loc", "pair", "units"}));
+        QVERIFY(RepChoose(tree, RepChild(tree->reportsItem(), "Old"), "Delete"));
+        QVERIFY(!queries->findQueryByDisplayName("loc") && !queries->findQueryByDisplayName("pair"));
+        QCOMPARE(listed("S1"), QStringList({"units"}));
+
+        g_fileAnswer = {renamed, "*.smt"};
+        QVERIFY(RepChoose(tree, RepChild(weekly, "units"), "Save As..."));
+        g_fileAnswer = {};
+        QVERIFY(QFile::exists(renamed));
+        QVERIFY(queries->findQueryByDisplayName("units-v2"));
+        QCOMPARE(listed("S1"), QStringList({"units-v2"}));
+        QCOMPARE(listed("S2"), QStringList({"units-v2"}));
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+
+        const QByteArray name = saved.toUtf8();
+        QCOMPARE(Run(script::kSymSave, {"symsave", name.constData()}), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("addscenariosmart"))
+                lines << QString::fromUtf8(line);
+        QCOMPARE(lines, QStringList({"addscenariosmart \"S1\" \"units-v2\"", "addscenariosmart \"S2\" \"units-v2\""}));
+        QVERIFY(RepLoad(saved));
+        QCOMPARE(listed("S1"), QStringList({"units-v2"}));
+        QCOMPARE(listed("S2"), QStringList({"units-v2"}));
     });
 }
