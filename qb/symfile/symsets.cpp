@@ -134,7 +134,9 @@ bool SymAddNodeToSet(Root* root, char** args) {
         return true;
     }
     Set* set = FindSetByName(root, setWord.c_str(), AnySetKind);
-    bool reblock = false;
+    // The closed blocks this record opens, innermost first: opening a block opens every block
+    // around it as well, and all of them close again once the node is in.
+    std::vector<std::string> reblock;
     if (set == nullptr) {
         set = CreateSet(root, setWord.c_str(), StructuralSet, 0);
         if (set == nullptr) {
@@ -142,8 +144,14 @@ bool SymAddNodeToSet(Root* root, char** args) {
             return false;
         }
     } else if (set->kind == BlockSet) {
+        reblock.push_back(setWord);
+        for (Block* outer = set->block != nullptr ? GetEnclosingBlock(&set->block->base) : nullptr; outer != nullptr;
+             outer = GetEnclosingBlock(&outer->base)) {
+            const Set* outerSet = outer->blockSet;
+            const char* name = outerSet != nullptr && outerSet->name != nullptr ? outerSet->name : outer->base.name;
+            if (name != nullptr) reblock.push_back(name);
+        }
         UnblockSetByName(root, setWord.c_str(), nullptr);
-        reblock = true;
     } else if (set->kind != StructuralSet) {
         WrongKind(setWord.c_str(), set);
         return true;
@@ -154,7 +162,9 @@ bool SymAddNodeToSet(Root* root, char** args) {
         return false;
     }
     AddToSet(set, reinterpret_cast<LoadSave*>(node));
-    if (reblock) BlockSetByName(root, setWord.c_str(), true);
+    for (size_t i = 0; i < reblock.size(); ++i)
+        if (i == 0 || FindSetByName(root, reblock[i].c_str(), StructuralSet) != nullptr)
+            BlockSetByName(root, reblock[i].c_str(), true);
     return true;
 }
 

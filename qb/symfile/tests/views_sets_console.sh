@@ -163,6 +163,23 @@ grep -q '^blockset "B2"' b.sym && grep -q '^blockset "B1"' b.sym || fail "blocks
 printf 'symsave %s\n' "$work/b2.sym" | ui -model "$work/b.sym" >/dev/null 2>&1
 diff <(stable_here b.sym) <(stable_here b2.sym) >&2 || fail "blocks reload differs"
 
+# "addnodetoset" on a block closed inside another opens both to add the node and closes both again,
+# in the session and in the saved model, where the block holds its new node.
+cat >add_inner.imp <<'EOF'
+addnode <type> Supply <name> S3 <max> 5 <cost> 2 <x> 20 <y> 40
+addnodetoset "B2" "S3" "undefined"
+EOF
+rm -f t.log
+printf 'import %s\nimport %s\nsymsave %s\n' "$work/add_inner.imp" "$FIX/probe_closed.imp" "$work/inner.sym" |
+    ui -model "$FIX/blocks.sym" >out 2>err
+[ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
+    fail "addnodetoset on an inner block left a block open: $(grep '^line' t.log)"
+grep -qF 'addnodetoset "B2" "S3" "undefined"' inner.sym || fail "addnodetoset on an inner block: node not in B2"
+rm -f t.log
+printf 'import %s\n' "$FIX/probe_closed.imp" | ui -model "$work/inner.sym" >out 2>err
+[ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
+    fail "addnodetoset on an inner block: the saved model opens a block: $(grep '^line' t.log)"
+
 # ---- What runs between "unblocksets" and "reblocksets" (saves, a solve, an import that makes an
 # arc) uses the same saved view for its own opening of the blocks; the pair's view is still there
 # for "reblocksets", which closes both blocks again.
