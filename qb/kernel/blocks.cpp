@@ -232,6 +232,19 @@ void UpdateBlockTreeForSet(Set* set) {
         for (BlockTree* up = entry->parent; up; up = up->parent)
             if (up->set) AddToSet(up->set, m);
     }
+    // A closed block that is no longer a member takes its entry up to this entry's parent: left
+    // below, it would be out of reach of the re-blocking, which does not look below closed blocks,
+    // once this set is closed again without it.
+    for (BlockTree* c = entry->firstChild; c;) {
+        BlockTree* next = c->nextSibling;
+        Set* child = c->set;
+        if (child && child->kind == BlockSet && child->block && !FindSetElement(set, Hdr(child->block))) {
+            BlockTree* parent = entry->parent ? entry->parent : root->blockTree;
+            UnlinkChild(c);
+            PushChild(parent, c);
+        }
+        c = next;
+    }
     HideSetBrowser(0);
     for (LoadSave* a : arcs) RemoveFromSet(set, a);
 }

@@ -296,6 +296,28 @@ TEST_F(NestedBlocksTest, RefillingAnOpenedSetMovesABlockMemberBelowItAndDropsArc
     EXPECT_FALSE(SetContains(oSet, Hdr(between)));
 }
 
+TEST_F(NestedBlocksTest, AClosedBlockRefilledOutOfAnOpenedSetLeavesItsEntryAndIsClosedAgainLater) {
+    GdUnblock(nullptr, outer);
+    ASSERT_EQ(StructuralSet, oSet->kind);
+    // O is refilled with c alone: the closed block I is no longer in it.
+    c->currentBucket->base.flags |= ObjFlagWorkingSelection;
+    StoreSelectionInSet(root, oSet);
+    c->currentBucket->base.flags &= ~ObjFlagWorkingSelection;
+    EXPECT_FALSE(SetContains(oSet, Hdr(inner)));
+    EXPECT_EQ(root->blockTree, FindSetEntry(root, iSet)->parent);
+    ReblockAll();
+    ASSERT_EQ(BlockSet, oSet->kind);
+    EXPECT_EQ((Strings{"c"}), Names(oSet->block->graph));
+    EXPECT_EQ(nullptr, inner->base.containingBlock);
+    // I, opened at the top level, closes again with the next re-blocking (a save's, say).
+    ASSERT_NE(nullptr, GdUnblock(nullptr, inner));
+    ASSERT_EQ(StructuralSet, iSet->kind);
+    ReblockAll();
+    EXPECT_EQ(BlockSet, iSet->kind);
+    ASSERT_NE(nullptr, iSet->block);
+    EXPECT_EQ((Strings{"a", "b"}), Names(iSet->block->graph));
+}
+
 TEST_F(NestedBlocksTest, DeletingTheOuterBlockDeletesItsContentsSetAndEntry) {
     int deletedNodes = 0;
     RegisterChangeHandlerEx(ClassNode, [](void*, void* ctx, const ChangeEvent*) { ++*static_cast<int*>(ctx); },

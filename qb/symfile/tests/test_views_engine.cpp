@@ -28,6 +28,7 @@
 #include "kernel/views.h"
 #include "kernel/walkers.h"
 #include "symfile/filekind.h"
+#include "symfile/symblocks.h"
 #include "symfile/symfixups.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
@@ -353,6 +354,42 @@ TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
     root = Load(saved);
     EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
     EXPECT_EQ(0u, selectedBuckets(root));
+}
+
+// A closed block refilled out of the opened block around it stands at the top level: opened there,
+// the save closes it again and writes it as a block, which the reload makes again.
+TEST_F(ViewsEngine, ABlockRefilledOutOfAnOpenedOneIsSavedAsABlock) {
+    Root* root = Load(Fixture("blocks.sym"));
+    ASSERT_TRUE(UnblockSetByName(root, "B1", nullptr));
+    Set* b1 = FindSetByName(root, "B1", StructuralSet);
+    ASSERT_NE(nullptr, b1);
+    Node* s1 = NodeNamed(root, "S1");
+    ASSERT_NE(nullptr, s1);
+    s1->currentBucket->base.flags |= ObjFlagWorkingSelection;
+    StoreSelectionInSet(root, b1);
+    s1->currentBucket->base.flags &= ~ObjFlagWorkingSelection;
+    std::string first = (dir / "refilled.sym").string();
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, first.data()};
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    ASSERT_TRUE(UnblockSetByName(root, "B2", nullptr));
+    ASSERT_NE(nullptr, FindSetByName(root, "B2", StructuralSet));
+    std::string second = (dir / "refilled_open.sym").string();
+    argv[1] = second.data();
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    for (const std::string& saved : {first, second}) {
+        const std::string text = Text(saved);
+        EXPECT_NE(std::string::npos, text.find("blockset \"B2\"\n")) << saved;
+        EXPECT_NE(std::string::npos, text.find("blockset \"B1\"\n")) << saved;
+        EXPECT_EQ(std::string::npos, text.find("addnodetoset \"B1\" \"B2\"")) << saved;
+        // The reload makes the block again, open as it was saved or closed at the top level.
+        Root* back = Load(saved);
+        Set* b2 = FindSetByName(back, "B2", AnySetKind);
+        ASSERT_NE(nullptr, b2) << saved;
+        ASSERT_NE(nullptr, b2->block) << saved;
+        if (b2->kind == BlockSet) EXPECT_EQ(nullptr, GetEnclosingBlock(&b2->block->base)) << saved;
+    }
+    EXPECT_EQ(StructuralSet, FindSetByName(CurrentModelRoot(), "B2", AnySetKind)->kind);
 }
 
 // A period added while a view holds a block's buckets: the new buckets are held by no set, so a
