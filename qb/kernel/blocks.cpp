@@ -96,6 +96,27 @@ void ReblockChildrenAndClose(BlockTree* entry) {
     CloseEntry(entry);
 }
 
+// Where a new block's entry goes: below the opened block set that holds the block (a copy made
+// inside an opened block), else below the innermost one that held all of its nodes (a block made
+// inside an opened block), so that the sets above hold the new block instead of its nodes and the
+// re-blocking closes it with them; the root entry when no opened block set holds them.
+BlockTree* NewEntryParent(Root* root, Block* block) {
+    if (BlockTree* e = FromRoot(root, Hdr(block), true)) return e;
+    BlockTree* common = nullptr;
+    bool first = true;
+    for (Node* n = block->graph ? block->graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+        BlockTree* e = FromRoot(root, Hdr(n), true);
+        if (first) {
+            common = e;
+            first = false;
+            continue;
+        }
+        // The nearest entry at or above both.
+        while (common && e != common && !IsAbove(common, e)) common = common->parent;
+    }
+    return common ? common : root->blockTree;
+}
+
 void RefreshAfterReblock() {
     GDisplayWidget* display = CurrentDisplay();
     if (display && BlockHooks().afterReblock) BlockHooks().afterReblock(display);
@@ -155,7 +176,7 @@ void AddBlockToTree(Block* block) {
     if (!entry) {
         entry = reinterpret_cast<BlockTree*>(LSCreateObj(LSTable(), ClassBlockTree));
         entry->set = s;
-        PushChild(root->blockTree, entry);
+        PushChild(NewEntryParent(root, block), entry);
     }
     for (BlockTree* up = entry->parent; up; up = up->parent)
         if (up->set) AddToSet(up->set, Hdr(block));

@@ -279,6 +279,8 @@ TEST_F(NestedBlocksTest, EmptyingAnOpenedSetRemovesItsEntry) {
 
 TEST_F(NestedBlocksTest, RefillingAnOpenedSetMovesABlockMemberBelowItAndDropsArcs) {
     GdUnblock(nullptr, outer);
+    // c outside the opened block: a block made of it lies at the top of the tree.
+    RemoveFromSet(oSet, Hdr(c));
     Block* other = BlockSelected({c}, "Other");
     ASSERT_NE(nullptr, other);
     BlockTree* otherEntry = FindSetEntry(root, other->blockSet);
@@ -316,6 +318,20 @@ TEST_F(NestedBlocksTest, AClosedBlockRefilledOutOfAnOpenedSetLeavesItsEntryAndIs
     EXPECT_EQ(BlockSet, iSet->kind);
     ASSERT_NE(nullptr, iSet->block);
     EXPECT_EQ((Strings{"a", "b"}), Names(iSet->block->graph));
+}
+
+TEST_F(NestedBlocksTest, ABlockMadeInsideAnOpenedBlockIsNestedInIt) {
+    GdUnblock(nullptr, outer);
+    ASSERT_EQ(StructuralSet, oSet->kind);
+    Block* made = BlockSelected({c}, "N");
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(FindSetEntry(root, oSet), FindSetEntry(root, made->blockSet)->parent);
+    EXPECT_TRUE(SetContains(oSet, Hdr(made)));
+    EXPECT_FALSE(SetContains(oSet, Hdr(c)));
+    ReblockAll();
+    ASSERT_EQ(BlockSet, oSet->kind);
+    EXPECT_EQ((Strings{"O"}), Names(root->topGraph));
+    EXPECT_EQ(oSet->block, made->base.containingBlock);
 }
 
 TEST_F(NestedBlocksTest, DeletingTheOuterBlockDeletesItsContentsSetAndEntry) {

@@ -180,6 +180,24 @@ printf 'import %s\n' "$FIX/probe_closed.imp" | ui -model "$work/inner.sym" >out 
 [ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
     fail "addnodetoset on an inner block: the saved model opens a block: $(grep '^line' t.log)"
 
+# A block made inside an opened block (here of S1, inside B1) is nested in it: "reblocksets" closes
+# it with B1, and the saved model keeps it inside B1, closed.
+printf '%s\n' 'addnodetoset "B3" "S1"' 'blockset "B3"' >make_inner.imp
+printf '%s\n' 'blockset B3' 'blockset B2' 'blockset B1' >probe_three.imp
+rm -f t.log
+printf 'unblocksets B1\nimport %s\nreblocksets\nimport %s\nsymsave %s\n' "$work/make_inner.imp" "$work/probe_three.imp" \
+    "$work/made.sym" | ui -model "$FIX/blocks.sym" >out 2>err
+[ "$(grep -c '^line [123] - warning: Set B[123] is already blocked.' t.log)" -eq 3 ] ||
+    fail "block made inside an opened block: a block is left open: $(grep '^line' t.log)"
+for line in 'addnodetoset "B3" "S1" "undefined"' 'addnodetoset "B1" "B3" "undefined"' 'blockset "B3"'; do
+    grep -qxF "$line" made.sym || fail "block made inside an opened block: missing $line"
+done
+! grep -qF 'addnodetoset "B1" "S1"' made.sym || fail "block made inside an opened block: B1 holds its node"
+rm -f t.log
+printf 'import %s\n' "$work/probe_three.imp" | ui -model "$work/made.sym" >out 2>err
+[ "$(grep -c '^line [123] - warning: Set B[123] is already blocked.' t.log)" -eq 3 ] ||
+    fail "block made inside an opened block: the saved model opens a block: $(grep '^line' t.log)"
+
 # ---- What runs between "unblocksets" and "reblocksets" (saves, a solve, an import that makes an
 # arc) uses the same saved view for its own opening of the blocks; the pair's view is still there
 # for "reblocksets", which closes both blocks again.
