@@ -147,6 +147,34 @@ TEST_F(DuplicateTest, ACopiedBlockGetsItsContentsItsOwnSetAndATreeEntryBesideThe
     EXPECT_EQ(4u, Names(root->topGraph).size());  // Plant, Z and the two copied inner nodes
 }
 
+// A block copied inside an opened block joins that block beside its source and closes with it.
+TEST_F(DuplicateTest, ABlockCopiedInsideAnOpenedBlockClosesWithIt) {
+    Node* x = Place(ClassSupply, "X", 0, 0);
+    Node* y = Place(ClassDemand, "Y", 40, 0);
+    Node* w = Place(ClassDemand, "W", 80, 0);
+    Connect(x, y);
+    Block* plant = BlockSelected({x, y}, "Plant");
+    Block* outer = BlockSelected({&plant->base, w}, "Outer");
+    ASSERT_TRUE(plant && outer);
+    Set* outerSet = outer->blockSet;
+    ASSERT_NE(nullptr, GdUnblock(nullptr, outer));
+    ASSERT_EQ(StructuralSet, outerSet->kind);
+
+    Select({&plant->base});
+    DuplicateSelectedNodes(root->topGraph, true);
+    Block* copy = reinterpret_cast<Block*>(root->topGraph->lastNode);
+    ASSERT_EQ(ClassBlock, Hdr(copy)->classId);
+    ASSERT_NE(plant, copy);
+    EXPECT_TRUE(SetContains(outerSet, Hdr(copy)));
+    EXPECT_EQ(FindSetEntry(root, outerSet), FindSetEntry(root, copy->blockSet)->parent);
+
+    ReblockAll();
+    ASSERT_EQ(BlockSet, outerSet->kind);
+    EXPECT_EQ(outerSet->block, copy->base.containingBlock);
+    EXPECT_EQ(outerSet->block, plant->base.containingBlock);
+    EXPECT_EQ((Strings{"Outer"}), Names(root->topGraph));
+}
+
 // A hand-typed Risk Adjusted Cost is marked in its bucket; the copies keep the mark, so the
 // model-wide recompute (as after a reload) keeps their typed values as it keeps the sources'.
 TEST_F(DuplicateTest, CopiesKeepTheHandTypedMarkOfTheirRiskAdjustedCosts) {
