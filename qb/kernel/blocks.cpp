@@ -278,6 +278,16 @@ void ReblockSet(Set* set) {
     ReblockChildrenAndClose(entry);
 }
 
+void ReblockSetContents(Set* set) {
+    BlockTree* entry = FindSetEntry(CurrentModelRoot(), set);
+    if (!entry || !entry->set || entry->set->kind == BlockSet) return;
+    for (BlockTree* c = entry->firstChild; c;) {
+        BlockTree* next = c->nextSibling;
+        ReblockEntry(c);
+        c = next;
+    }
+}
+
 void ReblockContainingSet(LoadSave* object) {
     Root* root = CurrentModelRoot();
     BlockTree* entry = FromRoot(root, object, true);

@@ -27,6 +27,10 @@ void UpdateBlockTreeForSet(Set* set);
 // Closing blocks again, inner blocks before the blocks containing them; a set already closed or
 // without an entry is left alone.
 void ReblockSet(Set* set);
+// Closes the opened blocks below an opened set's entry, inner first, and leaves the set itself
+// open: what a closing of the set by other means needs first, as the members of those blocks are
+// the blocks' sets' own and not this set's.
+void ReblockSetContents(Set* set);
 void ReblockContainingSet(LoadSave* object);
 void ReblockMemberSets(Set* set);
 void ReblockAll();

@@ -173,6 +173,8 @@ bool BlockSetByName(Root* model, const char* setName, bool placeAtMean) {
         SymLineMessageF(false, "Cannot create block: structural set %s not found.", setName);
         return true;
     }
+    // Blocks opened inside this one close first, so that it closes around them.
+    ReblockSetContents(set);
     Block* block = GdBlockNodes(nullptr, model->topGraph, set->name, set, placeAtMean ? 1 : 0);
     if (block == nullptr) {
         SymLineMessageF(false, "Cannot create block from set %s.", setName);

@@ -198,6 +198,23 @@ printf 'import %s\n' "$work/probe_three.imp" | ui -model "$work/made.sym" >out 2
 [ "$(grep -c '^line [123] - warning: Set B[123] is already blocked.' t.log)" -eq 3 ] ||
     fail "block made inside an opened block: the saved model opens a block: $(grep '^line' t.log)"
 
+# "blockset" on a block whose inner block is open closes the inner block first and then itself
+# around it; the saved model loads whole with both closed, the inner one inside the outer.
+printf '%s\n' 'unblockset B2' 'blockset B1' >close_outer.imp
+rm -f t.log
+printf 'import %s\nimport %s\nsymsave %s\n' "$work/close_outer.imp" "$FIX/probe_closed.imp" "$work/outer.sym" |
+    ui -model "$FIX/blocks.sym" >out 2>err
+[ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
+    fail "blockset around an open block: a block is left open: $(grep '^line' t.log)"
+for line in 'addnodetoset "B2" "P2" "undefined"' 'blockset "B2"' 'addnodetoset "B1" "B2" "undefined"' 'blockset "B1"'; do
+    grep -qxF "$line" outer.sym || fail "blockset around an open block: missing $line"
+done
+rm -f t.log
+printf 'import %s\n' "$FIX/probe_closed.imp" | ui -model "$work/outer.sym" >out 2>err
+! clean out err | grep -q 'not read to its end' || fail "blockset around an open block: the saved model does not load"
+[ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] ||
+    fail "blockset around an open block: the saved model opens a block: $(grep '^line' t.log)"
+
 # ---- What runs between "unblocksets" and "reblocksets" (saves, a solve, an import that makes an
 # arc) uses the same saved view for its own opening of the blocks; the pair's view is still there
 # for "reblocksets", which closes both blocks again.
