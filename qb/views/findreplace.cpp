@@ -437,8 +437,9 @@ FindReplaceTabDialogImpl::FindReplaceTabDialogImpl(QWidget* parent, const char* 
     labelColumnWidth_ = maxFieldLabelWidth();
 
     // A saved find query shown here goes with its model (a new model, a load): the find grid lets
-    // go of its record first.
-    RegisterChangeHandler(
+    // go of its record first. The handler is the dialog's, kept across loads (which drop the
+    // handlers of the model they replace) until the dialog goes.
+    changeHandler_ = RegisterChangeHandlerEx(
         ClassMatchChange,
         [](void* object, void* context, const ChangeEvent*) {
             auto* dialog = static_cast<FindReplaceTabDialogImpl*>(context);
@@ -447,11 +448,12 @@ FindReplaceTabDialogImpl::FindReplaceTabDialogImpl(QWidget* parent, const char* 
                 dialog->findQueryData_->matchRecord == record)
                 dialog->freeFindQuery();
         },
-        this, ChangeObjAboutToBeDeleted, 0);
+        this, ChangeObjAboutToBeDeleted, 0, 1, 1);
 }
 
 FindReplaceTabDialogImpl::~FindReplaceTabDialogImpl()
 {
+    UnregisterPermanentChangeHandler(changeHandler_);
     ChangeContextDestroyed(this);
     // The records go with the dialog; the engines must not keep pointing at them.
     freeExportQuery();

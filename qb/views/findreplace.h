@@ -110,6 +110,8 @@ private:
 
     FindQueryData* findQueryData_ = nullptr;
     bool ownsMatchRecord_ = false;
+    // The dialog's own change handler: it outlives model loads, which drop the models' handlers.
+    uint32_t changeHandler_ = 0;
     ReplaceQueryData* replaceQueryData_ = nullptr;
     int32_t resultCount_ = 0;
     int32_t labelColumnWidth_ = -1;

@@ -806,6 +806,36 @@ private slots:
         });
     }
 
+    // The same after more than one load: the dialog, open across the loads, is told of each model's
+    // going, not only of the first one's.
+    void savedFindQueryLeavesWithItsModelAtEveryLoad()
+    {
+        const QByteArray model = model_;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            QAction* find = WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"});
+            QVERIFY(find);
+            find->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            for (int load = 0; load < 3; ++load) {
+                QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+                find->trigger();
+                QCOMPARE(ExistingFindReplaceDialog(), d);
+                d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+                emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+                QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
+                MatchChange* saved = R()->matchFirst;
+                QVERIFY(saved && saved->matchRecord);
+                d->showMode(FindReplaceTabDialogImpl::kModeFind, saved->matchRecord);
+                QVERIFY(d->findTable()->rowCount() > 0);
+                QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+                QCOMPARE(d->findTable()->rowCount(), 0);
+            }
+            d->close();
+        });
+    }
+
     // Every comparison form of a number criterion and every mask form of a text criterion, typed
     // into the real find grid over a random model, against the buckets computed here from the
     // values; over all periods and over the current period. Then a replace of the found costs and
