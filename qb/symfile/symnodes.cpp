@@ -666,6 +666,15 @@ bool SymRenameNode(Root* root, char** args) {
             SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
             return true;
         }
+    } else {
+        // An opened block has no node while open, but its set keeps the block, which takes the
+        // set's name back when it closes: a node of that name would share it with the block, and
+        // the saved model's later lines by that name would find the block instead.
+        const Set* holder = FindSetByName(root, newName.c_str(), StructuralSet);
+        if (holder != nullptr && holder->block != nullptr) {
+            SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
+            return true;
+        }
     }
     RemoveNodeIndex(node);
     LSSetString(&node->name, newName.c_str());

@@ -368,4 +368,15 @@ M
     grep -qxF "$line" "rename_${taken}_2.sym" || fail "rename to $taken: reload lost: $line"
   done
 done
+# "renamenode" of a node to the name of an opened block is refused too: the block takes the name
+# back when it closes, and the saved model's lines by that name (a user set's) would find the block.
+printf '%s\n' 'unblockset B2' 'renamenode D1 B2' 'addnodetouserset U D1 P1' >rename_open.imp
+rm -f t.log
+printf 'import %s\nsymsave %s\n' "$work/rename_open.imp" "$work/rename_open_1.sym" | ui -model "$FIX/blocks.sym" >/dev/null 2>&1
+grep -qF 'line 2 - warning: Cannot rename node because new name B2 already exists.' t.log ||
+    fail "rename to an opened block's name: $(grep '^line' t.log)"
+printf 'symsave %s\n' "$work/rename_open_2.sym" | ui -model "$work/rename_open_1.sym" >/dev/null 2>&1
+grep -qxF 'addnodetouserset "U" "D1" "P1" "undefined"' rename_open_2.sym ||
+    fail "rename to an opened block's name: the user set lost its node: $(grep '"U"' rename_open_2.sym)"
+
 echo "views_sets_console: ok"
