@@ -108,7 +108,15 @@ void SupplyState::WriteNetwork()
         return;
     const bool constantBuckets = ConnectorParameters::Instance().useConstantBuckets;
     const std::string& c = concatenator;
-    const std::list<BucketData> periods = mSupplierItemMap.begin()->second.buckets;
+    // The controllers' periods: those of the first item-branch that has any. An item-branch without
+    // periods gets no chain (warned below), and one standing first must not leave every controller
+    // without its node lines while their sets, attach points and arcs are still written.
+    std::list<BucketData> periods;
+    for (const auto& [key, node] : mSupplierItemMap)
+        if (!node.buckets.empty()) {
+            periods = node.buckets;
+            break;
+        }
 
     auto write = [this](const CmdLine& line) { mOut << line.Text() << '\n'; };
     // The buckets that yield lines: all, or with constant buckets only the first.
@@ -169,6 +177,11 @@ void SupplyState::WriteNetwork()
 
     // Pass 1: the receipt controller of every receiving branch.
     std::int32_t k = 0;
+    // Without periods no controller is made, so nothing may name one.
+    if (periods.empty()) {
+        receiptControllerMap.clear();
+        supplyControllerMap.clear();
+    }
     for (auto& [key, controller] : receiptControllerMap) {
         const std::string branchName = mNameHandler.BranchName(controller.branchCode);
         controller.name = branchName;
@@ -200,10 +213,14 @@ void SupplyState::WriteNetwork()
     for (auto& [key, controller] : supplyControllerMap) {
         const std::string& branch = controller.branchCode;
         const std::string branchName = mNameHandler.BranchName(branch);
-        // The supplier name of the supplier item of the controller's first item (the translator's
-        // lookup in the same supplier item table).
-        controller.name = controller.Concatenate(
-            mNameHandler.SupplierName(controller.supplierCode + c + controller.itemCode), branchName);
+        // The supplier's name as its item-branches carry it, which the arcs of the delay chains into
+        // this controller name it by; the name of the supplier item of the first item is empty when
+        // the supplier does not sell that item itself.
+        const auto first = mSupplierItemMap.find(controller.supplierCode + c + branch + c + controller.itemCode);
+        const std::string supplierName =
+            first != mSupplierItemMap.end() ? first->second.supplierName
+                                            : mNameHandler.SupplierName(controller.supplierCode + c + controller.itemCode);
+        controller.name = controller.Concatenate(supplierName, branchName);
         const std::string name = controller.GetName();
         const std::string id = controller.GetIntegrationId();
         forEachBucket(periods, [&](const BucketData& bucket, bool first) {
@@ -252,6 +269,10 @@ void SupplyState::WriteNetwork()
             CmdLineAddTaggedValue(line, "overcost", 10000.0);
             write(line);
         });
+        // A supplier item without periods makes no node: an attach point or set entry naming it
+        // would stop the model's load.
+        if (node.buckets.empty())
+            continue;
         attach(name, id, commodity, node.itemCode, false);
         const std::string block = "BL" + c + "Supplier" + c + node.supplierName;
         toSet(block, name, id);

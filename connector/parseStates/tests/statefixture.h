@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,43 @@ inline Strings SplitLines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The nodes that lines name in set entries ("addnodetoset") and attach points ("addattach") without
+// an "addnode" line of the same name among them: a model load stops at such a set entry.
+inline Strings UnmadeNodes(const Strings& lines)
+{
+    auto quoted = [](const std::string& line) {
+        Strings values;
+        for (std::size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open)) {
+            const std::size_t close = line.find('"', open + 1);
+            values.push_back(line.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+        return values;
+    };
+    auto tagged = [](const std::string& line, const std::string& tag) {
+        const std::size_t at = line.find("<" + tag + "> \"");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t start = at + tag.size() + 4;
+        return line.substr(start, line.find('"', start) - start);
+    };
+    std::set<std::string> made;
+    for (const std::string& line : lines)
+        if (line.rfind("addnode ", 0) == 0)
+            made.insert(tagged(line, "name"));
+    Strings unmade;
+    for (const std::string& line : lines) {
+        std::string named;
+        if (line.rfind("addnodetoset ", 0) == 0 && quoted(line).size() >= 2)
+            named = quoted(line)[1];
+        else if (line.rfind("addattach ", 0) == 0)
+            named = tagged(line, "node");
+        if (!named.empty() && !made.count(named))
+            unmade.push_back(line);
+    }
+    return unmade;
 }
 
 // Fresh connector parameters for every test, and the builder's precision restored afterwards.

@@ -137,7 +137,7 @@ TEST_F(SupplyStatesTest, BucketValuesWarningsAndTheTablesLeftBehind)
     EXPECT_EQ(Starting("addnode <type> \"Delay\"").size(), 4u);
 }
 
-TEST_F(SupplyStatesTest, ControllersStackByAttachedItemsAndNameTheSupplierOfTheirFirstItem)
+TEST_F(SupplyStatesTest, ControllersStackByAttachedItemsAndCarryTheNameTheirArcsUse)
 {
     translator.branchMap["B2"] = BranchRecord{"B2", "South", "1", "2", "Plant"};
     const std::string bucket = "<bucketList><bucket startDate=\"2024-01-01\"/></bucketList>";
@@ -159,12 +159,12 @@ TEST_F(SupplyStatesTest, ControllersStackByAttachedItemsAndNameTheSupplierOfThei
     EXPECT_NE(controllers[2].find("<name> \"CO^DC_TR_C^Alpha^North\" <integrationId> \"CO^DC_TR_C^S1^B1\" "
                                   "<Category> \"Supply\" <x> \"200\" <y> \"50\""),
               std::string::npos);
-    // No supplier item of S1 and I2: no supplier name in the controller's own name ...
-    EXPECT_NE(controllers[3].find("<name> \"CO^DC_TR_C^^South\" <integrationId> \"CO^DC_TR_C^S1^B2\" <Category> "
-                                  "\"Supply\" <x> \"200\" <y> \"55\""),
+    // No supplier item of S1 and I2: the controller still carries its supplier's name, the one the
+    // delay chain's arc names it by (an arc naming it otherwise renamed the node in the model).
+    EXPECT_NE(controllers[3].find("<name> \"CO^DC_TR_C^Alpha^South\" <integrationId> \"CO^DC_TR_C^S1^B2\" "
+                                  "<Category> \"Supply\" <x> \"200\" <y> \"55\""),
               std::string::npos)
         << controllers[3];
-    // ... while the delay chain's arc names it with the item-branch's supplier name.
     EXPECT_EQ(Starting("addarc <commodity> \"Nut\" <commodityId> \"I2\" <from> \"CS^DC_PO^Alpha^South^Nut\"").at(0),
               "addarc <commodity> \"Nut\" <commodityId> \"I2\" <from> \"CS^DC_PO^Alpha^South^Nut\" <fromId> "
               "\"CS^DC_PO^S1^B2^I2\" <to> \"CO^DC_TR_C^Alpha^South\" <toId> \"CO^DC_TR_C^S1^B2\" <period> "
@@ -172,6 +172,50 @@ TEST_F(SupplyStatesTest, ControllersStackByAttachedItemsAndNameTheSupplierOfThei
     const Strings delays = Starting("addnode <type> \"Delay\"");
     ASSERT_EQ(delays.size(), 2u);
     EXPECT_NE(delays[1].find("<x> \"330\" <y> \"15\""), std::string::npos) << delays[1];
+}
+
+// Entries without periods make no node, so nothing may name one: the first item-branch (in key
+// order) without periods no longer leaves the controllers without node lines, and a supplier item
+// without periods gets no attach point or block entry.
+TEST_F(SupplyStatesTest, EntriesWithoutPeriodsLeaveNoLineNamingAnUnmadeNode)
+{
+    const std::string empty = "<bucketList></bucketList>";
+    auto bucket = [](const char* date) {
+        return std::string("<bucket startDate=\"") + date + "\"><standardLeadTime>0</standardLeadTime></bucket>";
+    };
+    const std::string two = "<bucketList>" + bucket("2024-01-01") + bucket("2024-02-01") + "</bucketList>";
+    ASSERT_EQ(ParseText("<vopr-extract><supplierList><supplier><supplierCode>S0</supplierCode><name>Zero</name>"
+                        "<supplierItemList><supplierItem><itemCode>I3</itemCode>" + empty +
+                            "</supplierItem></supplierItemList><supplierItemBranchList>"
+                            "<supplierItemBranch><branchCode>B1</branchCode><itemCode>I3</itemCode>" + empty +
+                            "</supplierItemBranch></supplierItemBranchList></supplier>"
+                            "<supplier><supplierCode>S1</supplierCode><name>Alpha</name>"
+                            "<supplierItemList><supplierItem><itemCode>I1</itemCode>" + two +
+                            "</supplierItem></supplierItemList><supplierItemBranchList>"
+                            "<supplierItemBranch><branchCode>B1</branchCode><itemCode>I1</itemCode>" + two +
+                            "</supplierItemBranch></supplierItemBranchList></supplier></supplierList></vopr-extract>",
+                        [&](std::ostream& out) { return MakeState(out); }),
+              "ok");
+    EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
+    // The controllers take the periods of the first item-branch that has any.
+    EXPECT_EQ(Starting("addnode <type> \"Controller\" <name> \"CO^DC_GR^North\"").size(), 2u);
+    EXPECT_EQ(Starting("addnode <type> \"Controller\" <name> \"CO^DC_TR_C^Zero^North\"").size(), 2u);
+    EXPECT_EQ(Starting("addnode <type> \"Controller\" <name> \"CO^DC_TR_C^Alpha^North\"").size(), 2u);
+    EXPECT_TRUE(Starting("addattach <node> \"SU^SUP^Zero^Pin\"").empty());
+    EXPECT_TRUE(Starting("blockset \"BL^Supplier^Zero\"").empty());
+    EXPECT_EQ(Starting("addarc ").size(), 2u * 2 + 3u * 2);
+
+    // No item-branch with periods: no controller is made, and none is named.
+    translator.supplierMap.clear();
+    translator.supplierItemMap.clear();
+    ASSERT_EQ(ParseText("<vopr-extract><supplierList><supplier><supplierCode>S0</supplierCode><name>Zero</name>"
+                        "<supplierItemBranchList><supplierItemBranch><branchCode>B1</branchCode><itemCode>I3</itemCode>" +
+                            empty + "</supplierItemBranch></supplierItemBranchList></supplier></supplierList>"
+                                    "</vopr-extract>",
+                        [&](std::ostream& out) { return MakeState(out); }),
+              "ok");
+    EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Starting("addnode <type> \"Controller\"").empty()) << ::testing::PrintToString(lines);
 }
 
 TEST_F(SupplyStatesTest, SupplierItemsWithoutItemBranchesWriteNothing)
