@@ -92,6 +92,13 @@ void LaneState::WriteLines()
         const std::string& d = record.destinationBranchCode;
         const std::string& i = record.itemCode;
         const std::string& m = record.transportModeCode;
+        // Without periods no node of the chain is made, and a set entry or attach point naming one
+        // would stop the model's load; a later item of the transport mode still makes its controller.
+        if (record.buckets.empty()) {
+            LaneWarn("Distribution periods are missing for item \"" + i + "\" with transportmode \"" + m +
+                     "\" from branch \"" + o + "\" to branch \"" + d + "\". No transport structure is generated.");
+            continue;
+        }
         const std::string originName = mNameHandler.BranchName(o);
         const std::string destinationName = mNameHandler.BranchName(d);
         const std::string itemName = mNameHandler.CommodityName(i);

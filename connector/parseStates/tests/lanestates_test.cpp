@@ -285,6 +285,46 @@ TEST_F(LaneStatesTest, ItemsShareTheSupplyControllerOfTheirLaneAndMode)
     EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 }
 
+// An item without periods (its mode has none, or they follow the item) makes no node of its chain:
+// no line names one, and an item of the same mode with periods still makes the shared controller.
+TEST_F(LaneStatesTest, ItemsWithoutPeriodsAreWarnedAndNameNoNode)
+{
+    const std::string buckets = "<bucketList><bucket startDate=\"2008-01-07\"><leadTime>1</leadTime></bucket>"
+                                "</bucketList>";
+    auto items = [](const char* item) {
+        return std::string("<itemTransportModeList><itemTransportMode><itemCode>") + item +
+               "</itemCode></itemTransportMode></itemTransportModeList>";
+    };
+    const std::string lane =
+        "<lane><laneCode>L1</laneCode><originBranchCode>10</originBranchCode><destinationBranchCode>20"
+        "</destinationBranchCode><transportModeList><transportMode><transportModeCode>TRUCK</transportModeCode>" +
+        items("A") + buckets + items("B") +
+        "</transportMode><transportMode><transportModeCode>RAIL</transportModeCode>" + items("A") +
+        "</transportMode></transportModeList></lane>";
+    ASSERT_EQ(Run(Package(lane)), "ok");
+    EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Maxima(), Strings{"+infinity"});
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("RAIL"), std::string::npos) << line;
+    const Strings warnings = {
+        "Warning(1): Distribution periods are missing for item \"A\" with transportmode \"RAIL\" from branch "
+        "\"10\" to branch \"20\". No transport structure is generated.",
+        "Warning(1): Distribution periods are missing for item \"A\" with transportmode \"TRUCK\" from branch "
+        "\"10\" to branch \"20\". No transport structure is generated.",
+    };
+    EXPECT_EQ(log, warnings);
+    // The one chain made is B's, placed in the first row.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("addnode <type> \"Delay\"", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "addnode <type> \"Controller\" <name> \"CO^DC_TR_C^North^South^TRUCK\" <integrationId> "
+                        "\"CO^DC_TR_C^10^20^TRUCK\" <Category> \"Transportation\" <x> \"3400\" <y> \"100\" "
+                        "<uom> \"\" <period> \"2008-01-07\" <cost> \"0.00\" <max> \"+infinity\""),
+              lines.end())
+        << ::testing::PrintToString(lines);
+}
+
 TEST_F(LaneStatesTest, ConstantBucketsWriteTheFirstBucketWithoutPeriods)
 {
     ConnectorParameters::Instance().useConstantBuckets = true;
