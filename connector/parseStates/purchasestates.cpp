@@ -7,6 +7,8 @@
 #include "connector/parseStates/connectorparameters.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
+
 namespace tav {
 
 namespace {
@@ -167,10 +169,16 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
         const std::string& s = group.supplierCode;
         const std::string& b = group.branchCode;
         const std::string& i = group.itemCode;
-        if (!mSupplierItemMap.empty() && mSupplierItemMap.count(s + c + b + c + i)) {
+        // The supplier's own chain takes the order when the supply package built one: an item-branch
+        // without periods has no delay or single controller, and lines for them would make bare
+        // nodes that hold the order away from every arc.
+        const auto itemBranch = mSupplierItemMap.find(s + c + b + c + i);
+        if (itemBranch != mSupplierItemMap.end() && !itemBranch->second.buckets.empty()) {
             const std::string itemName = mNameHandler.CommodityName(i);
             const std::string branchName = mNameHandler.BranchName(b);
-            const std::string supplierName = mNameHandler.SupplierName(s + c + i);
+            // The supplier name the chain's nodes were written with; a line with another name would
+            // rename them.
+            const std::string& supplierName = itemBranch->second.supplierName;
             if (group.inTransit) {
                 const std::string name = "DL" + c + "DC" + c + supplierName + c + branchName + c + itemName;
                 double inject = group.inTransitQuantity;
@@ -257,11 +265,15 @@ void PurchaseOrderState::WriteSupplyLine(const SupplyNode& node, const BucketDat
 
 void PurchaseOrderState::AddBrokerNode(const PurchaseOrderRecord& group, std::uint32_t r)
 {
-    if (mSupplierMap.empty())
+    // The broker takes the periods of the first supplier item that has any; without periods it
+    // would make no node while its attach points, sets and chain still named one.
+    const auto pattern = std::find_if(mSupplierMap.begin(), mSupplierMap.end(),
+                                      [](const auto& entry) { return !entry.second.buckets.empty(); });
+    if (pattern == mSupplierMap.end())
         return;
     const std::string broker = ConnectorParameters::Instance().brokerName;
     const std::string& i = group.itemCode;
-    SupplyNode node = mSupplierMap.begin()->second;
+    SupplyNode node = pattern->second;
     for (BucketData& bucket : node.buckets)
         bucket.SetQuantity(0);
     node.typePrefix = node.Concatenate("SU", "SUP");

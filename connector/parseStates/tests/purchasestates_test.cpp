@@ -186,6 +186,54 @@ TEST_F(PurchaseStatesTest, BrokerGroupWritesTheBrokerNodeChainAndBlocks)
     EXPECT_EQ(BlockRegistry::Instance().GroupAt(3).count("BL^DC^North^PurchaseOrders"), 1u);
 }
 
+// The supply package builds no chain for an item-branch without periods and no node for a supplier
+// item without periods: an order of such an item-branch goes through the broker instead of onto bare
+// nodes that no arc reaches, and the broker takes its periods from a supplier item that has them.
+// An order of an item-branch whose supplier sells no such supplier item keeps the supplier's name,
+// which the chain's nodes carry.
+TEST_F(PurchaseStatesTest, OrdersGoWhereTheSupplyPackageBuiltNodes)
+{
+    tav::SupplyNode bare;
+    bare.supplierCode = "S0";
+    bare.supplierName = "Zero";
+    bare.itemCode = "I9";
+    bare.integrationId = "S0^I9";
+    translator.supplierMap["S0^I9"] = bare;  // first in key order, no periods
+    bare.supplierCode = "S2";
+    bare.itemCode = "I2";
+    bare.branchCode = "B1";
+    translator.supplierItemMap["S2^B1^I2"] = bare;
+    tav::SupplyNode chain = translator.supplierItemMap["S1^B1^I1"];
+    chain.supplierCode = "S3";
+    chain.supplierName = "Zeta";
+    translator.supplierItemMap["S3^B1^I1"] = chain;
+
+    ASSERT_EQ(Run(PurchasePackage(Order("S2", "B1", "I2", "2008-01-02", "2008-01-09", "8", "3") +
+                                  Order("S3", "B1", "I1", "", "2008-01-15", "4"))),
+              "ok");
+    EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("S2^B1^I2"), std::string::npos) << line;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("addnode <type> \"Supply\" <name> \"SU^SUP^BROKER^Gadget\" "
+                                                  "<integrationId> \"SU^SUP^BROKER^I2\" <Category> ",
+                                                  0) == 0;
+                            }),
+              3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "addnode <type> \"ControllerSingle\" <name> \"CS^DC_PO^BROKER^North^Gadget\" <integrationId> "
+                        "\"CS^DC_PO^BROKER^B1^I2\" <Category> \"Supply\" <userDefinedField1> \"Supplier-BROKER\" "
+                        "<period> \"2008-01-07\" <min> \"8.00\" <max> \"8.00\""),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "addnode <type> \"ControllerSingle\" <name> \"CS^DC_PO^Zeta^North^Widget\" <integrationId> "
+                        "\"CS^DC_PO^S3^B1^I1\" <Category> \"Supply\" <userDefinedField1> \"Inter-Organization\" "
+                        "<period> \"2008-01-14\" <min> \"4.00\""),
+              lines.end())
+        << ::testing::PrintToString(lines);
+}
+
 TEST_F(PurchaseStatesTest, SecondBrokerGroupOfAnItemAddsToItsArrivalPeriod)
 {
     // Two suppliers: one broker node, the second group's N2 line with the sum and the higher cost;
