@@ -151,6 +151,8 @@ void CustomerSourcingState::OnEndElement()
         if (capacityByVolume)
             keep(capacityUom, "volumeCapacityUom");
     } else if (IsElement("customerTransportMode")) {
+        if (!buckets.empty())
+            blockBuckets = buckets;
         WriteTransportChain();
     }
 }
@@ -212,6 +214,15 @@ void CustomerSourcingState::WriteTransportChain()
     }
     if (!IsDemandCustomer(customerCode))
         return;
+    // Without periods none of the chain's nodes is made, and its attach points and set entries
+    // would stop the model's load; nor may its customer's receiving controller take its periods
+    // from it.
+    if (buckets.empty()) {
+        SourcingWarn("Periods are missing in customerTransportMode " + SourcingQuoted(transportModeCode) +
+                     " from branch " + SourcingQuoted(branchCode) + " to customer " + SourcingQuoted(customerCode) +
+                     ". No transport structure is generated.");
+        return;
+    }
     const std::string& mode = description.empty() ? transportModeCode : description;
     // The addnode lines of a transport controller go out once per element.
     std::map<std::string, std::set<std::string>> attachedItems;
@@ -469,7 +480,7 @@ void CustomerSourcingState::WriteBlock(const BranchRecord& block)
 {
     WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), block.code));
     bool first = true;
-    for (const BucketData& bucket : buckets) {
+    for (const BucketData& bucket : blockBuckets) {
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", "Block");
         CmdLineAddTaggedValue(line, "name", block.code);
@@ -514,7 +525,7 @@ void CustomerSourcingState::WriteCustomerBlocks()
         const std::string blockName = Join({"BL", node.customerName});
         WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), blockName));
         bool first = true;
-        for (const BucketData& bucket : buckets) {
+        for (const BucketData& bucket : blockBuckets) {
             CmdLine line = CmdLineBegin("addnode");
             CmdLineAddTaggedValue(line, "type", "Block");
             CmdLineAddTaggedValue(line, "name", blockName);

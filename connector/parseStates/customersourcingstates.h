@@ -74,6 +74,8 @@ private:
     std::string description;
     std::string capacityUom;
     std::list<BucketData> buckets;
+    // The periods the block lines are written for: those of the last transport mode that had any.
+    std::list<BucketData> blockBuckets;
     std::list<std::string> itemCodes;
     bool capacityByVolume = false;
     // A copy of a transport controller with the customer it serves: the customer's name and code are

@@ -228,6 +228,21 @@ TEST_F(CustomerSourcingStatesTest, SkippedModesAndItemsAreWarned)
     EXPECT_EQ(Containing("blockset").size(), 2u);
 }
 
+// A mode without periods makes no node of its chain: it is warned about, no line names one of its
+// nodes, and standing last it no longer leaves the blocks without their node lines.
+TEST_F(CustomerSourcingStatesTest, ModeWithoutPeriodsIsWarnedAndNamesNoNode)
+{
+    translator.branchMap["B2"] = BranchRecord{"B2", "South", "1", "2", "Plant"};
+    ASSERT_EQ(RunText(Document(Mode("K1", "B1", kOneBucket) + Mode("K1", "B2", ""))), "ok");
+    EXPECT_EQ(Warnings(), Strings{"Warning(1): Periods are missing in customerTransportMode \"TR\" from branch "
+                                  "\"B2\" to customer \"K1\". No transport structure is generated."});
+    EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Containing("South").empty());
+    for (const char* block : {"BL^DM^Kestrel^Receiving", "BL^DM^Kestrel^Delay", "BL^DM^Kestrel^InTransit",
+                              "BL^DM^Kestrel^TransportConstraint", "BL^Kestrel", "BL^Customers"})
+        EXPECT_EQ(Containing(std::string("addnode <type> \"Block\" <name> \"") + block + "\"").size(), 1u) << block;
+}
+
 TEST_F(CustomerSourcingStatesTest, TwoItemsShareTheTransportControllerAndTheReceivingArcs)
 {
     translator.customerItemLists["P7"].push_back(tav::CustomerDemand{"K1", {}});
