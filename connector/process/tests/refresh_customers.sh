@@ -77,6 +77,24 @@ for want in '"2009-01-05" .*<min> 2 <max> 2 ' '"2009-01-12" .*<min> 6 <max> 6 ';
       || fail "unpriced demand $want: $(grep 'DM^C8^A10' "$work/unpriced.sym")"
 done
 
+# A customer transport mode without periods, standing last in its list, makes no chain and leaves
+# the blocks their node lines: tav_ui reads every line.
+mkdir -p "$work/gaps"
+cp "$data/packages/"*.xml "$work/gaps/"
+sed -i 's|</customerTransportModeList>|<customerTransportMode><customerCode>C7</customerCode><branchCode>B1</branchCode><transportModeCode>AIR</transportModeCode><customerItemTransportModeList><customerItemTransportMode><itemCode>A9</itemCode></customerItemTransportMode></customerItemTransportModeList></customerTransportMode></customerTransportModeList>|' \
+    "$work/gaps/customer.xml"
+rm -f "$o"/*
+refresh gaps "Root Commodity Period Storage Demand Customer" "$work/gaps"
+[ ! -e "$work/gaps.err" ] || fail "mode without periods: $(cat "$work/gaps.err")"
+grep -qF 'Warning(1): Periods are missing in customerTransportMode "AIR" from branch "B1" to customer "C7".' \
+    "$work/gaps.log" || fail "no warning for the mode without periods"
+grep -q 'AIR' "$o/customer.imp" && fail "lines for the mode without periods: $(grep AIR "$o/customer.imp")"
+ui_load_check "$work/gaps.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/demand.imp" "$o/customer.imp"
+for block in 'BL^DM^Kestrel^Delay' 'BL^DM^Kestrel^Receiving' 'BL^Customers'; do
+  grep -q "^addnode <type> \"Block\" <name> \"$block\"" "$work/gaps.sym" || fail "block $block not in the model"
+done
+
 # Without a currency forecast the currency flow calls nothing.
 rm -f "$o"/*
 refresh plain "Root CurrencyForecast"

@@ -106,6 +106,31 @@ grep -q '^addnode <type> "Delay" <name> "DL^DC^North^Plant 1^Alpha^Truck"' "$o/m
 refresh safety "Supplier InventorySafetyTargets"
 grep -q '<safety> "15.00"' "$o/model.imp" || fail "{InventorySafetyTargets}: $(cat "$o/model.imp")"
 
+# Entries without periods make no nodes, and nothing names one, so tav_ui reads every line: a
+# supplier (code first in order) whose item and item-branch have no periods, an order of that
+# item-branch (it goes through the broker), and a lane transport mode without periods.
+rm -f "$o"/*
+mkdir -p "$work/gaps"
+cp "$data/packages/"*.xml "$work/gaps/"
+sed -i 's|</supplierList>|<supplier><supplierCode>S0</supplierCode><name>Zero</name><supplierItemList><supplierItem><itemCode>A9</itemCode><bucketList/></supplierItem></supplierItemList><supplierItemBranchList><supplierItemBranch><branchCode>B1</branchCode><itemCode>A9</itemCode><bucketList/></supplierItemBranch></supplierItemBranchList></supplier></supplierList>|' \
+    "$work/gaps/supply.xml"
+sed -i 's|</purchaseOrderList>|<purchaseOrder><supplierCode>S0</supplierCode><destinationBranchCode>B1</destinationBranchCode><itemCode>A9</itemCode><shipDate>2009-01-06</shipDate><arriveDate>2009-01-13</arriveDate><quantity>3</quantity><unitCost>1.2</unitCost></purchaseOrder></purchaseOrderList>|' \
+    "$work/gaps/purchase.xml"
+sed -i '0,/<\/transportModeList>/s||<transportMode><transportModeCode>SHIP</transportModeCode><itemTransportModeList><itemTransportMode><itemCode>A</itemCode></itemTransportMode></itemTransportModeList></transportMode></transportModeList>|' \
+    "$work/gaps/lane.xml"
+refresh gaps "Commodity Period Storage Supply Purchase StorageInject StorageSafety Lane" "$work/gaps"
+[ ! -e "$work/gaps.err" ] || fail "refresh without periods failed: $(cat "$work/gaps.err")"
+grep -q 'Warning(1): Periods are missing in SupplierItem for SupplierSU^SUP^Zero^Bolt 9mm' "$work/gaps.log" \
+    || fail "no warning for the item-branch without periods"
+grep -q 'Warning(1): Distribution periods are missing for item "A" with transportmode "SHIP"' "$work/gaps.log" \
+    || fail "no warning for the transport mode without periods"
+grep -n 'DL^DC^S0^\|CS^DC_PO^S0^\|SU^SUP^S0^\|SHIP' "$o/supply.imp" "$o/purchase.imp" "$o/lane.imp" && fail "lines for nodes without periods"
+ui_load_check "$work/gaps.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/purchase.imp" \
+    "$o/inventory.imp" "$o/safety.imp" "$o/lane.imp"
+grep -q '^addnode <type> "ControllerSingle" <name> "CS^DC_PO^BROKER^North^Bolt 9mm" .*<period> "2009-01-12" .*<min> 3 ' \
+    "$work/gaps.sym" || fail "the order without a supplier chain did not reach the broker's chain"
+
 # Damaged packages fail the command with their messages.
 mkdir -p "$work/bad"
 cp "$data/packages/"*.xml "$work/bad/"
