@@ -252,6 +252,9 @@ void CustomerItemPriceState::OnStartElement()
     if (IsElement("itemPrice")) {
         itemCode.clear();
         branchCode.clear();
+        // An item price without a bucket list of its own has no prices: the periods and prices of
+        // the item price before it are not its own.
+        buckets.clear();
     } else if (IsElement("bucketList")) {
         (new ItemPriceBucketState(&buckets))->Push(mpStatePath);
     }

@@ -259,6 +259,27 @@ TEST_F(CustomerStatesTest, RejectedItemPricesAreWarnedAndGiveNoNode)
     EXPECT_TRUE(translator.customerMap.empty());
 }
 
+// An item price without a bucket list of its own is an item price without prices: it does not take
+// the periods and prices of the item price before it, so no customer demand of its item is priced
+// with another item's prices.
+TEST_F(CustomerStatesTest, ItemPriceWithoutBucketListTakesNoOtherPrices)
+{
+    std::string xml = kKestrel;
+    const std::string end = "</itemPrice></itemPriceList>";
+    xml.replace(xml.find(end), end.size(),
+                "</itemPrice><itemPrice><itemCode>P7</itemCode><branchCode>B1</branchCode></itemPrice>"
+                "</itemPriceList>");
+    ConnectorParameters::Instance().optimizationType = "profit";
+    RecordDemand("K1", "P7");
+    ASSERT_EQ(RunText(xml), "ok");
+    EXPECT_EQ(translator.customerMap.count("P9^K1"), 1u);
+    EXPECT_EQ(translator.customerMap.count("P7^K1"), 0u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("<cost>"), std::string::npos) << line;
+    EXPECT_EQ(Warnings(),
+              Strings{"Warning(1): CustomerPackage - can't find customer; customer demand node will not be generated."});
+}
+
 TEST_F(CustomerStatesTest, DamagedPackagesFailTheParse)
 {
     const std::string head = "<vopr-extract><customerList><customer><itemPriceList><itemPrice><bucketList>";
