@@ -269,8 +269,14 @@ void PurchaseOrderState::AddBrokerNode(const PurchaseOrderRecord& group, std::ui
     // would make no node while its attach points, sets and chain still named one.
     const auto pattern = std::find_if(mSupplierMap.begin(), mSupplierMap.end(),
                                       [](const auto& entry) { return !entry.second.buckets.empty(); });
-    if (pattern == mSupplierMap.end())
+    if (pattern == mSupplierMap.end()) {
+        // Without a supplier item there are no periods for the broker's supply node: the order
+        // cannot be placed, and goes not unseen.
+        PurchaseWarn("Purchase order from supplier \"" + group.supplierCode + "\" of item \"" + group.itemCode +
+                     "\" to branch \"" + group.branchCode +
+                     "\" is ignored: no supplier item with periods to place the broker on");
         return;
+    }
     const std::string broker = ConnectorParameters::Instance().brokerName;
     const std::string& i = group.itemCode;
     SupplyNode node = pattern->second;

@@ -297,12 +297,14 @@ TEST_F(PurchaseStatesTest, BrokerGroupCountsEveryOrderOfTheGroup)
 
 // Without suppliers and broker purchases the suppliers' set has no members: no block is written
 // for it (tav_ui would refuse it: no such set).
-TEST_F(PurchaseStatesTest, WithoutSupplyTablesNothingIsWritten)
+TEST_F(PurchaseStatesTest, WithoutSupplyTablesNothingIsWrittenAndTheOrderIsWarnedAbout)
 {
     translator.supplierMap.clear();
     translator.supplierItemMap.clear();
     ASSERT_EQ(Run(PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8"))), "ok");
     EXPECT_EQ(lines, Strings{});
+    EXPECT_EQ(log, Strings{"Warning(1): Purchase order from supplier \"S1\" of item \"I1\" to branch \"B1\" is ignored: "
+                           "no supplier item with periods to place the broker on"});
 }
 
 TEST_F(PurchaseStatesTest, WarningsAndDamagedPackages)
