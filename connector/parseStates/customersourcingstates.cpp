@@ -6,6 +6,8 @@
 #include "connector/parseStates/customerstates.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
+
 namespace tav {
 
 namespace {
@@ -520,8 +522,19 @@ void CustomerSourcingState::WriteCustomerBlocks()
         const std::string code = endsWithOwn              ? own
                                  : at == std::string::npos ? std::string()
                                                            : key.substr(at + concatenator.size());
-        if (!demandCustomers.count(code) || !written.insert(code).second)
+        if (!demandCustomers.count(code) || written.count(code))
             continue;
+        // A customer's block holds its demand block and the blocks of its transport chains; with
+        // none of them its set is empty, the block cannot be made, and its entry in the customers
+        // block would stop the model's load.
+        const bool chains = receivingBlocks.count(code) || delayBlocks.count(code) || inTransitBlocks.count(code) ||
+                            transportConstraintBlocks.count(code);
+        const bool demand = std::any_of(mCustomerMap.begin(), mCustomerMap.end(), [&](const auto& entry) {
+            return entry.second.customerCode == code && IsItemDemandCustomer(code, entry.second.itemCode);
+        });
+        if (!chains && !demand)
+            continue;
+        written.insert(code);
         const std::string blockName = Join({"BL", node.customerName});
         WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), blockName));
         bool first = true;

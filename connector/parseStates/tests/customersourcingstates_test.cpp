@@ -243,6 +243,24 @@ TEST_F(CustomerSourcingStatesTest, ModeWithoutPeriodsIsWarnedAndNamesNoNode)
         EXPECT_EQ(Containing(std::string("addnode <type> \"Block\" <name> \"") + block + "\"").size(), 1u) << block;
 }
 
+// A customer with demand, but neither a transport chain nor a demand node (its demand is for an
+// item it has no price for) gets no block: its set would be empty, the block refused and its entry
+// in the customers block would stop the model's load.
+TEST_F(CustomerSourcingStatesTest, CustomerWithoutChainOrDemandNodeGetsNoBlock)
+{
+    tav::CustomerNode osprey = translator.customerMap.at("P9^K1");
+    osprey.customerCode = "K3";
+    osprey.customerName = "Osprey";
+    osprey.integrationId = "K3^P9^Demand";
+    osprey.name = "Osprey^Bolt^Demand";
+    translator.customerMap["P9^K3"] = osprey;
+    translator.customerItemLists["P3"].push_back(tav::CustomerDemand{"K3", {}});
+    ASSERT_EQ(RunText(Document(Mode("K1", "B1", kOneBucket))), "ok");
+    EXPECT_TRUE(Containing("Osprey").empty()) << ::testing::PrintToString(Containing("Osprey"));
+    EXPECT_EQ(Containing("addnodetoset \"BL^Customers\" \"BL^Kestrel\"").size(), 1u);
+    EXPECT_EQ(Containing("addnode <type> \"Block\" <name> \"BL^Customers\"").size(), 1u);
+}
+
 TEST_F(CustomerSourcingStatesTest, TwoItemsShareTheTransportControllerAndTheReceivingArcs)
 {
     translator.customerItemLists["P7"].push_back(tav::CustomerDemand{"K1", {}});
