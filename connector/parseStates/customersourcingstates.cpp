@@ -537,8 +537,12 @@ void CustomerSourcingState::WriteCustomerBlocks()
         written.insert(code);
         const std::string blockName = Join({"BL", node.customerName});
         WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), blockName));
+        // Without a transport mode that had periods the block (holding the customer's demand
+        // block alone) still gets its node line, once and without a period.
+        static const std::list<BucketData> kOneLine(1);
+        const bool withPeriods = !blockBuckets.empty();
         bool first = true;
-        for (const BucketData& bucket : blockBuckets) {
+        for (const BucketData& bucket : withPeriods ? blockBuckets : kOneLine) {
             CmdLine line = CmdLineBegin("addnode");
             CmdLineAddTaggedValue(line, "type", "Block");
             CmdLineAddTaggedValue(line, "name", blockName);
@@ -553,7 +557,8 @@ void CustomerSourcingState::WriteCustomerBlocks()
                 CmdLineAddTaggedValue(line, "symbol", std::int32_t{4});
                 CmdLineAddTaggedValue(line, "mapnodecolor", "WHITE()");
             }
-            CmdLineAddTaggedValue(line, "period", bucket.Period());
+            if (withPeriods)
+                CmdLineAddTaggedValue(line, "period", bucket.Period());
             WriteLine(line);
             if (first) {
                 CmdLine toSet = CmdLineBegin("addnodetoset");

@@ -261,6 +261,24 @@ TEST_F(CustomerSourcingStatesTest, CustomerWithoutChainOrDemandNodeGetsNoBlock)
     EXPECT_EQ(Containing("addnode <type> \"Block\" <name> \"BL^Customers\"").size(), 1u);
 }
 
+// Without a transport mode that had periods, a customer whose set holds its demand block still
+// gets its block's node line (once, without a period), so its entry in the customers block and the
+// customers block itself are made.
+TEST_F(CustomerSourcingStatesTest, CustomerBlockWithoutAnyPeriodsGetsOneNodeLine)
+{
+    ASSERT_EQ(RunText(Document(Mode("K1", "B1", ""))), "ok");
+    const Strings expected = {
+        "blockset \"BL^Kestrel\"",
+        "addnode <type> \"Block\" <name> \"BL^Kestrel\" <Category> \"Demand\" <isLocation> \"true\" <mapx> \"9.9\" "
+        "<mapy> \"53.5\" <x> \"300\" <y> \"30\" <symbol> \"4\" <mapnodecolor> \"WHITE()\"",
+        "addnodetoset \"BL^Customers\" \"BL^Kestrel\"",
+        "blockset \"BL^Customers\"",
+        "addnode <type> \"Block\" <name> \"BL^Customers\" <Category> \"Demand\" <mapx> \"9.9\" <mapy> \"53.5\" <x> "
+        "\"310\" <y> \"40\" <symbol> \"4\" <mapnodecolor> \"WHITE()\" <isLocation> \"false\"",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(CustomerSourcingStatesTest, TwoItemsShareTheTransportControllerAndTheReceivingArcs)
 {
     translator.customerItemLists["P7"].push_back(tav::CustomerDemand{"K1", {}});
