@@ -145,6 +145,9 @@ void InventorySafetyTargetsEachState::OnEndElement()
         return;
     const ConnectorParameters& parameters = ConnectorParameters::Instance();
     const std::string& plan = Text();
+    // A plan parameter left empty names no plan: a target without a plan name is of none of them.
+    if (plan.empty())
+        return;
     if (plan == parameters.baseSafety)
         planFlags |= kBaseSafetyPlan;
     if (plan == parameters.safetyStock1)

@@ -83,6 +83,18 @@ TEST_F(SafetyStatesTest, ThreePlansFillOneLine)
     EXPECT_EQ(lines, Strings{head + "<storagemin> \"10.00\" <safety> \"10.00\" <safety1> \"12.00\" <safety2> \"14.00\""});
 }
 
+// A plan parameter left empty names no plan, so a target without a plan name feeds none of them:
+// with only the base plan given, an unnamed target's level does not become Safety Stock 1 and 2.
+TEST_F(SafetyStatesTest, TargetWithoutPlanNameFeedsNoPlan)
+{
+    ConnectorParameters& parameters = ConnectorParameters::Instance();
+    parameters.safetyStock1.clear();
+    parameters.safetyStock2.clear();
+    ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "10")) + Target("", Level("2024-01-01", "40")))),
+              "ok");
+    EXPECT_EQ(lines, Strings{head + "<safety> \"10.00\" <safety1> \"0.00\" <safety2> \"0.00\""});
+}
+
 TEST_F(SafetyStatesTest, LevelsOutsideTheStorageBoundsAreDropped)
 {
     ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "150") + Level("2024-01-08", "-1") +
