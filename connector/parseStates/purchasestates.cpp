@@ -271,7 +271,7 @@ void PurchaseOrderState::AddBrokerNode(const PurchaseOrderRecord& group, std::ui
                                       [](const auto& entry) { return !entry.second.buckets.empty(); });
     if (pattern == mSupplierMap.end()) {
         // Without a supplier item there are no periods for the broker's supply node: the order
-        // cannot be placed, and goes not unseen.
+        // cannot be placed, which is told rather than passed over.
         PurchaseWarn("Purchase order from supplier \"" + group.supplierCode + "\" of item \"" + group.itemCode +
                      "\" to branch \"" + group.branchCode +
                      "\" is ignored: no supplier item with periods to place the broker on");

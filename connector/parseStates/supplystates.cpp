@@ -216,10 +216,12 @@ void SupplyState::WriteNetwork()
         // The supplier's name as its item-branches carry it, which the arcs of the delay chains into
         // this controller name it by; the name of the supplier item of the first item is empty when
         // the supplier does not sell that item itself.
-        const auto first = mSupplierItemMap.find(controller.supplierCode + c + branch + c + controller.itemCode);
+        const auto firstItemBranch =
+            mSupplierItemMap.find(controller.supplierCode + c + branch + c + controller.itemCode);
         const std::string supplierName =
-            first != mSupplierItemMap.end() ? first->second.supplierName
-                                            : mNameHandler.SupplierName(controller.supplierCode + c + controller.itemCode);
+            firstItemBranch != mSupplierItemMap.end()
+                ? firstItemBranch->second.supplierName
+                : mNameHandler.SupplierName(controller.supplierCode + c + controller.itemCode);
         controller.name = controller.Concatenate(supplierName, branchName);
         const std::string name = controller.GetName();
         const std::string id = controller.GetIntegrationId();
