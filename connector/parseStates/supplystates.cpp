@@ -410,7 +410,15 @@ void SupplierListState::OnStartElement()
         (new SupplierEachState(mpTop))->Push(mpStatePath);
 }
 
-SupplierEachState::SupplierEachState(SupplyState* pTop) : XmlImportState("supplier"), mpTop(pTop) {}
+SupplierEachState::SupplierEachState(SupplyState* pTop) : XmlImportState("supplier"), mpTop(pTop)
+{
+    // A supplier's code, name and position are its own: one that lacks an element must not take the
+    // previous supplier's, which filed its items under that supplier's code and replaced them.
+    mpTop->SetSupplierCode("");
+    mpTop->SetSupplierName("");
+    mpTop->SetSupplierLatitude("");
+    mpTop->SetSupplierLongitude("");
+}
 
 void SupplierEachState::OnStartElement()
 {

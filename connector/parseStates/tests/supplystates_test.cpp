@@ -108,10 +108,11 @@ TEST_F(SupplyStatesTest, BucketValuesWarningsAndTheTablesLeftBehind)
         leadTimes.push_back(std::to_string(static_cast<int>(b.leadTime)));
     EXPECT_EQ(leadTimes, (Strings{"2", "1", "0", "0"}));  // 1.5, 1.49, -3, 0.4; the second entry won
 
-    // A supplier whose name follows its items gives them the previous supplier's texts.
+    // A supplier whose name follows its items gives them no name; they do not take the previous
+    // supplier's texts.
     const tav::SupplyNode& late = translator.supplierMap.at("S2^I1");
-    EXPECT_EQ(late.supplierName, "Alpha");
-    EXPECT_EQ(late.latitude, "50.1");
+    EXPECT_EQ(late.supplierName, "");
+    EXPECT_EQ(late.latitude, "");
 
     EXPECT_EQ(translator.commodityMap.at("I1").itemClass, "PurchasedSaleable");
     EXPECT_EQ(translator.commodityMap.at("I2").itemClass, "Purchased");
@@ -216,6 +217,30 @@ TEST_F(SupplyStatesTest, EntriesWithoutPeriodsLeaveNoLineNamingAnUnmadeNode)
               "ok");
     EXPECT_EQ(statetest::UnmadeNodes(lines), Strings{}) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Starting("addnode <type> \"Controller\"").empty()) << ::testing::PrintToString(lines);
+}
+
+// A supplier without a code does not take the previous supplier's: its items were filed under that
+// supplier's code and replaced that supplier's own items, buckets and name included.
+TEST_F(SupplyStatesTest, SupplierWithoutCodeKeepsOffThePreviousSuppliersItems)
+{
+    auto item = [](const char* max) {
+        return std::string("<supplierItemList><supplierItem><itemCode>I1</itemCode><bucketList><bucket "
+                           "startDate=\"2024-01-01\"><maximumQuantity>") +
+               max + "</maximumQuantity></bucket></bucketList></supplierItem></supplierItemList>";
+    };
+    ASSERT_EQ(ParseText("<vopr-extract><supplierList><supplier><supplierCode>S1</supplierCode><name>Alpha</name>"
+                        "<latitude>50.1</latitude>" + item("200") + "</supplier><supplier><name>Other</name>" +
+                            item("20") + "</supplier></supplierList></vopr-extract>",
+                        [&](std::ostream& out) { return MakeState(out); }),
+              "ok");
+    const tav::SupplyNode& first = translator.supplierMap.at("S1^I1");
+    EXPECT_EQ(first.supplierName, "Alpha");
+    EXPECT_EQ(first.latitude, "50.1");
+    EXPECT_EQ(first.buckets.front().Maximum(), 200.0);
+    const tav::SupplyNode& other = translator.supplierMap.at("^I1");
+    EXPECT_EQ(other.supplierName, "Other");
+    EXPECT_EQ(other.latitude, "");
+    EXPECT_EQ(other.buckets.front().Maximum(), 20.0);
 }
 
 TEST_F(SupplyStatesTest, SupplierItemsWithoutItemBranchesWriteNothing)
