@@ -3431,6 +3431,40 @@ int LpProblem::delCols(int begin, int end) {
 
 // ---- ranging ------------------------------------------------------------------------------
 
+namespace {
+
+// CLP's ranging starts the simplex afresh from the basis and recomputes the solution arrays on
+// the way; the row duals it leaves behind are not the solve's (off by the row scaling, and of the
+// other sign in a maximisation). Ranging only reads the solution: the solve's values are put
+// back, so that the duals, reduced costs and values read after it are those of the solve.
+class KeptSolution {
+ public:
+  explicit KeptSolution(ClpSimplex& c) : c_(c) {
+    const int n = c.numberColumns(), m = c.numberRows();
+    x_.assign(c.primalColumnSolution(), c.primalColumnSolution() + n);
+    dj_.assign(c.dualColumnSolution(), c.dualColumnSolution() + n);
+    act_.assign(c.primalRowSolution(), c.primalRowSolution() + m);
+    pi_.assign(c.dualRowSolution(), c.dualRowSolution() + m);
+    objective_ = c.objectiveValue();
+  }
+  ~KeptSolution() {
+    std::copy(x_.begin(), x_.end(), c_.primalColumnSolution());
+    std::copy(dj_.begin(), dj_.end(), c_.dualColumnSolution());
+    std::copy(act_.begin(), act_.end(), c_.primalRowSolution());
+    std::copy(pi_.begin(), pi_.end(), c_.dualRowSolution());
+    c_.setObjectiveValue(objective_);
+  }
+  KeptSolution(const KeptSolution&) = delete;
+  KeptSolution& operator=(const KeptSolution&) = delete;
+
+ private:
+  ClpSimplex& c_;
+  std::vector<double> x_, dj_, act_, pi_;
+  double objective_;
+};
+
+}  // namespace
+
 int LpProblem::Impl::needOptimalLp() const {
   if (!solved || mipRun) return err::NoSolution;
   if (stat != status::Optimal) return err::NotOptimal;
@@ -3449,8 +3483,11 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   d_->catchUpAllRows();
   d_->unsettle();
   ClpSimplex& c = *d_->clp;
-  if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
-    return err::NotOptimal;
+  {
+    const KeptSolution kept(c);
+    if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
+      return err::NotOptimal;
+  }
   // CLP gives the increase and decrease in the problem's own sense, maximisation included.
   for (int k = 0; k < cnt; ++k) {
     const double cj = c.objective()[which[k]];
@@ -3488,8 +3525,11 @@ int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
   const int cnt = static_cast<int>(which.size());
   std::vector<int> seqUp(cnt), seqDown(cnt);
   std::vector<double> up(cnt), down(cnt);
-  if (c.primalRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
-    return err::NotOptimal;
+  {
+    const KeptSolution kept(c);
+    if (c.primalRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
+      return err::NotOptimal;
+  }
   for (int k = 0; k < cnt; ++k) {
     const int i = begin + pos[k];
     const double r = d_->rhs[i];

@@ -42,6 +42,15 @@ SYM
 printf 'cvreport cv.txt -varInfo x redcost basis\n' | ui -model tiny.sym >out 2>err
 grep -Eqx 'Node:D:P1:Amount:v[0-9]+	5\.000000	-25\.000000	2' cv.txt || fail "cvreport values: $(cat cv.txt)"
 grep -Eqx 'Arc:S:D:C:P1:Flow:v[0-9]+	5\.000000	0\.000000	1' cv.txt || fail "cvreport arc: $(cat cv.txt)"
+# The duals are the solve's whatever else the report asks for: cost ranging beside them changes none
+# (the example's blast furnace rows are scaled by the solver). Its ore mine's balance is worth the
+# ore's cost of 30.
+printf 'cvreport dual.txt -consInfo dual\ncvreport both.txt -varInfo lowersa uppersa -consInfo dual rhssalower\n' |
+  ui -model "$TAV_TESTDATA_DIR/example.sym" >out 2>err
+grep -qx 'Node:Ore Mine:Week 1:Conserve:c[0-9]*	30.000000' dual.txt || fail "example duals: $(cat dual.txt)"
+[ "$(wc -l <dual.txt)" -gt 10 ] || fail "example rows: $(cat dual.txt)"
+grep -v ':v[0-9]*	' both.txt | cut -f1,2 >both.rows
+cmp -s dual.txt both.rows || fail "duals beside ranging: $(diff dual.txt both.rows | head)"
 # A solve that fails (unbounded: a price on flows without limit) gives no report: a former one stays
 # as it was, the console says why, and a -xrnflow batch ends there.
 sed -e 's/<max> 10 <cost> 2/<max> +infinity <cost> 2/' -e 's/<max> 5 <cost> -30/<max> +infinity <cost> -30/' tiny.sym >unbounded.sym

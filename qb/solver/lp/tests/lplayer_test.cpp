@@ -2212,6 +2212,72 @@ TEST_F(Fixture, ObjectiveAndRhsRanging) {
   }
 }
 
+// Ranging only reads the solution: the values, duals, reduced costs, slacks and objective read after
+// it are those the solve gave, in a minimisation and a maximisation whose rows CLP scales.
+TEST_F(Fixture, RangingLeavesTheSolutionOfTheSolve) {
+  struct Case {
+    const char* name;
+    Lp lp;
+    std::vector<double> pi, dj;
+  };
+  std::vector<Case> cases;
+  {
+    // min -4a - b - 3c + d - 4e + 3f: optimum -12 at (2, 0, 1, 6, 4, 3) with c2 and c3 binding.
+    Lp lp;
+    int a = lp.col(-4, -1, 2), b = lp.col(-1, 0, 0), c = lp.col(-3, 0, 1), d = lp.col(1), e = lp.col(-4, -kInf, kInf),
+        f = lp.col(3, -1, 3);
+    lp.row('G', 4, {{a, 4}, {d, 1}});
+    lp.row('G', 12, {{a, -1}, {b, 2}, {d, 4}, {e, -1}, {f, -2}});
+    lp.row('G', 3, {{b, 2}, {c, 3}, {d, -1}, {f, 2}});
+    lp.row('L', 8, {{b, -1}, {d, -2}, {e, 1}, {f, 1}});
+    cases.push_back({"minimisation", lp, {0, 4, 15, 0}, {0, -39, -48, 0, 0, -19}});
+  }
+  {
+    // max 5a - 3b + 5c - 5d - e with c fixed at 3: b = 7/4 by the equality row, which is worth
+    // -3/4 per unit of its right-hand side.
+    Lp lp;
+    int a = lp.col(5, -2, 2), b = lp.col(-3), c = lp.col(5, 3, 3), d = lp.col(-5);
+    lp.col(-1, 0, 4);
+    lp.row('L', 8, {{a, -3}, {b, -2}, {c, -2}});
+    lp.row('E', 7, {{b, 4}, {d, -3}});
+    lp.objSense = -1;
+    cases.push_back({"maximisation", lp, {0, -0.75}, {5, 0, 5, -7.25, -1}});
+  }
+  for (const Case& k : cases) {
+    LpProblem q(env, k.name);
+    ASSERT_EQ(k.lp.load(q), 0) << k.name;
+    ASSERT_EQ(q.optimize(Method::Dual), 0) << k.name;
+    ASSERT_EQ(q.status(), status::Optimal) << k.name;
+    const int n = q.numCols(), m = q.numRows();
+    struct Read {
+      std::vector<double> x, dj, pi, slack;
+      double obj = 0;
+    };
+    auto read = [&]() {
+      Read r{std::vector<double>(n), std::vector<double>(n), std::vector<double>(m), std::vector<double>(m)};
+      EXPECT_EQ(q.solution(nullptr, &r.obj, r.x.data(), r.pi.data(), r.slack.data(), r.dj.data()), 0);
+      return r;
+    };
+    const Read before = read();
+    for (int i = 0; i < m; ++i) EXPECT_NEAR(before.pi[i], k.pi[i], 1e-9) << k.name << " row " << i;
+    std::vector<double> lo(n + m), up(n + m);
+    ASSERT_EQ(q.objRanging(lo.data(), up.data(), 0, n - 1), 0) << k.name;
+    const Read between = read();
+    ASSERT_EQ(q.rhsRanging(lo.data(), up.data(), 0, m - 1), 0) << k.name;
+    for (const Read& after : {between, read()}) {
+      for (int i = 0; i < m; ++i) {
+        EXPECT_NEAR(after.pi[i], k.pi[i], 1e-9) << k.name << " row " << i;
+        EXPECT_DOUBLE_EQ(after.slack[i], before.slack[i]) << k.name << " row " << i;
+      }
+      for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(after.dj[j], k.dj[j], 1e-9) << k.name << " column " << j;
+        EXPECT_DOUBLE_EQ(after.x[j], before.x[j]) << k.name << " column " << j;
+      }
+      EXPECT_DOUBLE_EQ(after.obj, before.obj) << k.name;
+    }
+  }
+}
+
 // ---- infeasibility set --------------------------------------------------------------------------
 
 TEST_F(Fixture, InfeasibilitySetNamesTheConflictingRows) {
