@@ -3437,6 +3437,8 @@ namespace {
 // the way; the row duals it leaves behind are not the solve's (off by the row scaling, and of the
 // other sign in a maximisation). Ranging only reads the solution: the solve's values are put
 // back, so that the duals, reduced costs and values read after it are those of the solve.
+constexpr double kRangingDualTolerance = 1e-12;
+
 class KeptSolution {
  public:
   explicit KeptSolution(ClpSimplex& c) : c_(c) {
@@ -3485,14 +3487,25 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   ClpSimplex& c = *d_->clp;
   {
     const KeptSolution kept(c);
-    if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
-      return err::NotOptimal;
+    // CLP's ratio test lets each reduced cost pass zero by the dual tolerance before it limits the
+    // range, which would widen every limited end by about 1e-6: the test runs with a tolerance far
+    // below what a report shows.
+    const double tolerance = c.dualTolerance();
+    c.setDualTolerance(kRangingDualTolerance);
+    const int failed = c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data());
+    c.setDualTolerance(tolerance);
+    if (failed) return err::NotOptimal;
   }
-  // CLP gives the increase and decrease in the problem's own sense, maximisation included.
+  // CLP gives the increase and decrease in the problem's own sense, maximisation included. What
+  // is left of the tolerance (a reduced cost a hair off zero gives a change of about 1e-12 either
+  // way) is no change: the range then ends at the cost itself.
   for (int k = 0; k < cnt; ++k) {
     const double cj = c.objective()[which[k]];
-    lower[k] = down[k] >= 1e30 ? -kInfinity : fromCoin(cj - down[k]);
-    upper[k] = up[k] >= 1e30 ? kInfinity : fromCoin(cj + up[k]);
+    const double noChange = 1e-9 * std::max(1.0, std::fabs(cj));
+    const double decrease = down[k] <= noChange ? 0.0 : down[k];
+    const double increase = up[k] <= noChange ? 0.0 : up[k];
+    lower[k] = down[k] >= 1e30 ? -kInfinity : fromCoin(cj - decrease);
+    upper[k] = up[k] >= 1e30 ? kInfinity : fromCoin(cj + increase);
   }
   return err::Ok;
 }

@@ -322,11 +322,11 @@ TEST_F(SolverCommands, CvReportRowsRangesBasisAndRepeats) {
             ASSERT_EQ(parts[5].size(), 1u);
             EXPECT_TRUE(parts[5][0] >= '0' && parts[5][0] <= '3') << line;
             // The cheaper arc stays in the basis while its cost stays at or below 4 (S2's 5 + 1,
-            // less S1's 2); it has no lower limit.
+            // less S1's 2), exactly; it has no lower limit.
             if (parts[0].rfind("Arc:S1:D1:Steel:" + Period() + ":Flow:", 0) == 0) {
                 EXPECT_EQ(parts[5], "1");
                 EXPECT_EQ(parts[3], "-100000000000000000000.000000");
-                EXPECT_NEAR(std::stod(parts[4]), 4.0, 1e-4);
+                EXPECT_EQ(parts[4], "4.000000") << line;
             }
         } else {
             ++rowLines;

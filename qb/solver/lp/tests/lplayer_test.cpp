@@ -2201,8 +2201,8 @@ TEST_F(Fixture, ObjectiveAndRhsRanging) {
   ASSERT_EQ(p.objRanging(lo, up, 0, 3), 0);
   const double eol[] = {-kInf, 1, -1, 3}, eou[] = {4, 5, kInf, kInf};
   for (int j = 0; j < 4; ++j) {
-    EXPECT_NEAR(lo[j], eol[j], 1e-5) << j;  // the ends carry the optimality tolerance
-    EXPECT_NEAR(up[j], eou[j], 1e-5) << j;
+    EXPECT_NEAR(lo[j], eol[j], 1e-9) << j;  // exact ends: no tolerance widens them
+    EXPECT_NEAR(up[j], eou[j], 1e-9) << j;
   }
   ASSERT_EQ(p.rhsRanging(lo, up, 0, 4), 0);
   const double erl[] = {3, 0, 3, 1, -kInf}, eru[] = {13, 4, kInf, kInf, 6};
@@ -2686,8 +2686,8 @@ TEST_F(Fixture, ObjectiveRangingOfAMaximisation) {
   ASSERT_EQ(p.optimize(Method::Dual), 0);
   double lo[2], up[2];
   ASSERT_EQ(p.objRanging(lo, up, 0, 1), 0);
-  EXPECT_NEAR(lo[0], 2, 1e-5);
-  EXPECT_NEAR(up[0], 6, 1e-5);
-  EXPECT_NEAR(lo[1], 10.0 / 3, 1e-5);
-  EXPECT_NEAR(up[1], 10, 1e-5);
+  EXPECT_NEAR(lo[0], 2, 1e-9);
+  EXPECT_NEAR(up[0], 6, 1e-9);
+  EXPECT_NEAR(lo[1], 10.0 / 3, 1e-9);
+  EXPECT_NEAR(up[1], 10, 1e-9);
 }
