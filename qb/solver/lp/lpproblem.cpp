@@ -3490,10 +3490,11 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
     // CLP's ratio test lets each reduced cost pass zero by the dual tolerance before it limits the
     // range, which would widen every limited end by about 1e-6: the test runs with a tolerance far
     // below what a report shows.
-    const double tolerance = c.dualTolerance();
+    const double tolerance = c.dualTolerance(), current = c.currentDualTolerance();
     c.setDualTolerance(kRangingDualTolerance);
     const int failed = c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data());
     c.setDualTolerance(tolerance);
+    c.setCurrentDualTolerance(current);
     if (failed) return err::NotOptimal;
   }
   // CLP gives the increase and decrease in the problem's own sense, maximisation included. What
