@@ -211,7 +211,11 @@ struct Walk {
 };
 
 void Line(FILE* stream, const char* name, const std::vector<const ReportField*>& fields, int n) {
+    // One tab-separated line per entry: a tab or line break in a node, commodity or period name
+    // would split it, so it shows as a space.
     std::string text = name;
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     for (const ReportField* f : fields) {
         text += '\t';
         text += f->value(n);

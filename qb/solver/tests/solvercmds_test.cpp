@@ -345,6 +345,29 @@ TEST_F(SolverCommands, CvReportRowsRangesBasisAndRepeats) {
     EXPECT_TRUE(demandDual) << text;
 }
 
+// Names may hold tabs and line breaks; each entry still makes one line of a name and its values.
+TEST_F(SolverCommands, CvReportLinesStayWholeWithTabsAndLineBreaksInNames) {
+    steel = AddCommodityNamed("Hot\trolled");
+    d1 = AddNode<Demand>(ClassDemand, "D\t1", steel, false, true);
+    auto* db = BucketOf<DemandBkt>(d1);
+    db->min = db->max = 40;
+    db->underCost = db->overCost = 1e20;
+    s1 = AddSupply("S\n1\r", 2);
+    a1 = Connect(&s1->base, &d1->base);
+    BucketOf<ArcBkt>(a1)->cost = BucketOf<ArcBkt>(a1)->riskCost = 1;
+    const std::string text = CvReportToStdout({"-varInfo", "x", "redcost", "-consInfo", "dual"});
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(static_cast<int>(lines.size()), root->variables + root->constraints) << text;
+    for (const std::string& line : lines) {
+        const bool column = std::regex_search(line, std::regex(R"(:v\d+\t)"));
+        EXPECT_EQ(Split(line, '\t').size(), column ? 3u : 2u) << line;
+    }
+    EXPECT_TRUE(Has(text, "Arc:S 1 :D 1:Hot rolled:" + Period() + ":Flow:v")) << text;
+    EXPECT_TRUE(Has(text, "Node:D 1:" + Period() + ":Conserve:c")) << text;
+    // The model keeps its names.
+    EXPECT_STREQ(d1->base.name, "D\t1");
+}
+
 TEST_F(SolverCommands, CvReportAfterAMipShowsWhatTheSolverCannotGiveAsNotAvailable) {
     Build(true);
     root->solve.initialSolverAlgorithm = AlgMip;
