@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "console/scriptcommands.h"
 #include "console/shell.h"
@@ -73,8 +74,10 @@ protected:
     void SetUp() override {
         GenFixture::SetUp();
         SetResetSolverAfterSolve(true);
+        // Per process: runs of the suite from other build trees share the temporary directory.
         dir = std::filesystem::temp_directory_path() /
-              ("tav_solvercmds_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tav_solvercmds_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         out = std::tmpfile();
