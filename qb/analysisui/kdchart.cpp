@@ -234,6 +234,8 @@ private:
     void buildBars(const KDChartParams& params, const KDChartVectorTableData& data);
     void buildPolar(const KDChartParams& params, const KDChartVectorTableData& data);
     void placeBars(const KDChartParams& params);
+    // Shrinks the laid-out data area so that the depth of three-dimensional bars fits beside it.
+    void makeRoomForDepth(const KDChartParams& params);
 
     // A cell drawn as a bar: its bar set and its slot in the column's group.
     struct Cell {
@@ -488,6 +490,33 @@ void KDChartScene::buildBars(const KDChartParams& params, const KDChartVectorTab
     textFont_ = params.dataValuesFont;
 }
 
+void KDChartScene::makeRoomForDepth(const KDChartParams& params)
+{
+    if (!params.threeDBars || params.threeDBarDepth <= 0 || columns_ <= 0)
+        return;
+    // The top of a bar at the scale's end recedes above the data area by its depth, and the side
+    // of the last bar to the right of it: the room between the header (under the top margin) and
+    // the data area, and right of the data area, must hold them, or the top is drawn over the
+    // header and the side cut off at the edge. Qt places the header just above the data area,
+    // so the data area itself is made smaller by what is missing.
+    QRectF plot = chart_->plotArea();
+    const double column = plot.width() / columns_;
+    const double depth = column * bars_->barWidth() / slots_ * params.threeDBarDepth;
+    const double headerBottom =
+        params.headerText.isEmpty() ? 0.0 : chart_->margins().top() + QFontMetricsF(params.headerFont).height() + 2;
+    const double missingTop = std::ceil(depth - (plot.top() - headerBottom));
+    const double missingRight =
+        std::ceil(depth - (size_.width() - plot.right()) - column * (1 - bars_->barWidth()) / 2);
+    if ((missingTop > 0 || missingRight > 0) && missingTop < plot.height() / 2 && missingRight < plot.width() / 2) {
+        plot.setTop(plot.top() + std::max(missingTop, 0.0));
+        plot.setRight(plot.right() - std::max(missingRight, 0.0));
+        chart_->setPlotArea(plot);
+        // The axes are laid out again along the new data area.
+        chart_->layout()->invalidate();
+        chart_->layout()->activate();
+    }
+}
+
 void KDChartScene::placeBars(const KDChartParams& params)
 {
     // Qt Charts shortens a label wider than its share of the axis with an ellipsis; an unrotated one
@@ -527,6 +556,7 @@ void KDChartScene::placeBars(const KDChartParams& params)
             chart_->layout()->activate();
         }
     }
+    makeRoomForDepth(params);
     const QRectF plot = chart_->plotArea();
     if (xLabelAngle_ != 0) {
         const QFontMetricsF metrics(xLabelFont_);

@@ -512,6 +512,61 @@ TEST_F(ChartTest, ThreeDimensionalBarsRecedeUpAndRight)
     EXPECT_EQ(flat.pixel(side), QColor(Qt::white).rgb());
 }
 
+// A bar at the scale's end (here 100, on the scale's last label) with its depth: its top stays under
+// the header and leaves it whole, and the last bar's side stays inside the chart, whatever the widths
+// of the bars.
+TEST_F(ChartTest, ThreeDimensionalBarTopsStayBelowTheHeader)
+{
+    const QColor blue(0, 114, 214);
+    for (const int rows : {1, 3}) {
+        KDChartParams params;
+        params.headerText = QStringLiteral("Plan Metrics");
+        QFont header = params.headerFont;
+        header.setWeight(QFont::Bold);
+        params.headerFont = header;
+        for (int r = 0; r < rows; ++r)
+            params.setDataColor(r, blue);
+        KDChartVectorTableData data(rows, 4);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                data.setCell(r, c, c == 1 ? 100 : 20);
+        auto draw = [&](bool threeD, QImage* image) {
+            params.threeDBars = threeD;
+            params.threeDBarDepth = 0.3;
+            image->fill(Qt::white);
+            QList<KDChartDataRegion> regions;
+            QPainter painter(image);
+            KDChartWidget::paintChart(&painter, params, data, &regions, image->rect());
+            return regions;
+        };
+        QImage flat(760, 310, QImage::Format_ARGB32), deep(760, 310, QImage::Format_ARGB32);
+        draw(false, &flat);
+        const QList<KDChartDataRegion> regions = draw(true, &deep);
+        ASSERT_EQ(regions.size(), 4 * rows);
+        // The header's line: from the top to where the flat chart's tallest bar begins.
+        int tallTop = deep.height(), right = 0, depth = 0;
+        for (const KDChartDataRegion& r : regions) {
+            if (r.col == 1)
+                tallTop = std::min(tallTop, r.region.top());
+            right = std::max(right, r.region.right());
+            depth = static_cast<int>(r.region.width() * 0.3);
+        }
+        ASSERT_GE(depth, rows == 1 ? 20 : 6) << rows;
+        const int headerBottom = QFontMetrics(header).height();
+        EXPECT_GE(tallTop - depth, headerBottom) << rows;
+        EXPECT_LT(right + depth, deep.width()) << rows;
+        // Every dark pixel of the header is still there.
+        int darkFlat = 0, darkDeep = 0;
+        for (int y = 0; y < headerBottom; ++y)
+            for (int x = 0; x < flat.width(); ++x) {
+                darkFlat += qGray(flat.pixel(x, y)) < 80;
+                darkDeep += qGray(deep.pixel(x, y)) < 80;
+            }
+        EXPECT_GT(darkFlat, 20) << rows;
+        EXPECT_EQ(darkDeep, darkFlat) << rows;
+    }
+}
+
 TEST_F(ChartTest, PolarChartIsAQtPolarChartWithOneClosedLinePerRow)
 {
     KDChartParams params;
