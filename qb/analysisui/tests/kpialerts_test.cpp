@@ -101,6 +101,27 @@ void AddAlert(const char* category, const QString& node, const QString& period, 
     AlertManager::instance()->addAlert(category, r);
 }
 
+QStringList TableRows(QTableView* table)
+{
+    QStringList rows;
+    QAbstractItemModel* m = table->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList ScenarioOrder(QTableView* table)
+{
+    QStringList names;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        names << table->model()->index(r, 0).data().toString();
+    return names;
+}
+
 } // namespace
 
 class KpiAlertsTest : public QObject {
@@ -128,6 +149,85 @@ private slots:
         SetPrecision(2);
         RiskManager::instance()->kpiChartType = 0;
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    }
+
+    // The scenario runs of testdata/scenario/run (supply S at 1 a unit, lane S->ST at 1, ST->D at 0, a
+    // demand of 80 in each of six periods, no revenue), worked out by hand:
+    //   Plain: 480 units, supply 480, transportation 480, total 960, margin -960.
+    //   Cheap (Promo: every Steel lane at 0.5): supply 480, transportation 240, the uncategorised lane
+    //   ST->D 240 as other costs, total 960.
+    //   Base (Promo, and Strike halving the supply in P3 and P4 with P1 and P2 kept): 80 * 4 + 50 * 2 =
+    //   420 units, supply 420, transportation 210, other 210, total 840.
+    //   Hidden is run but left out of the KPIs; Never is never run and shows zeros.
+    // The demand has no "Demand" category, so the fill has no demand to measure and is 100 %.
+    void kpiTableAndChartsFollowTheScenarioRuns()
+    {
+        QFile base(QStringLiteral(TAV_TESTDATA_DIR "/scenario/run/run.sym"));
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QString model = guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral("runs.sym"),
+            base.readAll() + "addroot <precision> 2\n"
+            "addscenario <scenarioName> \"Cheap\" <showInKpiView> \"true\"\n"
+            "addeventtoscenario <eventName> \"Promo\" <scenarioName> \"Cheap\"\n"
+            "addscenario <scenarioName> \"Hidden\" <showInKpiView> \"false\"\n"
+            "addscenario <scenarioName> \"Never\" <showInKpiView> \"true\"\n");
+        QVERIFY(!model.isEmpty());
+        const QByteArray path = model.toUtf8();
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            w->kpiViewAction->trigger();
+            KpisTable* table = AlertsView::instance()->kpisTable();
+            for (const char* scenario : {"Plain", "Cheap", "Base", "Hidden"})
+                QCOMPARE(guitest::Run(script::kRunScenario, {"runscenario", scenario}), 1);
+            table->sortByColumn(0, Qt::AscendingOrder);
+            const QString zeros = QStringLiteral("|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00 %|0.00 %|0.00 %|0.00 %");
+            QCOMPARE(TableRows(table),
+                     QStringList({"Base|0.00|-840.00|840.00|210.00|0.00|420.00|0.00|210.00|0.00|0.00|0.00 %|100.00 %|0.00 %|0.00 %",
+                                  "Cheap|0.00|-960.00|960.00|240.00|0.00|480.00|0.00|240.00|0.00|0.00|0.00 %|100.00 %|0.00 %|0.00 %",
+                                  "Never" + zeros,
+                                  "Plain|0.00|-960.00|960.00|480.00|0.00|480.00|0.00|0.00|0.00|0.00|0.00 %|100.00 %|0.00 %|0.00 %"}));
+            // Amounts sort as numbers (equal ones keep their order), percentages as texts.
+            table->sortByColumn(4, Qt::AscendingOrder);
+            QCOMPARE(ScenarioOrder(table), QStringList({"Never", "Base", "Cheap", "Plain"}));
+            table->sortByColumn(2, Qt::DescendingOrder);
+            QCOMPARE(ScenarioOrder(table), QStringList({"Never", "Base", "Cheap", "Plain"}));
+            table->sortByColumn(12, Qt::AscendingOrder);
+            QCOMPARE(ScenarioOrder(table).first(), QStringLiteral("Never"));
+            // The bars in the order of the scenarios (Base, Plain, Cheap, Never), each in its colour.
+            KpisBarChartView* bars = Charts(w)->barChartView();
+            KDChartVectorTableData* costs = bars->chartData(KpisBarChartView::Costs);
+            QCOMPARE(costs->usedRows(), 4);
+            const QStringList order = RiskManager::instance()->kpiScenarioNames();
+            QCOMPARE(order, QStringList({"Base", "Plain", "Cheap", "Never"}));
+            const double transport[] = {210, 480, 240, 0};
+            for (int r = 0; r < 4; ++r) {
+                double v = -1;
+                QVERIFY(costs->cellCoord(r, 1, &v));
+                QCOMPARE(v, transport[r]);
+                QCOMPARE(bars->chartParams(KpisBarChartView::Costs)->dataColor(r),
+                         ToQColorForTest(RiskManager::instance()->scenarioColor(order[r])));
+            }
+            // The polar chart: Total Cost over 0..960 (the lowest value is Never's 0), so 840 at 8.75.
+            Charts(w)->setCurrentIndex(1);
+            KpisPolarChartView* polar = Charts(w)->polarChartView();
+            QCOMPARE(polar->chartData()->usedRows(), 4);
+            QCOMPARE(polar->kpiRanges()[2], std::make_pair(0.0, 960.0));
+            double total = 0;
+            QVERIFY(polar->chartData()->cellCoord(0, 2, &total));
+            QCOMPARE(total, 8.75);
+            // The chart tab goes with the model: saved on "Polar", loaded again it opens there.
+            const QByteArray saved = (dir_.path() + QStringLiteral("/runs-polar.sym")).toUtf8();
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+            w->flowViewAction->trigger();
+            Charts(w)->setCurrentIndex(0);
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.constData()}), 1);
+            QCOMPARE(RiskManager::instance()->kpiChartType, 1u);
+            w->kpiViewAction->trigger();
+            QCOMPARE(Charts(w)->currentIndex(), 1);
+            QCOMPARE(TableRows(table).size(), 4);
+            w->flowViewAction->trigger();
+        });
+        // The cases after this one work on the example model.
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
     void polarRangesAndTabSignal()
