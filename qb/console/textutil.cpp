@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -111,6 +113,18 @@ bool IsAlphanumericText(const char* text)
             return false;
     }
     return true;
+}
+
+int32_t ToInt32(const char* word)
+{
+    if (word == nullptr)
+        return 0;
+    const long long value = std::strtoll(word, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 bool IsNumericText(const char* text)

@@ -2,6 +2,7 @@
 // editors and the solver windows.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -23,6 +24,11 @@ char* InsertThousandsSeparators(char* text);
 // Case-insensitive comparison with the runtime library's lower-casing: -1, 0 or 1.
 int CompareNoCase(const char* a, const char* b);
 int CompareNoCaseN(const char* a, const char* b, int n);
+
+// The C library's integer conversion (atoi), kept within 32 bits: leading white space, a sign and
+// digits; anything else ends the number, no digits (or a null text) give 0, and a value beyond the
+// range stops at its limit instead of wrapping into another.
+int32_t ToInt32(const char* word);
 
 // An ASCII digit (never a locale's other digits).
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -606,8 +606,9 @@ bool SymAddScenario(Root*, int wordCount, char** words) {
     char red[kSymValueBufferSize], green[kSymValueBufferSize], blue[kSymValueBufferSize];
     const bool rgb = GetTagValue(red, wordCount, words, Tag_red) && GetTagValue(green, wordCount, words, Tag_green) &&
                      GetTagValue(blue, wordCount, words, Tag_blue);
-    const int r = rgb ? std::atoi(red) : -1, g = rgb ? std::atoi(green) : -1, b = rgb ? std::atoi(blue) : -1;
-    const auto inRange = [](int v) { return v >= 0 && v <= 255; };
+    // Read within 32 bits, so that a component beyond them is out of range rather than wrapped into it.
+    const int32_t r = rgb ? ToInt32(red) : -1, g = rgb ? ToInt32(green) : -1, b = rgb ? ToInt32(blue) : -1;
+    const auto inRange = [](int32_t v) { return v >= 0 && v <= 255; };
     if (rgb && inRange(r) && inRange(g) && inRange(b))
         risk->setScenarioColor(scenario, scen::ChartColor::rgb(r, g, b));
     else
@@ -743,7 +744,8 @@ bool SymAddKpiConfiguration(Root*, int wordCount, char** words) {
     risk->setIncludePenaltyCosts(penalty != nullptr && std::strchr("TtYy", penalty[0]) != nullptr && penalty[0] != 0);
     if (!risk->scenarioRunning) {
         const char* chart = GetTagValue(buffer, wordCount, words, Tag_KPIChartType);
-        const int type = chart ? std::atoi(chart) : 0;
+        // Read within 32 bits: a larger number is no chart type (atoi would wrap 4294967297 into 1).
+        const int32_t type = chart ? ToInt32(chart) : 0;
         risk->kpiChartType = type == 0 || type == 1 ? static_cast<uint32_t>(type) : 0;
     }
     risk->showKpiGroup(2);

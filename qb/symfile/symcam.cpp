@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/log.h"
+#include "console/textutil.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
 #include "kernel/walkers.h"
@@ -27,17 +28,6 @@
 #include "symfile/symwrite.h"
 
 namespace {
-
-// The C library's integer conversion (atoi), kept within 32 bits: leading white space, a sign and
-// digits; anything else ends the number, no digits give 0, and a value beyond the range stops at its
-// limit instead of overflowing.
-int32_t ToInt(const char* word) {
-    if (word == nullptr) return 0;
-    const long long value = std::strtoll(word, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 bool IsStorageKind(int32_t classId) {
     return classId == ClassStorage || classId == ClassStorageDemand || classId == ClassStorageCover ||
@@ -80,8 +70,8 @@ bool SymAddCamData(Root* root, char** args) {
         SymLineMessage("Cannot add data to set becuase the period is invalid.", false);
         return true;
     }
-    set->target = ToInt(targetWord.c_str());
-    set->minTarget = ToInt(minWord.c_str());
+    set->target = ToInt32(targetWord.c_str());
+    set->minTarget = ToInt32(minWord.c_str());
     if (set->target < 0) {
         LogPrintf("maximum target allowed to open in last period cannot be negative. Reset to 0.");
         set->target = 0;
@@ -100,8 +90,8 @@ bool SymAddCamData(Root* root, char** args) {
         PushBackLink(reinterpret_cast<LoadSave**>(&set->camFirst), reinterpret_cast<LoadSave**>(&set->camLast),
                      reinterpret_cast<LoadSave*>(cam));
     }
-    cam->maxOpenings = ToInt(args[4]);
-    cam->maxClosings = ToInt(args[5]);
+    cam->maxOpenings = ToInt32(args[4]);
+    cam->maxClosings = ToInt32(args[5]);
     return true;
 }
 

@@ -348,6 +348,29 @@ TEST_F(Tree, RecordsReadAsTheManagerExpects) {
     EXPECT_TRUE(risk->isKpiShown(0));
 }
 
+// The chart type read is 0 or 1 as written, any other number 0; a scenario's colour is taken when all
+// three components are 0 to 255. Numbers beyond 32 bits are not wrapped into either range.
+TEST_F(Tree, ChartTypeAndColoursBeyondTheirRangesAreNotTaken) {
+    const struct {
+        const char* chartType;
+        uint32_t read;
+    } chartTypes[] = {{"1", 1}, {"0", 0}, {"2", 0}, {"-1", 0}, {"4294967297", 0}, {"-4294967295", 0}, {"x", 0}};
+    for (const auto& c : chartTypes) {
+        risk->kpiChartType = 1 - c.read;
+        Load(std::string("addperiod <name> \"P1\"\naddkpiconfiguration <KPIChartType> ") + c.chartType +
+             " <KPICostsShown> 1023\n");
+        EXPECT_EQ(risk->kpiChartType, c.read) << c.chartType;
+    }
+    Load("addperiod <name> \"P1\"\n"
+         "addscenario <scenarioName> \"Kept\" <red> \"1\" <green> \"2\" <blue> \"255\"\n"
+         "addscenario <scenarioName> \"Wide\" <red> \"4294967297\" <green> \"2\" <blue> \"3\"\n"
+         "addscenario <scenarioName> \"Low\" <red> \"1\" <green> \"-4294967295\" <blue> \"3\"\n");
+    EXPECT_EQ(risk->scenarioColor("Kept"), ChartColor::rgb(1, 2, 255));
+    // Out of range: not the wrapped numbers (1, 2, 3) and (1, 1, 3), but colours of the turn.
+    EXPECT_NE(risk->scenarioColor("Wide"), ChartColor::rgb(1, 2, 3));
+    EXPECT_NE(risk->scenarioColor("Low"), ChartColor::rgb(1, 1, 3));
+}
+
 TEST_F(Tree, KpiColumnsPackIntoTheConfigurationText) {
     EXPECT_EQ(risk->packShownKpis(true), 1023u);
     EXPECT_EQ(risk->packShownKpis(false), 15u);
