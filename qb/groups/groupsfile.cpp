@@ -11,7 +11,9 @@
 #include "groups/periodgroups.h"
 #include "kernel/attach.h"
 #include "kernel/periods.h"
+#include "kernel/modelroot.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
@@ -46,16 +48,22 @@ void ResetGroups() {
     CommodityGroupManager::instance()->reset();
 }
 
+// The groups belong to the model: a report's pattern (a root sharing the model's lists) has none, so
+// the records and the commodity renames and deletions a report file reads into it leave them alone.
+bool ReadIntoPattern(const Root* root) { return SymIsLoading() && SharesModelLists(root); }
+
 // A commodity id as group entries hold it: none for an absent or "undefined" one.
 QString EntryId(const char* id) {
     return id != nullptr && std::strcmp(id, "undefined") != 0 ? Word(id) : QString();
 }
 
 void RenameCommodityInGroups(const char* oldName, const char* newName, const char* id) {
+    if (ReadIntoPattern(CurrentModelRoot())) return;
     CommodityGroupManager::instance()->renameCommodityInGroups(Word(oldName), Word(newName), EntryId(id));
 }
 
 void RemoveCommodityFromGroups(const char* name, const char* id) {
+    if (ReadIntoPattern(CurrentModelRoot())) return;
     CommodityGroupManager::instance()->removeCommodityFromAllGroups(Word(name), EntryId(id));
 }
 
@@ -114,20 +122,23 @@ void SymSaveCommodityToGroup(SaveFileManager* manager, const QString& commodity,
 
 // ---- Handlers.
 
-bool SymAddPeriodGroupLevel(Root*, char** args) {
+bool SymAddPeriodGroupLevel(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString level = Trimmed(args[0]);
     if (AllGiven({{&level, "Level"}})) PeriodGroupManager::instance()->addLevel(level);
     return true;
 }
 
-bool SymAddPeriodGroup(Root*, char** args) {
+bool SymAddPeriodGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString group = Trimmed(args[0]);
     const QString parent = Trimmed(args[1]);
     if (AllGiven({{&group, "Group"}, {&parent, "Level"}})) PeriodGroupManager::instance()->addGroup(parent, group);
     return true;
 }
 
-bool SymAddPeriodToGroup(Root*, char** args) {
+bool SymAddPeriodToGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString period = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&period, "Period"}, {&group, "Parent"}})) return true;
@@ -138,7 +149,8 @@ bool SymAddPeriodToGroup(Root*, char** args) {
     return true;
 }
 
-bool SymRemovePeriodFromGroup(Root*, char** args) {
+bool SymRemovePeriodFromGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString period = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (AllGiven({{&period, "Period"}, {&group, "Period Group"}}))
@@ -146,13 +158,15 @@ bool SymRemovePeriodFromGroup(Root*, char** args) {
     return true;
 }
 
-bool SymDeletePeriodGroup(Root*, char** args) {
+bool SymDeletePeriodGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString group = Trimmed(args[0]);
     if (AllGiven({{&group, "Group"}})) PeriodGroupManager::instance()->removeGroup(group);
     return true;
 }
 
-bool SymAddCommodityGroup(Root*, char** args) {
+bool SymAddCommodityGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString group = Trimmed(args[0]);
     QString description = Trimmed(args[1]);
     if (!AllGiven({{&group, "Group"}})) return true;
@@ -163,7 +177,8 @@ bool SymAddCommodityGroup(Root*, char** args) {
     return true;
 }
 
-bool SymAddCommodityToGroup(Root*, char** args) {
+bool SymAddCommodityToGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString commodity = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&commodity, "Commodity"}, {&group, "Group"}})) return true;
@@ -172,7 +187,8 @@ bool SymAddCommodityToGroup(Root*, char** args) {
     return true;
 }
 
-bool SymRemoveCommodityFromGroup(Root*, char** args) {
+bool SymRemoveCommodityFromGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString commodity = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (AllGiven({{&commodity, "Commodity"}, {&group, "Group"}}))
@@ -180,7 +196,8 @@ bool SymRemoveCommodityFromGroup(Root*, char** args) {
     return true;
 }
 
-bool SymDeleteCommodityGroup(Root*, char** args) {
+bool SymDeleteCommodityGroup(Root* root, char** args) {
+    if (ReadIntoPattern(root)) return true;
     const QString group = Trimmed(args[0]);
     if (AllGiven({{&group, "Group"}})) CommodityGroupManager::instance()->deleteGroupQuiet(group);
     return true;

@@ -18,7 +18,7 @@ void SymSaveCommodityGroup(SaveFileManager* manager, const QString& group, const
 void SymSaveCommodityToGroup(SaveFileManager* manager, const QString& commodity, const QString& group,
                              const QString& id);
 
-// Handlers (table b); every one returns true.
+// Handlers (table b); every one returns true. Read into a report's pattern they change nothing.
 bool SymAddPeriodGroupLevel(Root* root, char** args);
 bool SymAddPeriodGroup(Root* root, char** args);
 bool SymAddPeriodToGroup(Root* root, char** args);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,44 @@ TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {
     EXPECT_FALSE(has("Fuel", "Coke", ""));
     EXPECT_FALSE(has("Metals", "Iron", ""));
     EXPECT_FALSE(has("Metals", "Tin", ""));
+}
+
+// A report file is read into a pattern of its own: its group records, and its commodity renames and
+// deletions, leave the model's groups as they are, whether it is a report or another model's file.
+TEST_F(Groups, AReportFileLeavesTheModelsGroupsAlone) {
+    Import("addcommodity <name> Coke\naddcommoditygroup Inputs raw\naddcommoditytogroup Steel Inputs\n"
+           "addcommoditytogroup Coke Inputs\naddperiodgrouplevel Halves\naddperiodgroup H1 Halves\n"
+           "addperiodtogroup P1 H1\naddperiodtogroup P2 H1\n");
+    auto groupLines = [](const std::string& text) {
+        std::string lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("addcommoditygroup", 0) == 0 || line.rfind("addcommoditytogroup", 0) == 0 ||
+                line.rfind("addperiodgroup", 0) == 0 || line.rfind("addperiodtogroup", 0) == 0)
+                lines += line + "\n";
+        return lines;
+    };
+    const std::string before = groupLines(Saved());
+    ASSERT_NE(std::string::npos, before.find("addcommoditytogroup \"Coke\" \"Inputs\"")) << before;
+    ASSERT_NE(std::string::npos, before.find("addperiodtogroup \"P2\" \"H1\"")) << before;
+    const fs::path report = dir / "other.smt";
+    std::ofstream(report) << "addperiod <name> P1\naddperiod <name> P2\naddcommodity <name> Steel\n"
+                             "addcommodity <name> Coke\n"
+                             "addcommoditygroup Inputs other\naddcommoditytogroup Sand Inputs\n"
+                             "removecommodityfromgroup Steel Inputs\ndeletecommoditygroup Inputs\n"
+                             "addperiodgrouplevel Quarters\naddperiodgroup Q1 Quarters\naddperiodtogroup P1 Q1\n"
+                             "removeperiodfromgroup P1 H1\ndeleteperiodgrouplevel Halves\ndeleteperiodgroup H1\n"
+                             "renamecommodity Steel Iron\ndeletecommodity Coke\n";
+    std::string name = report.string();
+    char keyword[] = "loadsmartgraph";
+    char* argv[] = {keyword, name.data()};
+    ASSERT_EQ(1, FExecute(script::kLoadSmartGraph, 2, argv));
+    EXPECT_EQ(before, groupLines(Saved()));
+    EXPECT_EQ(nullptr, Periods()->findGroup("Quarters"));
+    EXPECT_EQ("raw", Commodities()->groupDescription("Inputs"));
+    char unload[] = "unloadsmartgraphs";
+    char* none[] = {unload};
+    FExecute(script::kUnloadSmartGraphs, 1, none);
 }
 
 // "undefined" in the id place of a removal means no id, as it does in the lines the save writes.
