@@ -142,6 +142,7 @@ int EndRun(RiskManager* risk, const QString& name, int status) {
         if (scen::Scenario* scenario = risk->findScenario(name)) scenario->resetKpis();
     risk->scenarioRunning = false;
     lastRunStatus = status;
+    if (ScenarioRunHooks().runEnded != nullptr) ScenarioRunHooks().runEnded();
     return status;
 }
 

@@ -44,6 +44,9 @@ void EventRangeIndexes(const QString& start, const QString& end, int* startIndex
 // scenario, with the cost cross-check. Registered by its owner; null: the run collects nothing.
 struct ScenarioRunServiceHooks {
     void (*updateKpis)() = nullptr;
+    // The end of every run, its flag cleared: the model tree shows what the run's imports changed,
+    // which it left alone while the run went on. Null without a tree.
+    void (*runEnded)() = nullptr;
 };
 ScenarioRunServiceHooks& ScenarioRunHooks();
 

@@ -186,13 +186,27 @@ void ModelObjectTree::LoadProlog() {
 void ModelObjectTree::LoadEpilog() {
     qDebug("ModelObjectTree::LoadEpilog");
     loading_ = false;
-    if (!((modelReplaced_ && Mode() != kGraphModeReport) || !IsModelBusy())) return;
+    if (!((modelReplaced_ && Mode() != kGraphModeReport) || !IsModelBusy())) {
+        // An import of a scenario run: the end of the run brings the branches up to date.
+        if (RiskManager::instance()->scenarioRunning) modelItemsBehindRun_ = true;
+        return;
+    }
+    modelItemsBehindRun_ = false;
     clearModelItems(CurrentModelRoot());
     fillModelItems(false);
     reloadCommodityGroupItems();
     reloadReportItems();
     resetExpansion();
     modelReplaced_ = false;
+}
+
+void ModelObjectTree::catchUpAfterRun() {
+    if (!modelItemsBehindRun_ || IsModelBusy()) return;
+    modelItemsBehindRun_ = false;
+    // The branches the run's imports left as they were: blocks, favorites, period and commodity groups.
+    clearModelItems(CurrentModelRoot());
+    fillModelItems(false);
+    reloadCommodityGroupItems();
 }
 
 void ModelObjectTree::resetExpansion() {

@@ -42,6 +42,8 @@ public:
     void ChangeGraphMode(int mode) override;
     void LoadProlog();
     void LoadEpilog();
+    // After a scenario run: the model's branches again, when an import of the run left them behind.
+    void catchUpAfterRun();
     void resetExpansion();
     void collapseScenariosEvents();
     void selectBlocksItem();
@@ -278,6 +280,7 @@ private:
     MOTListViewItem* commodityFilterItem_ = nullptr;
     bool loading_ = false;
     bool modelReplaced_ = false;
+    bool modelItemsBehindRun_ = false;
     bool commodityFilterActive_ = false;
     QORBQtMainWindow* mainWindow_ = nullptr;
     QString nameBeforeEdit_;

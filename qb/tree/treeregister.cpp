@@ -9,6 +9,7 @@
 #include "groups/commoditylist.h"
 #include "kernel/blocks.h"
 #include "match/querymanager.h"
+#include "scenario/scenariorun.h"
 #include "shell/gui/treepanel.h"
 #include "symfile/symprolog.h"
 #include "tree/modelobjecttree.h"
@@ -124,6 +125,7 @@ void RegisterEngineEntries() {
     });
     ModelTreePanelServiceHooks& h = ModelTreePanelHooks();
     h.loadEpilog = [] { WithTree([](ModelObjectTree* t) { t->LoadEpilog(); }); };
+    ScenarioRunHooks().runEnded = [] { WithTree([](ModelObjectTree* t) { t->catchUpAfterRun(); }); };
     h.collapseScenariosEvents = [] {
         WithTree([](ModelObjectTree* t) {
             if (t->collapseScenariosOnLoad()) t->collapseScenariosEvents();

@@ -9,6 +9,7 @@
 #include "display/gdicons.h"
 #include "groups/commoditygroups.h"
 #include "groups/commoditylist.h"
+#include "groups/periodgroups.h"
 #include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
@@ -105,6 +106,7 @@ private slots:
     void loadsWhileAScenarioRuns();
     void anImportKeepsTheTreeInStep();
     void periodGroupItems();
+    void aScenarioRunsImportsReachTheTreeWhenItEnds();
     void aCommandsOwnQueryLeavesTheTreeAlone();
     void aRepairedReportIsSavedWithTheModel();
     void kpiResultsReiconOnlyAScenario();
@@ -801,6 +803,32 @@ void TreeTest::anImportKeepsTheTreeInStep()
         QCOMPARE(ChildTexts(tree->blocksItem()), (QStringList{"Raw Materials", "Stock Block"}));
         QCOMPARE(ChildTexts(Child(tree->blocksItem(), "Raw Materials")), QStringList{"Quarry"});
         QVERIFY(!tree->isLoading());
+    });
+}
+
+// A scenario run leaves the tree alone while its event files are imported; when the run ends, the
+// period groups, commodity groups and favorites show what those files changed, instead of the
+// groups the model had before the run.
+void TreeTest::aScenarioRunsImportsReachTheTreeWhenItEnds()
+{
+    const QString groups = file("groups.imp", "addperiodgrouplevel \"Seasons\"\naddperiodgroup \"Spring\" \"Seasons\"\n"
+                                              "deleteperiodgrouplevel \"Halves\"\n"
+                                              "addcommoditygroup \"Metals\" \"x\" \"Commodity Groups\"\n"
+                                              "deletecommoditygroup \"Inputs\"\n"
+                                              "addview <name> \"Run View\" <scale> 1\n");
+    const QString event = file("event.imp", ("addevent <eventName> \"Regroup\" <eventType> \"Planned\" <description> \"d\"\n"
+                                             "addeventimport <eventName> \"Regroup\" <importName> \"" + groups + "\"\n"
+                                             "addeventtoscenario <eventName> \"Regroup\" <scenarioName> \"Relining\"\n").toUtf8());
+    RunGui([event](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(TAV_TESTDATA_DIR "/example-tree.sym");
+        const QByteArray name = event.toUtf8();
+        QCOMPARE(Run(script::kImport, {"import", name.constData()}), 1);
+        QCOMPARE(ChildTexts(tree->periodGroupsItem()), (QStringList{"All", "Halves"}));
+        QCOMPARE(Run(script::kRunScenario, {"runscenario", "Relining"}), 1);
+        QCOMPARE(ChildTexts(tree->periodGroupsItem()), (QStringList{"All", "Seasons"}));
+        QCOMPARE(ChildTexts(tree->commodityGroupsItem()), (QStringList{"Metals", "Products"}));
+        QVERIFY(Child(tree->favoritesItem(), "Run View"));
+        QCOMPARE(ChildTexts(Child(tree->commodityGroupsItem(), "Products")), QStringList{"Steel"});
     });
 }
 
