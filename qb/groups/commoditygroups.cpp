@@ -238,11 +238,13 @@ CompositeCommodityGroup* CommodityGroupManager::addGroupFromFile(const QString& 
         SetDocumentModified(true);
     }
     // A group defined again under the same parent starts empty; groups of that name elsewhere and
-    // commodities of that name are left alone.
+    // commodities of that name are left alone. A group that members or subgroups named before its
+    // definition made here is defined now, not again: it keeps them.
     for (CommodityComponent* child : parentGroup->children) {
         if (!child->isGroup() || child->name != name) continue;
         auto* group = static_cast<CompositeCommodityGroup*>(child);
-        group->deleteAllChildren();
+        if (group->undefinedParent) group->undefinedParent = false;
+        else group->deleteAllChildren();
         group->description = description;
         SetDocumentModified(true);
         return group;
@@ -253,7 +255,11 @@ CompositeCommodityGroup* CommodityGroupManager::addGroupFromFile(const QString& 
         if (group->undefinedParent && group->parent != nullptr && !InSubtree(group, parentGroup)) {
             CompositeCommodityGroup* former = group->parent;
             SetDocumentModified(true);
-            if (parentGroup->add(group)) former->removeChildObject(group, false);
+            if (parentGroup->add(group)) {
+                former->removeChildObject(group, false);
+                // Moved to where it is defined: a later definition there is one again.
+                group->undefinedParent = false;
+            }
         }
         if (group->parent != nullptr) group->description = description;
         return nullptr;

@@ -95,6 +95,42 @@ TEST_F(Groups, AMemberBeforeItsGroupMovesWithTheGroupToItsParent) {
     EXPECT_EQ(Commodities()->findGroup("P"), Commodities()->findGroup("G")->parent);
 }
 
+// Members and subgroups listed before their group's definition stay in it when the definition names
+// the root as the parent, the group's place already, as they do when it names another group: the
+// definition took the group for defined a second time and emptied it. A second definition still does.
+TEST_F(Groups, MembersBeforeTheirGroupUnderTheRootStayInIt) {
+    Import("addcommodity <name> Coke\naddcommoditytogroup Steel G\naddcommoditygroup G g \"Commodity Groups\"\n"
+           "addcommoditytogroup Coke Sub\naddcommoditygroup Sub s Top\naddcommoditygroup Top t \"Commodity Groups\"\n");
+    auto check = [] {
+        CompositeCommodityGroup* g = Commodities()->findGroup("G");
+        CompositeCommodityGroup* sub = Commodities()->findGroup("Sub");
+        CompositeCommodityGroup* top = Commodities()->findGroup("Top");
+        ASSERT_NE(nullptr, g);
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, top);
+        EXPECT_EQ(Commodities()->root(), g->parent);
+        EXPECT_EQ("g", g->description);
+        EXPECT_TRUE(g->hasChild("Steel", QString()));
+        EXPECT_EQ(Commodities()->root(), top->parent);
+        EXPECT_EQ("t", top->description);
+        EXPECT_EQ(top, sub->parent);
+        EXPECT_TRUE(sub->hasChild("Coke", QString()));
+    };
+    check();
+    const std::string text = Saved();
+    EXPECT_NE(std::string::npos, text.find("addcommoditytogroup \"Steel\" \"G\" \"undefined\"\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("addcommoditytogroup \"Coke\" \"Sub\" \"undefined\"\n")) << text;
+    Load(text);
+    check();
+    // Defined, a group defined again under its parent starts empty, wherever it was defined.
+    Import("addcommoditygroup G again \"Commodity Groups\"\naddcommoditygroup Sub again Top\n");
+    EXPECT_TRUE(Commodities()->findGroup("G")->children.empty());
+    EXPECT_TRUE(Commodities()->findGroup("Sub")->children.empty());
+    Import("addcommoditytogroup Steel M\naddcommoditygroup M m Top\naddcommoditygroup M again Top\n");
+    EXPECT_EQ(Commodities()->findGroup("Top"), Commodities()->findGroup("M")->parent);
+    EXPECT_TRUE(Commodities()->findGroup("M")->children.empty());
+}
+
 // A file that files a group under its own subgroup leaves it where it stands: moved there, the two
 // would hold each other, cut off from the root with their members, and the save would lose them.
 TEST_F(Groups, AGroupIsNeverMovedUnderItsOwnSubgroup) {
