@@ -7,6 +7,7 @@
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "editors/periodmodels.h"
 #include "groups/periodgroups.h"
 #include "shell/gui/widgetutil.h"
@@ -47,11 +48,13 @@ bool CustomGroupLevelListModel::setData(const QModelIndex& index, const QVariant
     if (text.isEmpty() || levels_.contains(text))
         return false;
     const QString old = levels_[index.row()];
-    PeriodGroupManager::instance()->renameGroup(old, text);
     // The manager tells the user when it refuses; the list shows what it holds.
-    const bool renamed = PeriodGroupManager::instance()->userLevelNames().contains(text);
-    if (renamed)
+    const bool renamed = PeriodGroupManager::instance()->renameGroup(old, text);
+    if (renamed) {
+        // The levels are saved with the model: a close offers to save the change.
+        SetModelModified(true);
         levels_[index.row()] = text;
+    }
     reload();
     return renamed;
 }
@@ -69,6 +72,7 @@ void CustomGroupLevelListModel::addLevel()
         FirstFreeName(QStringLiteral("Period group level "), [this](const QString& n) { return levels_.contains(n); });
     if (!PeriodGroupManager::instance()->addLevel(name))
         return;
+    SetModelModified(true);
     reload();
 }
 
@@ -76,7 +80,10 @@ void CustomGroupLevelListModel::removeLevel(const QModelIndex& index)
 {
     if (!index.isValid() || index.row() >= rowCount())
         return;
-    PeriodGroupManager::instance()->removeGroup(levels_[index.row()]);
+    if (PeriodGroupManager::instance()->hasGroup(levels_[index.row()])) {
+        PeriodGroupManager::instance()->removeGroup(levels_[index.row()]);
+        SetModelModified(true);
+    }
     reload();
 }
 

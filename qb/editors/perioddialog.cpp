@@ -16,6 +16,7 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "editors/copyperiod.h"
 #include "editors/customlevel.h"
@@ -460,7 +461,13 @@ void PeriodUIDialog::slotMoveItemToRightListBox()
     Period* period = FindPeriodByName(name.toUtf8().constData());
     if (!period)
         return;
-    PeriodGroupManager::instance()->addPeriodToGroup(_periodGroupComboBox->currentText(), period);
+    PeriodGroupManager* manager = PeriodGroupManager::instance();
+    const QString group = _periodGroupComboBox->currentText();
+    const int before = manager->leafCount(group);
+    manager->addPeriodToGroup(group, period);
+    // The groups are saved with the model: a close offers to save the change.
+    if (manager->leafCount(group) != before)
+        SetModelModified(true);
     members_->setStringList(members_->stringList() << name);
     QStringList left = available_->stringList();
     left.removeAt(left.indexOf(name));
@@ -474,7 +481,12 @@ void PeriodUIDialog::slotMoveItemToLeftListBox()
     Period* period = FindPeriodByName(name.toUtf8().constData());
     if (!period)
         return;
-    PeriodGroupManager::instance()->removePeriodFromGroup(name, _periodGroupComboBox->currentText());
+    PeriodGroupManager* manager = PeriodGroupManager::instance();
+    const QString group = _periodGroupComboBox->currentText();
+    const int before = manager->leafCount(group);
+    manager->removePeriodFromGroup(name, group);
+    if (manager->leafCount(group) != before)
+        SetModelModified(true);
     available_->setStringList(available_->stringList() << name);
     QStringList right = members_->stringList();
     right.removeAt(right.indexOf(name));

@@ -1,6 +1,7 @@
 // Period list models: every accepted edit goes to the model's period operations or the period
 // group manager at once; their refusals carry their own messages.
 #include "editors/periodmodels.h"
+#include "console/graphmode.h"
 
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
@@ -147,6 +148,8 @@ bool PeriodGroupListModel::setData(const QModelIndex& index, const QVariant& val
     } else if (!PeriodGroupManager::instance()->addGroup(level_, text)) {
         return false;
     }
+    // The groups are saved with the model: a close offers to save the change.
+    SetModelModified(true);
     name = text;
     emit dataChanged(index, index);
     return true;
@@ -167,7 +170,11 @@ bool PeriodGroupListModel::removeRows(int row, int count, const QModelIndex& par
     if (count != 1 || row < 0 || row >= rowCount())
         return false;
     beginRemoveRows(parent, row, row);
-    PeriodGroupManager::instance()->removeGroup(names_[static_cast<size_t>(row)]);
+    PeriodGroupManager* manager = PeriodGroupManager::instance();
+    if (manager->hasGroup(names_[static_cast<size_t>(row)])) {
+        manager->removeGroup(names_[static_cast<size_t>(row)]);
+        SetModelModified(true);
+    }
     names_.erase(names_.begin() + row);
     endRemoveRows();
     return true;

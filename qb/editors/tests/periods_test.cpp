@@ -11,6 +11,9 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeView>
 
+#include <functional>
+
+#include "console/graphmode.h"
 #include "editors/copyperiod.h"
 #include "editors/customlevel.h"
 #include "editors/editors.h"
@@ -703,6 +706,78 @@ private slots:
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H1")), QStringList({"Mid"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
                 QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q1")), QStringList({"Mid"}));
+            });
+        });
+    }
+
+    // Every change the dialog makes to the period groups and levels marks the model modified, so that
+    // a close offers to save it; a refused one does not.
+    void periodGroupEditsMarkTheModelModified()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), kNestedGroupsModel));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                d->_tabWidget->setCurrentIndex(1);
+                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
+                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
+                const int h2 = d->_periodGroupComboBox->findText(QStringLiteral("H2"));
+                QVERIFY(h2 >= 0);
+                d->_periodGroupComboBox->setCurrentIndex(h2);
+                emit d->_periodGroupComboBox->textActivated(QStringLiteral("H2"));
+                PeriodGroupManager* groups = PeriodGroupManager::instance();
+                const auto marks = [](const char* step, const std::function<void()>& edit, bool expected) {
+                    SetModelModified(false);
+                    edit();
+                    QVERIFY2(IsModelModified() == expected, step);
+                };
+                marks("period out of a group", [d] {
+                    SelectRow(d->_newPeriodsListBox, 0);
+                    QTest::mouseClick(d->_moveToLeftListBox, Qt::LeftButton);
+                }, true);
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList());
+                marks("period into a group", [d] {
+                    SelectRow(d->_periodsListBox, d->availableModel()->stringList().indexOf(QStringLiteral("P1")));
+                    QTest::mouseClick(d->_moveToRightListBox, Qt::LeftButton);
+                }, true);
+                QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("H2")), QStringList({"P1"}));
+                marks("group added", [d] { QTest::mouseClick(d->_addPeriodGroupPushButton, Qt::LeftButton); }, true);
+                const int added = Names(d->groupModel()).indexOf(QStringLiteral("Period group 1"));
+                QVERIFY(added >= 0);
+                marks("group renamed", [d, added] {
+                    QVERIFY(d->groupModel()->setData(d->groupModel()->index(added, 0), QStringLiteral("H3"), Qt::EditRole));
+                }, true);
+                edtest::g_boxes.clear();
+                marks("rename refused", [d, added] {
+                    QVERIFY(!d->groupModel()->setData(d->groupModel()->index(added, 0), QStringLiteral("H1"), Qt::EditRole));
+                }, false);
+                marks("group deleted", [d, added] {
+                    SelectRow(d->_periodGroupsListView, added);
+                    QTest::mouseClick(d->_deletePeriodGroupPushButton, Qt::LeftButton);
+                }, true);
+                QVERIFY(!groups->hasGroup(QStringLiteral("H3")));
+                edtest::g_dialogBody = [&marks](QDialog* dialog) {
+                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
+                    QVERIFY(c);
+                    marks("level added", [c] {
+                        QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton")),
+                                          Qt::LeftButton);
+                    }, true);
+                    marks("level renamed", [c] {
+                        QVERIFY(c->model()->setData(c->model()->index(1, 0), QStringLiteral("Fiscal"), Qt::EditRole));
+                    }, true);
+                    marks("level rename refused", [c] {
+                        QVERIFY(!c->model()->setData(c->model()->index(1, 0), QStringLiteral("Weekly"), Qt::EditRole));
+                    }, false);
+                    marks("level deleted", [c] {
+                        SelectRow(c->levelList(), 1);
+                        QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_deleteGroupLevelPushButton")),
+                                          Qt::LeftButton);
+                    }, true);
+                    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
+                };
+                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
+                QCOMPARE(groups->userLevelNames(), QStringList({"Halves"}));
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
             });
         });
     }
