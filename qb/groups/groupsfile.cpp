@@ -57,6 +57,17 @@ QString EntryId(const char* id) {
     return id != nullptr && std::strcmp(id, "undefined") != 0 ? Word(id) : QString();
 }
 
+// The commodity group of a file's word: "Commodity Groups" stands for the root, whatever its name in
+// the user's language, as the writers name it.
+QString CommodityGroupOfWord(const QString& word) {
+    return word == QLatin1String("Commodity Groups") ? CommodityGroupManager::instance()->root()->name : word;
+}
+
+// The word the writers put for a commodity group: the root under its untranslated name.
+QString CommodityGroupWord(const QString& group) {
+    return group == CommodityGroupManager::instance()->root()->name ? QStringLiteral("Commodity Groups") : group;
+}
+
 void RenameCommodityInGroups(const char* oldName, const char* newName, const char* id) {
     if (ReadIntoPattern(CurrentModelRoot())) return;
     CommodityGroupManager::instance()->renameCommodityInGroups(Word(oldName), Word(newName), EntryId(id));
@@ -104,7 +115,7 @@ void SymSaveCommodityGroup(SaveFileManager* manager, const QString& group, const
         return;
     }
     // The root is written under its untranslated name, which the reader maps back to the root.
-    const QString parentWord = parent == CommodityGroupManager::instance()->root()->name ? QStringLiteral("Commodity Groups") : parent;
+    const QString parentWord = CommodityGroupWord(parent);
     SymPrintf(manager, "%s \"%s\" \"%s\" \"%s\"\n", "addcommoditygroup", Quoted(group).c_str(), Quoted(description).c_str(),
               Quoted(parentWord).c_str());
     SymSaveProgressStep();
@@ -114,7 +125,8 @@ void SymSaveCommodityGroup(SaveFileManager* manager, const QString& group, const
 void SymSaveCommodityToGroup(SaveFileManager* manager, const QString& commodity, const QString& group,
                              const QString& id) {
     const std::string idText = Quoted(id);
-    SymPrintf(manager, "addcommoditytogroup \"%s\" \"%s\" \"%s\"\n", Quoted(commodity).c_str(), Quoted(group).c_str(),
+    SymPrintf(manager, "addcommoditytogroup \"%s\" \"%s\" \"%s\"\n", Quoted(commodity).c_str(),
+              Quoted(CommodityGroupWord(group)).c_str(),
               idText.empty() ? "undefined" : idText.c_str());
     SymSaveProgressStep();
     manager->endGroup();
@@ -183,7 +195,7 @@ bool SymAddCommodityToGroup(Root* root, char** args) {
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&commodity, "Commodity"}, {&group, "Group"}})) return true;
     const QString id = EntryId(args[2]);
-    CommodityGroupManager::instance()->addCommodityToGroup(group, commodity, id);
+    CommodityGroupManager::instance()->addCommodityToGroup(CommodityGroupOfWord(group), commodity, id);
     return true;
 }
 
@@ -192,7 +204,8 @@ bool SymRemoveCommodityFromGroup(Root* root, char** args) {
     const QString commodity = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (AllGiven({{&commodity, "Commodity"}, {&group, "Group"}}))
-        CommodityGroupManager::instance()->removeCommodityFromGroupQuiet(group, commodity, EntryId(args[2]));
+        CommodityGroupManager::instance()->removeCommodityFromGroupQuiet(CommodityGroupOfWord(group), commodity,
+                                                                         EntryId(args[2]));
     return true;
 }
 

@@ -131,6 +131,38 @@ TEST_F(Groups, MembersBeforeTheirGroupUnderTheRootStayInIt) {
     EXPECT_TRUE(Commodities()->findGroup("M")->children.empty());
 }
 
+// A file names the root "Commodity Groups" whatever the root is called in the user's language: a
+// commodity filed in the root is written so and read back into the root, instead of under its
+// translated name, which another language reads as a group of its own.
+TEST_F(Groups, ACommodityInTheRootIsSavedUnderTheRootsFileName) {
+    CompositeCommodityGroup* root = Commodities()->root();
+    // The root's name comes back however the test ends.
+    struct KeptName {
+        CompositeCommodityGroup* group;
+        QString name;
+        ~KeptName() { group->name = name; }
+    } kept{root, root->name};
+    root->name = QStringLiteral("Warengruppen");
+    Import("addcommodity <name> Coke\naddcommoditytogroup Steel \"Commodity Groups\"\n"
+           "addcommoditygroup G g \"Commodity Groups\"\naddcommoditytogroup Coke G\n");
+    EXPECT_TRUE(root->hasChild("Steel", QString()));
+    EXPECT_EQ(nullptr, Commodities()->findGroup("Commodity Groups"));
+    // Filed in the root by its own name, as the tree's paste into the folder files it.
+    ASSERT_TRUE(Commodities()->addCommodityToGroup(root->name, "Coke", QString()));
+    const std::string text = Saved();
+    EXPECT_NE(std::string::npos, text.find("addcommoditytogroup \"Coke\" \"Commodity Groups\" \"undefined\"\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("addcommoditytogroup \"Steel\" \"Commodity Groups\" \"undefined\"\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("addcommoditygroup \"G\" \"g\" \"Commodity Groups\"\n")) << text;
+    Import("removecommodityfromgroup Steel \"Commodity Groups\"\n");
+    EXPECT_FALSE(root->hasChild("Steel", QString()));
+    // Read back under the root's own name, the file gives the same groups.
+    root->name = kept.name;
+    Load(text);
+    EXPECT_TRUE(root->hasChild("Steel", QString()));
+    EXPECT_EQ(root, Commodities()->findGroup("G")->parent);
+    EXPECT_EQ(3u, root->children.size());
+}
+
 // A file that files a group under its own subgroup leaves it where it stands: moved there, the two
 // would hold each other, cut off from the root with their members, and the save would lose them.
 TEST_F(Groups, AGroupIsNeverMovedUnderItsOwnSubgroup) {
