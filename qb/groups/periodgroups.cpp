@@ -199,7 +199,14 @@ bool PeriodGroupManager::renameGroup(const QString& oldName, const QString& newN
 void PeriodGroupManager::removeGroup(const QString& name) {
     CompositePeriodGroup* group = findGroup(name);
     if (group == nullptr) return;
-    if (group->isRoot() || group->predefined()) group->clearChildren();
+    if (group->isRoot()) {
+        // The predefined levels always stand under the root, as every load gives them back: without
+        // them a group took a predefined level's name, and the next load dropped it with its periods.
+        clearChildren();
+        createDefaultGroups();
+    } else if (group->predefined()) {
+        group->clearChildren();
+    }
     else if (group->parent() != nullptr) group->parent()->removeChild(group);
 }
 

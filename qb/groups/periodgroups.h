@@ -153,6 +153,8 @@ public:
     // False, with its message, when the new name is blank or taken, or the group is missing, the root or
     // predefined.
     bool renameGroup(const QString& oldName, const QString& newName);
+    // A group goes with everything below it; a predefined level is emptied, and the root too, down to
+    // the predefined levels, which stay.
     void removeGroup(const QString& name);
     void addPeriodToGroup(const QString& groupName, Period* period);
     // A file's line: the file holds the tree as saved, so only a leaf of the period among the group's

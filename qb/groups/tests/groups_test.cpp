@@ -246,6 +246,25 @@ TEST_F(Groups, PeriodGroupsFollowTheirRules) {
     EXPECT_EQ(4, Periods()->levelNames().size());
 }
 
+// Deleting "All" empties the tree down to the predefined levels, empty, as a load starts it: without
+// them a group or level took a predefined level's name, which the file cannot hold, and the next
+// load dropped it with its periods.
+TEST_F(Groups, DeletingAllLeavesThePredefinedLevels) {
+    Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodgroup M Monthly\naddperiodtogroup P1 M\n"
+           "deleteperiodgroup All\n"
+           "addperiodgrouplevel L2\naddperiodgroup Weekly L2\naddperiodgroup Q1 Quarterly\naddperiodtogroup P2 Q1\n");
+    EXPECT_EQ(QStringList({"Weekly", "Monthly", "Quarterly", "Annually", "L2"}), Periods()->levelNames());
+    EXPECT_EQ(nullptr, Periods()->findGroup("G"));
+    EXPECT_EQ(nullptr, Periods()->findGroup("M"));
+    EXPECT_TRUE(Periods()->findGroup("Weekly")->predefined());
+    EXPECT_EQ(QStringList({"P2"}), Periods()->periodNamesOfGroup("Quarterly"));
+    const std::string text = Saved();
+    Load(text);
+    EXPECT_EQ(text, Saved());
+    EXPECT_EQ(QStringList({"P2"}), Periods()->periodNamesOfGroup("Q1"));
+    EXPECT_EQ(QStringList({"L2"}), Periods()->userLevelNames());
+}
+
 TEST_F(Groups, APeriodInAGroupAndInItsSubgroupSurvivesASaveAndALoad) {
     // The subgroup's leaf is saved before its parent's; the load keeps both, in their places.
     Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodgroup S G\n");
