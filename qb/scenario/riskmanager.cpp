@@ -288,8 +288,11 @@ bool RiskManager::createScenario(const QString& name, const QString& description
 // where two events change the same field.
 bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, const QStringList& linkOrder, bool* added) {
     *added = false;
-    // A blank name could never be addressed again by the tree or the script commands.
-    if (scenario.name().trimmed().isEmpty() || scenarioExists(scenario.name())) return false;
+    // A blank name could never be addressed again by the tree or the script commands, nor a too
+    // long one be read back from the model file.
+    if (scenario.name().trimmed().isEmpty() || scenario.name().size() > kMaxScenarioNameLength ||
+        scenarioExists(scenario.name()))
+        return false;
     if (RiskManagementGroup* group = scenariosGroup()) {
         auto* copy = new scen::Scenario(scenario);
         copy->setColor(nextScenarioColor());
@@ -353,7 +356,7 @@ QString RiskManager::newScenarioName() const {
 }
 
 bool RiskManager::renameScenario(const QString& oldName, const QString& newName) {
-    if (oldName.isEmpty() || newName.isEmpty()) return false;
+    if (oldName.isEmpty() || newName.isEmpty() || newName.size() > kMaxScenarioNameLength) return false;
     scen::Scenario* s = findScenario(oldName);
     if (s == nullptr || scenarioExists(newName)) return false;
     s->setName(newName);

@@ -21,6 +21,9 @@
 
 class SaveFileManager;
 
+// The longest scenario name the model file reads back; a longer one stops the reading at its line.
+inline constexpr int kMaxScenarioNameLength = 255;
+
 class RiskManager : public QObject {
     Q_OBJECT
 

@@ -123,6 +123,22 @@ char* Value(char* buffer, int wordCount, char** words, uint32_t tag) {
     return value ? TrimBlanks(value) : nullptr;
 }
 
+// The trimmed value of a free text (a description), whole: GetTagValue cuts a value at its buffer's
+// size, and a description typed in a dialog runs longer. False when the line lacks the tag.
+bool WholeValue(int wordCount, char** words, uint32_t tag, QString* text) {
+    char buffer[kSymValueBufferSize];
+    const char* value = GetTagValue(buffer, wordCount, words, tag);
+    if (value == nullptr) return false;
+    std::string whole(value);
+    if (whole.size() == kSymValueBufferSize - 1) {
+        const int at = FindTagWordFromEnd(tag, wordCount, words);
+        if (at >= 1 && at + 1 < wordCount && std::strncmp(words[at + 1], value, whole.size()) == 0)
+            whole = words[at + 1];
+    }
+    *text = QString::fromUtf8(TrimBlanks(whole.data()));
+    return true;
+}
+
 // The trimmed value of a required tag; null after the "must be specified" warning.
 char* Required(char* buffer, int wordCount, char** words, uint32_t tag) {
     char* value = Value(buffer, wordCount, words, tag);
@@ -592,14 +608,14 @@ bool SymAddScenario(Root*, int wordCount, char** words) {
     const char* name = Required(buffer, wordCount, words, Tag_scenarioName);
     if (name == nullptr) return true;
     const QString scenario = Text(name);
-    if (scenario.size() >= 256) {
-        SymLineMessageF(true, "Scenario name must be shorter than %d characters.", 255);
+    if (scenario.size() > kMaxScenarioNameLength) {
+        SymLineMessageF(true, "Scenario name must be shorter than %d characters.", kMaxScenarioNameLength);
         return false;
     }
     RiskManager* risk = Risk();
     if (!risk->createScenario(scenario, QString(""))) return false;
-    if (const char* description = Value(buffer, wordCount, words, Tag_description))
-        risk->setScenarioDescription(scenario, Text(description));
+    if (QString description; WholeValue(wordCount, words, Tag_description, &description))
+        risk->setScenarioDescription(scenario, description);
     risk->setScenarioInKpi(scenario, FlagValue(wordCount, words, Tag_showInKpiView), true);
     risk->setRunFromBaseline(scenario, FlagValue(wordCount, words, Tag_runFromBaseline));
     risk->setSetAsBaseline(scenario, FlagValue(wordCount, words, Tag_setAsBaseline));
@@ -620,7 +636,7 @@ bool SymAddScenario(Root*, int wordCount, char** words) {
 bool SymAddEvent(Root*, int wordCount, char** words) {
     if (Skipping()) return true;
     if (wordCount < 5) return false;
-    char nameBuffer[kSymValueBufferSize], typeBuffer[kSymValueBufferSize], descriptionBuffer[kSymValueBufferSize];
+    char nameBuffer[kSymValueBufferSize], typeBuffer[kSymValueBufferSize];
     const char* name = Required(nameBuffer, wordCount, words, Tag_eventName);
     if (name == nullptr) return true;
     const char* type = Required(typeBuffer, wordCount, words, Tag_eventType);
@@ -629,8 +645,8 @@ bool SymAddEvent(Root*, int wordCount, char** words) {
     const uint32_t kind = std::strcmp(type, "Planned") == 0 ? scen::kPlannedEvent : scen::kUnplannedEvent;
     const bool created = risk->createEvent(Text(name), kind, QString(""));
     if (created && wordCount >= 7)
-        if (const char* description = Value(descriptionBuffer, wordCount, words, Tag_description))
-            risk->setEventDescription(Text(name), Text(description));
+        if (QString description; WholeValue(wordCount, words, Tag_description, &description))
+            risk->setEventDescription(Text(name), description);
     if (created) CheckUnrecognizedTags(-1, wordCount, words, nullptr, 0);
     return created;
 }

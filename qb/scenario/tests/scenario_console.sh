@@ -98,6 +98,19 @@ grep -qxF 'addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType>
 printf 'symsave %s\n' "$work/two.sym" | ui -model "$work/one.sym" >/dev/null 2>err
 diff <(stable_here one.sym) <(stable_here two.sym) >&2 || fail "the reloaded model saves differently"
 
+# A description longer than a tag value's buffer (511 bytes) reads back whole, in a scenario and an
+# event, from the model file and from the console's commands.
+long=$(printf 'word%.0s ' {1..150})end
+printf '%s\n' "addscenario <scenarioName> Told <description> \"$long\"" \
+    "addevent <eventName> Told <eventType> Planned <description> \"$long\"" "symsave $work/told.sym" |
+    ui -model "$MODEL" >/dev/null 2>err
+printf 'symsave %s\n' "$work/told2.sym" | ui -model "$work/told.sym" >/dev/null 2>err
+for keyword in addscenario addevent; do
+    grep -qF "$keyword <${keyword#add}Name> \"Told\" " told.sym || fail "$keyword Told not saved: $(grep Told told.sym)"
+    grep "^$keyword <${keyword#add}Name> \"Told\" " told2.sym | grep -qF "<description> \"$long\"" ||
+        fail "$keyword Told's description reloads cut: $(grep "^$keyword .*Told" told2.sym | cut -c1-80)..."
+done
+
 # A query read without its change side is saved without one, and reloads so.
 printf '%s\n' 'addevent <eventName> Solo <eventType> Planned' \
     'addeventmatch <eventName> Solo <matchChangeName> Only <type> Supply <name> S' "symsave $work/solo.sym" |

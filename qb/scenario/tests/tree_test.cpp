@@ -117,6 +117,18 @@ TEST_F(Tree, DuplicatesTakeTheFirstFreeCopyName) {
     EXPECT_FALSE(risk->duplicateScenario("none"));
 }
 
+// The model file reads scenario names of up to 255 characters back (a longer one stops the reading):
+// no scenario gets a longer one by adding, duplicating or renaming.
+TEST_F(Tree, ScenarioNamesStayWithinWhatTheFileReadsBack) {
+    const QString longest(kMaxScenarioNameLength, QLatin1Char('n'));
+    EXPECT_FALSE(risk->addScenario(scen::Scenario(longest + "n", QString())));
+    ASSERT_TRUE(risk->addScenario(scen::Scenario(longest, QString())));
+    EXPECT_FALSE(risk->duplicateScenario(longest));
+    EXPECT_FALSE(risk->renameScenario(longest, longest + "x"));
+    EXPECT_TRUE(risk->renameScenario(longest, longest.left(250) + "abcde"));
+    EXPECT_EQ(risk->scenarioNames(), QStringList{longest.left(250) + "abcde"});
+}
+
 TEST_F(Tree, DeletingAnEventLinkedTwiceUnlinksThenDeletes) {
     ASSERT_TRUE(risk->createEvent("Strike", scen::kUnplannedEvent, QString()));
     for (const char* s : {"A", "B"}) {
