@@ -217,7 +217,8 @@ void EventDialogImpl::ImportDialogSlot() {
 }
 
 void EventDialogImpl::OkSlot() {
-    const QString name = nameLE->text().trimmed();
+    // A new event takes the name its saved lines will give it back.
+    const QString name = newEvent_ ? KeptRiskItemName(nameLE->text()) : nameLE->text().trimmed();
     auto refuse = [this](const QString& text) {
         ScenarioMessageBox(this, QMessageBox::Critical, TrSelf("Error"), text);
     };

@@ -72,6 +72,8 @@ ScenarioDialogImpl::ScenarioDialogImpl(QWidget* parent, bool editMode)
         setBaselineCB->setChecked(false);
     }
     nameLE->setEnabled(!editMode_);
+    // The model file holds scenario names shorter than 256 characters; a longer one stops its reading.
+    nameLE->setMaxLength(kMaxScenarioNameLength);
     eventsTable->setColumnCount(3);
     eventsTable->setRowCount(0);
     eventsTable->setHorizontalHeaderLabels({ScenarioTr("Event"), ScenarioTr("From"), ScenarioTr("To")});
@@ -373,7 +375,8 @@ bool ScenarioDialogImpl::fillScenario(scen::Scenario& s) {
 void ScenarioDialogImpl::slotCancelDo() { reject(); }
 
 void ScenarioDialogImpl::slotOKDo() {
-    const QString name = nameLE->text();
+    // A new scenario takes the name its saved lines will give it back.
+    const QString name = editMode_ ? nameLE->text() : KeptRiskItemName(nameLE->text());
     // Read back in the form it was given: a plain description stays plain. One the user left alone
     // is kept as stored: plain text that only reads like markup would otherwise come back as the
     // box's rendering of it.

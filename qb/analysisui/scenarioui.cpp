@@ -15,6 +15,12 @@ QMessageBox::StandardButton ScenarioMessageBox(QWidget* parent, QMessageBox::Ico
     return box.clickedButton() != nullptr ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
 }
 
+QString KeptRiskItemName(const QString& typed) {
+    QString name = typed.trimmed();
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return name;
+}
+
 namespace {
 QWidget* Parent(QWidget* parent) { return parent != nullptr ? parent : MainWindow(); }
 }  // namespace

@@ -13,6 +13,12 @@ QMessageBox::StandardButton ScenarioMessageBox(QWidget* parent, QMessageBox::Ico
                                                const QString& text,
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
+// The name typed for a new scenario or event as the model file keeps it: without the white space
+// around it, and with a double quote as the single quote a save writes in its place. The dialogs
+// test this name, so that two names that would reload as one (the reading stops at the second) or
+// a name that would reload as another are not created.
+QString KeptRiskItemName(const QString& typed);
+
 // "New Scenario": the dialog in new mode; true when a scenario was added.
 bool RunNewScenarioDialog(QWidget* parent);
 // "Properties..." of a scenario item.

@@ -73,6 +73,13 @@ class ScenarioDialogsTest : public QObject {
 private:
     QTemporaryDir dir_;
 
+    // The model saved and read back as a fresh start reads it; false when the reading stopped.
+    bool SaveAndReload() {
+        const QByteArray path = (dir_.path() + "/reloaded.sym").toUtf8();
+        return guitest::Run(script::kSymSave, {"symsave", path.constData()}) == 1 &&
+               guitest::Run(script::kSymLoadFile, {"symloadfile", path.constData()}) == 1;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -537,6 +544,79 @@ private slots:
         g_dialog = [](QDialog* d) { d->reject(); };
         QVERIFY(PickFromList({"a", "b"}, "t", nullptr).isNull());
     }
+
+    // ---- What OK stores, through a save and a reload of the model (last: they replace the model).
+
+    // A new name is taken as the model file keeps it (no white space around it, a double quote as
+    // a single one), so a name that would reload as a taken one is refused, and every name reloads
+    // as it was.
+    void newNamesAreTheNamesTheModelFileKeeps() {
+        const auto newScenario = [](const QString& typed) {
+            ScenarioDialogImpl dialog(nullptr, false);
+            dialog.nameLE->setText(typed);
+            dialog.applyClosePB->click();
+            return dialog.result() == QDialog::Accepted;
+        };
+        const auto newEvent = [](uint32_t type, const QString& typed) {
+            EventDialogImpl dialog(type, nullptr, "EventTabWidget");
+            dialog.nameLE->setText(typed);
+            dialog.okButton->click();
+            return dialog.result() == QDialog::Accepted;
+        };
+        QVERIFY(newScenario(" Say \"hi\" "));
+        QVERIFY(RM()->scenarioExists("Say 'hi'"));
+        QVERIFY(!newScenario("Say 'hi'  "));
+        QCOMPARE(g_boxes, QStringList{"Scenario with the name \"Say 'hi'\" already exist."});
+        g_boxes.clear();
+        QVERIFY(newEvent(scen::kPlannedEvent, "Cut \"S\""));
+        QVERIFY(RM()->eventExists("Cut 'S'"));
+        QVERIFY(!newEvent(scen::kUnplannedEvent, " Cut 'S'"));
+        QCOMPARE(g_boxes, QStringList{"Event with the name \"Cut 'S'\" already exist."});
+        const QStringList scenarios = RM()->scenarioNames();
+        const QStringList planned = RM()->plannedEventNames(), unplanned = RM()->unplannedEventNames();
+        QVERIFY(SaveAndReload());
+        QCOMPARE(RM()->scenarioNames(), scenarios);
+        QCOMPARE(RM()->plannedEventNames(), planned);
+        QCOMPARE(RM()->unplannedEventNames(), unplanned);
+    }
+
+    // The longest name the model file reads back is as long as the name field takes; a description
+    // of any length reloads whole.
+    void longNamesAndDescriptionsReloadWhole() {
+        QString description;
+        for (int i = 0; i < 60; ++i) description += QStringLiteral("line %1 of a long description, ").arg(i);
+        description += QStringLiteral("end");
+        const QString name(kMaxScenarioNameLength, QLatin1Char('n'));
+        {
+            ScenarioDialogImpl dialog(nullptr, false);
+            dialog.nameLE->clear();
+            dialog.nameLE->setFocus();
+            QTest::keyClicks(dialog.nameLE, QString(300, QLatin1Char('n')));
+            QCOMPARE(dialog.nameLE->text(), name);
+            dialog.descrTE->setFocus();
+            QTest::keyClicks(dialog.descrTE, description);
+            dialog.applyClosePB->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(RM()->scenarioExists(name));
+        // Its copy's name would be longer than the file takes.
+        QVERIFY(!RM()->duplicateScenario(name));
+        {
+            EventDialogImpl dialog(scen::kUnplannedEvent, nullptr, "EventTabWidget");
+            dialog.nameLE->setText("Told");
+            dialog.descrTE->setFocus();
+            QTest::keyClicks(dialog.descrTE, description);
+            dialog.okButton->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        const QStringList scenarios = RM()->scenarioNames();
+        QVERIFY(SaveAndReload());
+        QCOMPARE(RM()->scenarioNames(), scenarios);
+        QCOMPARE(RM()->scenarioRef(name).description(), description);
+        QCOMPARE(RM()->eventRef("Told").description(), description);
+        QVERIFY(g_boxes.isEmpty());
+    }
+
 };
 
 TAV_QTEST_GROUP_MAIN(ScenarioDialogsTest)
