@@ -25,6 +25,7 @@
 #include "groups/reportitems.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenario.h"
@@ -236,6 +237,8 @@ void ScenarioDialogImpl::fillViews() {
     int count = 0;
     for (View* v = root != nullptr ? root->viewLast : nullptr; v != nullptr;
          v = reinterpret_cast<View*>(v->base.base.base.prev)) {
+        // The views the program keeps for a while and deletes itself are no view to show after a solve.
+        if (IsTransientView(v)) continue;
         new QListWidgetItem(GetIcon(76), QString::fromUtf8(v->base.name != nullptr ? v->base.name : ""), viewsList);
         ++count;
     }

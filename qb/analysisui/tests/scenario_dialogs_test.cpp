@@ -27,7 +27,9 @@
 #include "analysisui/scenarioui.h"
 #include "dataeditor/matrixtable.h"
 #include "groups/reportitems.h"
+#include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
 #include "match/matchcontext.h"
 #include "match/querymanager.h"
 #include "match/replace.h"
@@ -543,6 +545,26 @@ private slots:
     void pickFromListCancelled() {
         g_dialog = [](QDialog* d) { d->reject(); };
         QVERIFY(PickFromList({"a", "b"}, "t", nullptr).isNull());
+    }
+
+    // The Views list shows the model's views but not the one the program keeps while blocks are
+    // open: it deletes that one itself.
+    void viewsListLeavesOutTheProgramsOwnView() {
+        Root* root = CurrentModelRoot();
+        View* alpha = CreateView(root, "Alpha");
+        View* beta = CreateView(root, "Beta");
+        QVERIFY(alpha && beta);
+        SaveViewAndSelection(root);
+        QVERIFY(FindViewByName(root, LastViewName));
+        {
+            ScenarioDialogImpl dialog(nullptr, false);
+            QStringList shown;
+            for (int i = 0; i < dialog.viewsList->count(); ++i) shown << dialog.viewsList->item(i)->text();
+            QCOMPARE(shown, (QStringList{"Alpha", "Beta"}));
+        }
+        RestoreViewAndSelection(root);
+        DeleteView(root, beta);
+        DeleteView(root, alpha);
     }
 
     // ---- What OK stores, through a save and a reload of the model (last: they replace the model).
