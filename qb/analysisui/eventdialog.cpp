@@ -18,6 +18,7 @@
 #include "analysisui/listpicker.h"
 #include "analysisui/matchchange.h"
 #include "analysisui/scenarioui.h"
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
@@ -30,6 +31,24 @@
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("EventTabWidget", text); }
 QString TrSelf(const char* text) { return QCoreApplication::translate("EventDialogImpl", text); }
+
+// The query dialogs edit records of the working event alone, through the data editor's grids, which
+// mark the model modified as they store a value: the marks are put back as they were, so a Cancel
+// leaves the model unmarked. The event's OK marks it when it stores the event.
+class ModifiedMarksKept {
+public:
+    ModifiedMarksKept() : model_(IsModelModified()), document_(IsDocumentModified()) {}
+    ~ModifiedMarksKept() {
+        SetModelModified(model_);
+        SetDocumentModified(document_);
+    }
+    ModifiedMarksKept(const ModifiedMarksKept&) = delete;
+    ModifiedMarksKept& operator=(const ModifiedMarksKept&) = delete;
+
+private:
+    bool model_;
+    bool document_;
+};
 }  // namespace
 
 const QStringList& EventObjectTypes() {
@@ -164,6 +183,7 @@ void EventDialogImpl::AddModelChangesSlot() {
     LogPrintf("OpenMatchChange()");
     bool accepted = false;
     {
+        const ModifiedMarksKept marks;
         MatchChangeUIDialog dialog(&working_, query, this);
         RunDialog(&dialog);
         accepted = dialog.result() == QDialog::Accepted;
@@ -187,6 +207,7 @@ void EventDialogImpl::editQuery(QListWidgetItem* item) {
             break;
         }
     if (query == nullptr) return;
+    const ModifiedMarksKept marks;
     FindReplaceSummaryDialogImpl summary(query, this);
     RunDialog(&summary);
 }

@@ -27,6 +27,7 @@
 #include "analysisui/scenarioui.h"
 #include "dataeditor/matrixtable.h"
 #include "groups/reportitems.h"
+#include "console/graphmode.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
@@ -60,6 +61,32 @@ void ScenarioAnswer(QDialog* dialog) {
 }
 
 RiskManager* RM() { return RiskManager::instance(); }
+
+// Types the text into the grid's row whose label starts with the given text, as a user does, and
+// commits it with Return.
+void TypeIntoRow(MatrixTableWidget* grid, const QString& label, const QString& text) {
+    const int row = grid->rowLabels().indexOf(QRegularExpression("^" + QRegularExpression::escape(label)));
+    QVERIFY2(row >= 0, qPrintable(label));
+    grid->setFocus();
+    grid->setCurrentCell(row, 0);
+    grid->editItem(grid->item(row, 0));
+    QWidget* editor = grid->openEditor();
+    QVERIFY2(editor, qPrintable(label));
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// A saved model without its title and date lines.
+QByteArray SavedModelText(const QString& path) {
+    if (guitest::Run(script::kSymSave, {"symsave", path.toUtf8().constData()}) != 1) return "(not saved)";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "(not read)";
+    QByteArray text;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.startsWith("##Title:") && !line.startsWith("##CreationDate:")) text += line + '\n';
+    return text;
+}
 
 QStringList QueryNames(const scen::Event& event) {
     QStringList names;
@@ -565,6 +592,90 @@ private slots:
         RestoreViewAndSelection(root);
         DeleteView(root, beta);
         DeleteView(root, alpha);
+    }
+
+    // Whatever is done in a dialog and the dialogs it opens, Cancel leaves the model as its file has
+    // it and not marked modified (the query grids store values as they are typed).
+    void cancelLeavesTheModelUnchangedAndUnmarked() {
+        SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) {
+            return QStringLiteral("/tmp/chosen.imp");
+        });
+        g_boxAnswer = QMessageBox::Yes;
+        const auto typeQuery = [](MatchChangeUIDialog* mc) {
+            TypeIntoRow(mc->findHalf()->grid(), "Name", "S");
+            TypeIntoRow(mc->replaceHalf()->grid(), "Max", "70");
+            mc->okButton()->click();
+        };
+        const QList<QPair<const char*, std::function<void()>>> flows = {
+            {"new scenario", [] {
+                 ScenarioDialogImpl dialog(nullptr, false);
+                 g_dialog = [](QDialog* d) {
+                     if (auto* picker = qobject_cast<AddEventsToScenarioDialogImpl*>(d)) {
+                         picker->selectEventLV->setCurrentItem(picker->selectEventLV->topLevelItem(0)->child(0)->child(0));
+                         picker->okPB->click();
+                     } else if (auto* options = qobject_cast<ScenarioOptionsDialogImpl*>(d)) {
+                         options->addPreScriptPB->click();
+                         options->applyClosePB->click();
+                     }
+                 };
+                 dialog.addEventPB->click();
+                 dialog.optionsPB->click();
+                 dialog.setBaselineCB->click();
+                 dialog.cancelPB->click();
+             }},
+            {"scenario properties", [] {
+                 ScenarioDialogImpl dialog(nullptr, true);
+                 dialog.setScenario("Base");
+                 dialog.eventsTable->selectRow(0);
+                 dialog.deleteEventPB->click();
+                 dialog.demandSeriesCbb->setCurrentIndex(0);
+                 dialog.cancelPB->click();
+             }},
+            {"new event", [typeQuery] {
+                 EventDialogImpl dialog(scen::kPlannedEvent, nullptr, "EventTabWidget");
+                 g_dialog = [typeQuery](QDialog* d) {
+                     if (auto* picker = qobject_cast<ListPicker*>(d)) {
+                         picker->list()->setCurrentItem(picker->list()->findItems("Supply", Qt::MatchExactly).first());
+                         picker->okButton()->click();
+                     } else if (auto* mc = qobject_cast<MatchChangeUIDialog*>(d)) {
+                         typeQuery(mc);
+                     } else if (auto* options = qobject_cast<EventOptionsDialogImpl*>(d)) {
+                         options->importAddPB->click();
+                         options->buttonOk->click();
+                     }
+                 };
+                 dialog.mcAddPB->click();
+                 QCOMPARE(dialog.mcLB->count(), 1);
+                 dialog.mcOptionsPB->click();
+                 dialog.cancelButton->click();
+             }},
+            {"event properties", [typeQuery] {
+                 EventDialogImpl dialog(RM()->eventRef("Strike"), nullptr, "EventTabWidget");
+                 g_dialog = [typeQuery](QDialog* d) {
+                     auto* summary = qobject_cast<FindReplaceSummaryDialogImpl*>(d);
+                     QVERIFY(summary);
+                     g_dialog = [typeQuery](QDialog* inner) {
+                         if (auto* mc = qobject_cast<MatchChangeUIDialog*>(inner)) typeQuery(mc);
+                     };
+                     summary->editPB->click();
+                     summary->okPB->click();
+                 };
+                 dialog.mcLB->setCurrentRow(0);
+                 dialog.mcEditPB->click();
+                 dialog.cancelButton->click();
+             }},
+        };
+        const QString path = dir_.path() + "/cancelled.sym";
+        const QByteArray before = SavedModelText(path);
+        for (const auto& [name, flow] : flows) {
+            SetModelModified(false);
+            SetDocumentModified(false);
+            flow();
+            g_dialog = nullptr;
+            QVERIFY2(!IsModelModified() && !IsDocumentModified(), name);
+            QCOMPARE(SavedModelText(path), before);
+        }
+        SetScenarioFileChooser(nullptr);
     }
 
     // ---- What OK stores, through a save and a reload of the model (last: they replace the model).
