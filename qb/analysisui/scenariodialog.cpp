@@ -367,8 +367,10 @@ bool ScenarioDialogImpl::fillScenario(scen::Scenario& s) {
         }
     }
     for (const QString& report : reportNames_) s.addReport(report);
-    for (const QString& path : preScripts_) s.addStartScript(path);
-    for (const QString& path : postScripts_) s.addEndScript(path);
+    // A path as the model file gives it back: blanks around it would make the run fail to open the
+    // script (a blank row, the whole run) until the model is reloaded.
+    for (const QString& path : preScripts_) s.addStartScript(path.trimmed());
+    for (const QString& path : postScripts_) s.addEndScript(path.trimmed());
     if (!selectedView_.isEmpty()) s.setView(selectedView_);
     s.setDemandSeries(demandSeriesCbb->currentData().toString());
     s.setSafetyStockSeries(safetyStockSeriesCbb->currentData().toString());

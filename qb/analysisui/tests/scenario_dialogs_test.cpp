@@ -713,6 +713,47 @@ private slots:
         QCOMPARE(RM()->unplannedEventNames(), unplanned);
     }
 
+    // Script paths typed with blanks around them are stored as the model file gives them back, and a
+    // blank row not at all: the run would fail to open them until the model is reloaded.
+    void typedScriptPathsAreStoredTrimmed() {
+        SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        const auto typeRow = [](QPushButton* add, QTreeView* list, const QString& text) {
+            add->click();
+            auto* editor = list->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The view commits a Return from its event queue; the closed editor goes then, so
+            // that the next row's is the only one.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        {
+            ScenarioDialogImpl dialog(nullptr, false);
+            dialog.nameLE->setText("Scripted");
+            g_dialog = [&typeRow](QDialog* d) {
+                auto* options = qobject_cast<ScenarioOptionsDialogImpl*>(d);
+                QVERIFY(options);
+                typeRow(options->addPreScriptPB, options->preScriptsLB, "  ");
+                typeRow(options->addPreScriptPB, options->preScriptsLB, " /tmp/pre.scr ");
+                typeRow(options->addPostScriptPB, options->postScriptsLB, "/tmp/post.scr  ");
+                QCOMPARE(options->preScripts(), (QStringList{"  ", " /tmp/pre.scr "}));
+                options->applyClosePB->click();
+                QCOMPARE(options->result(), int(QDialog::Accepted));
+            };
+            dialog.optionsPB->click();
+            dialog.applyClosePB->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        SetScenarioFileChooser(nullptr);
+        for (int reloaded = 0; reloaded < 2; ++reloaded) {
+            const scen::Scenario& s = RM()->scenarioRef("Scripted");
+            QCOMPARE(s.startScripts(), QStringList{"/tmp/pre.scr"});
+            QCOMPARE(s.endScripts(), QStringList{"/tmp/post.scr"});
+            if (reloaded == 0) QVERIFY(SaveAndReload());
+        }
+    }
+
     // The longest name the model file reads back is as long as the name field takes; a description
     // of any length reloads whole.
     void longNamesAndDescriptionsReloadWhole() {
