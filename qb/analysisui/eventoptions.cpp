@@ -124,9 +124,11 @@ void EventOptionsDialogImpl::slotDeleteFile() {
 }
 
 void EventOptionsDialogImpl::accept() {
+    // A path as the model file gives it back: with blanks around it the scenario run would fail to
+    // import it until the model is reloaded.
     QStringList kept;
     for (const QString& row : model_->stringList())
-        if (!row.trimmed().isEmpty()) kept << row;
+        if (!row.trimmed().isEmpty()) kept << row.trimmed();
     event_.setImportFiles(kept);
     QDialog::accept();
 }

@@ -566,7 +566,8 @@ private slots:
         QCOMPARE(model->rowCount(), 3);
         options.buttonOk->click();
         SetScenarioFileChooser(nullptr);
-        QCOMPARE(options.event().importFiles(), (QStringList{"a.imp", " b.imp "}));
+        // A path is kept without the blanks around it, as a save and reload give it back.
+        QCOMPARE(options.event().importFiles(), (QStringList{"a.imp", "b.imp"}));
     }
 
     void pickFromListCancelled() {
