@@ -397,6 +397,15 @@ void ScenarioDialogImpl::slotOKDo() {
                                ScenarioTr("Scenario with the name \"%1\" does not exist.").arg(name));
             return;
         }
+        // A range the scenario keeps for an event it does not link has no row here, and the run
+        // applies it all the same (an unplanned event): it stays as it is, unless a row for that
+        // event was added.
+        const scen::Scenario& stored = rm->scenarioRef(name);
+        const QStringList linked = stored.eventNames();
+        scen::PeriodRangeMap ranges = record.eventPeriodRanges();
+        for (auto it = stored.eventPeriodRanges().cbegin(); it != stored.eventPeriodRanges().cend(); ++it)
+            if (!linked.contains(it.key()) && !ranges.contains(it.key())) ranges.insert(it.key(), it.value());
+        record.setEventPeriodRanges(ranges);
         if (!rm->updateScenario(record)) {
             ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"),
                                ScenarioTr("Could not update scenario \"%1\".").arg(name));

@@ -595,6 +595,30 @@ private slots:
         DeleteView(root, alpha);
     }
 
+    // A range the scenario keeps for an event it does not link (the run applies it for an unplanned
+    // event) has no row in the dialog: OK keeps it; a deleted row's range goes.
+    void okKeepsTheRangesOfEventsNotLinked() {
+        QVERIFY(RM()->createScenario("Ranged", QString()));
+        QVERIFY(RM()->linkEventToScenario("Strike", "Ranged"));
+        QVERIFY(RM()->setEventPeriodRange("Strike", "Ranged", scen::PeriodRange("P2", "P3")));
+        QVERIFY(RM()->setEventPeriodRange("Promo", "Ranged", scen::PeriodRange("P1", "P2")));
+        for (bool deleteRow : {false, true}) {
+            ScenarioDialogImpl dialog(nullptr, true);
+            dialog.setScenario("Ranged");
+            QCOMPARE(dialog.eventsTable->rowCount(), 1);
+            if (deleteRow) {
+                dialog.eventsTable->selectRow(0);
+                dialog.deleteEventPB->click();
+            }
+            dialog.applyClosePB->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            scen::PeriodRangeMap expected{{"Promo", scen::PeriodRange("P1", "P2")}};
+            if (!deleteRow) expected.insert("Strike", scen::PeriodRange("P2", "P3"));
+            QCOMPARE(RM()->scenarioRef("Ranged").eventPeriodRanges(), expected);
+        }
+        QVERIFY(RM()->deleteScenario("Ranged"));
+    }
+
     // Whatever is done in a dialog and the dialogs it opens, Cancel leaves the model as its file has
     // it and not marked modified (the query grids store values as they are typed).
     void cancelLeavesTheModelUnchangedAndUnmarked() {
