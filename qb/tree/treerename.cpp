@@ -256,7 +256,8 @@ void RenameRiskItem(ModelObjectTree* tree, MOTListViewItem* item, const QString&
                     bool (RiskManager::*exists)(const QString&) const,
                     bool (RiskManager::*rename)(const QString&, const QString&)) {
     RiskManager* risk = RiskManager::instance();
-    const QString name = item->text(0).trimmed();
+    // The name as the model file keeps it: a '"' typed beside a "'" twin would clash on reload.
+    const QString name = KeptRiskItemName(item->text(0));
     auto box = [&](const char* text) {
         ScenarioMessageBox(tree, QMessageBox::Information, QObject::tr(texts.title), QObject::tr(text));
     };

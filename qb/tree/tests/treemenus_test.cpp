@@ -572,6 +572,19 @@ void TreeMenusTest::renameScenariosAndEvents()
         QVERIFY(!risk->scenarioExists("Strike"));
         QVERIFY(Item(tree, "Strike 2"));
 
+        // A '"' is kept as "'" by the file: the renamed scenario takes that name, and a twin that
+        // differs only there is a duplicate.
+        QVERIFY(risk->createScenario("Bob's", ""));
+        Rename(tree, Item(tree, "Strike 2"), "Bob\"s");
+        QCOMPARE(g_shown, QStringList{"Rename Scenario Error|Duplicate scenario name."});
+        QVERIFY(risk->scenarioExists("Strike 2"));
+        g_shown.clear();
+        Rename(tree, Item(tree, "Strike 2"), "Say \"hi\"");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(risk->scenarioExists("Say 'hi'"));
+        Rename(tree, Item(tree, "Say 'hi'"), "Strike 2");
+        QVERIFY(risk->scenarioExists("Strike 2"));
+
         // Events: the twin texts.
         MOTListViewItem* strikeEvent = Item(tree, "Port Strike");
         Rename(tree, strikeEvent, "Furnace Relining");
