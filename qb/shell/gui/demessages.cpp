@@ -14,6 +14,7 @@
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/treepanel.h"
 #include "console/messages.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfixups.h"
@@ -78,6 +79,10 @@ bool DEUpdateCMH(PMProcess*, const QString& line)
     UpdateProfitFields();
     RecomputeModelCosts();
     UpdateAllOpenQueries();
+    // The file may add or drop period groups, commodity groups, blocks and views: the tree is
+    // rebuilt as after any import (and waits for the end of a scenario run in progress).
+    if (ModelTreePanelHooks().loadEpilog)
+        ModelTreePanelHooks().loadEpilog();
 
     RestoreBusyCursor();
     SetDocumentModified(true);

@@ -3,6 +3,7 @@
 // tree in step with the kernel and the risk manager, the report and commodity items, the double
 // click's mode switches and the items kept around a solve.
 #include "console/graphmode.h"
+#include "console/paths.h"
 #include "console/hooks.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -20,6 +21,8 @@
 #include "match/querymanager.h"
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
+#include "scenario/scenariorun.h"
+#include "shell/gui/demessages.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -107,6 +110,7 @@ private slots:
     void anImportKeepsTheTreeInStep();
     void periodGroupItems();
     void aScenarioRunsImportsReachTheTreeWhenItEnds();
+    void aDataEditorsImportReachesTheTree();
     void aCommandsOwnQueryLeavesTheTreeAlone();
     void aRepairedReportIsSavedWithTheModel();
     void kpiResultsReiconOnlyAScenario();
@@ -829,6 +833,49 @@ void TreeTest::aScenarioRunsImportsReachTheTreeWhenItEnds()
         QCOMPARE(ChildTexts(tree->commodityGroupsItem()), (QStringList{"Metals", "Products"}));
         QVERIFY(Child(tree->favoritesItem(), "Run View"));
         QCOMPARE(ChildTexts(Child(tree->commodityGroupsItem(), "Products")), QStringList{"Steel"});
+    });
+}
+
+// A file an outside data editor hands back ("DEI" line) is read into the model on screen: the tree
+// then shows its period groups, commodity groups, blocks and views, as after the console's import.
+// While a scenario runs the tree waits, and the end of the run brings it up to date.
+void TreeTest::aDataEditorsImportReachesTheTree()
+{
+    const QByteArray lines = "addperiodgrouplevel \"Seasons\"\naddperiodgroup \"Spring\" \"Seasons\"\n"
+                             "deleteperiodgrouplevel \"Halves\"\n"
+                             "addcommoditygroup \"Metals\" \"x\" \"Commodity Groups\"\n"
+                             "deletecommoditygroup \"Inputs\"\n"
+                             "addnodetoset \"Stock Block\" \"Depot\" \"undefined\"\n"
+                             "blockset \"Stock Block\"\n"
+                             "addview <name> \"Editor View\" <scale> 1\n";
+    const QString folder = QString::fromStdString(GetTempFileFolder());
+    RunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
+        for (const bool running : {false, true}) {
+            Load(TAV_TESTDATA_DIR "/example-tree.sym");
+            QCOMPARE(ChildTexts(tree->periodGroupsItem()), (QStringList{"All", "Halves"}));
+            QCOMPARE(ChildTexts(tree->commodityGroupsItem()), (QStringList{"Inputs", "Products"}));
+            const QStringList reports = ChildTexts(tree->reportsItem());
+            QVERIFY(!reports.isEmpty());
+            QFile file(folder + "editor.imp");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(lines), qint64(lines.size()));
+            file.close();
+            RiskManager::instance()->scenarioRunning = running;
+            QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIeditor.imp")));
+            QVERIFY(!QFile::exists(folder + "editor.imp"));
+            if (running) {
+                QCOMPARE(ChildTexts(tree->periodGroupsItem()), (QStringList{"All", "Halves"}));
+                RiskManager::instance()->scenarioRunning = false;
+                ScenarioRunHooks().runEnded();
+            }
+            QCOMPARE(ChildTexts(tree->periodGroupsItem()), (QStringList{"All", "Seasons"}));
+            QCOMPARE(ChildTexts(tree->commodityGroupsItem()), (QStringList{"Metals", "Products"}));
+            QCOMPARE(ChildTexts(Child(tree->commodityGroupsItem(), "Products")), QStringList{"Steel"});
+            QCOMPARE(ChildTexts(tree->blocksItem()), (QStringList{"Raw Materials", "Stock Block"}));
+            QVERIFY(Child(tree->favoritesItem(), "Editor View"));
+            QCOMPARE(ChildTexts(tree->reportsItem()), reports);
+            QVERIFY(!tree->isLoading());
+        }
     });
 }
 
