@@ -59,6 +59,9 @@ void QORBQtMainWindow::slotSaveSym()
 void QORBQtMainWindow::slotSaveAsSym()
 {
     LogPrintf("slotSaveAsSym: initializing");
+    // As for Save: the filter's display flags are not the model's, and the file must not keep them.
+    if (ModelTreePanelHooks().commodityFilterActive && ModelTreePanelHooks().commodityFilterActive())
+        ModelTreePanelHooks().turnOffCommodityFilter();
     LogPrintf("slotSaveAsSym: calling Save_FlowMode");
     Save_FlowMode(GraphModeManager::instance()->mode == kGraphModeReport, true);
     LogPrintf("slotSaveAsSym: finished calling Save_FlowMode");

@@ -23,6 +23,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/reportrunwindows.h"
+#include "shell/gui/tests/gui_marks_support.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
@@ -182,6 +183,8 @@ private slots:
     void filterByGroupsAndCommodities();
     void oneOfTwoCommoditiesOfOneNameIsFilteredAndShown();
     void savingTurnsTheFilterOff();
+    void bothSavesTurnTheFilterOff_data();
+    void bothSavesTurnTheFilterOff();
     void reportGroupsAreNamedAndDeleted();
     void openRunsTheReportsOfAGroup();
     void openMarkedWithoutMarksAndWithAMissingFile();
@@ -747,6 +750,53 @@ void TreeReportActionsTest::savingTurnsTheFilterOff()
         QFile saved(dir_.filePath("saved.sym"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("addcommoditygroup"));
+    });
+}
+
+void TreeReportActionsTest::bothSavesTurnTheFilterOff_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("Save") << false;
+    QTest::newRow("Save As") << true;
+}
+
+// The filter's display flags ("<HideLonelyNodes>", "<HideUnselectedCommodities>") belong to the
+// filter, not to the model: Save and Save As turn it off first, so the file reopens showing every
+// arc instead of hiding them all behind a filter the tree no longer has. Filtering by a group whose
+// flow passes no block leaves the model unmarked, and the file saved is the one saved before.
+void TreeReportActionsTest::bothSavesTurnTheFilterOff()
+{
+    QFETCH(bool, saveAs);
+    const QString model = copy(TAV_TESTDATA_DIR "/example-tree.sym", "filtered.sym");
+    QVERIFY(RepLoad(model));
+    RepRunGui([&](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        const QString before = dir_.filePath("before.sym");
+        QCOMPARE(Run(script::kSymSave, {"symsave", before.toUtf8().constData()}), 1);
+        QVERIFY(RepLoad(model));
+        SetModelModified(false);
+        SetDocumentModified(false);
+        MOTListViewItem* products = RepChild(tree->commodityGroupsItem(), "Products");
+        QVERIFY(RepChoose(tree, products, "Filter"));
+        QVERIFY(tree->commodityFilterActive());
+        QVERIFY(CurrentModelRoot()->displayOptions & 128u);
+        QVERIFY(!IsModelModified() && !IsDocumentModified());
+        const QString path = saveAs ? dir_.filePath("saved-as.sym") : model;
+        if (saveAs) {
+            QFile::remove(path);
+            g_fileAnswer = {path, "*.sym"};
+            w->slotSaveAsSym();
+            g_fileAnswer = {};
+        } else {
+            w->slotSaveSym();
+        }
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(RepHasIcon(products, 53));
+        QVERIFY(!(CurrentModelRoot()->displayOptions & (2u | 128u)));
+        const QByteArray saved = guitest::ComparableSave(path), was = guitest::ComparableSave(before);
+        QVERIFY2(saved == was, qPrintable(guitest::FirstDifference(was, saved)));
+        QVERIFY(saved.contains("<HideLonelyNodes> False") && saved.contains("<HideUnselectedCommodities> False"));
+        QVERIFY(RepLoad(path));
+        QVERIFY(!(CurrentModelRoot()->displayOptions & (2u | 128u)));
     });
 }
 
