@@ -157,6 +157,8 @@ struct LpProblem::Impl {
   void easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure);
   void dualSubproblem(ClpSimplex& sub, int options);
   static bool onMadeUpBound(const ClpSimplex& sub);
+  static bool madeUpOptimum(const ClpSimplex& model);
+  static bool settleMadeUpOptimum(ClpSimplex& model);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
                          const double* shift);
   bool runParts();
@@ -297,6 +299,7 @@ struct LpProblem::Impl {
   void runSimplexOnce(bool dual);
   void settleStopped(bool dual);
   void recheckUnscaled(bool dual);
+  void settleMadeUp();
   void setRefactorInterval(ClpSimplex& model) const;
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);

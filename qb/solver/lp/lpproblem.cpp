@@ -452,6 +452,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
       runSimplex(false);
       break;
   }
+  if (!barrierLimit) settleMadeUp();
   // CLP's simplex can take an unbounded problem for an infeasible one while it works on the scaled
   // matrix (its own program does the same). The first run after a load checks such an outcome once
   // more without scaling, whose answer holds.
@@ -917,6 +918,42 @@ bool LpProblem::Impl::onMadeUpBound(const ClpSimplex& sub) {
       return true;
   }
   return false;
+}
+
+// Whether `model`, which CLP calls optimal, ends at a point of CLP's own making rather than at an
+// optimum of the problem. The dual simplex starts from bounds of its own on the columns whose cost
+// points into unbounded room (a column in no row with an improving cost, a ray through a free
+// column) and widens them fivefold whenever its optimum sits on one of them; past 1e20 it gives up
+// and calls that point optimal, with values beyond the problem's infinity and the columns still on
+// bounds they do not have.
+bool LpProblem::Impl::madeUpOptimum(const ClpSimplex& model) {
+  if (model.status() != 0) return false;
+  if (onMadeUpBound(model)) return true;
+  const double* x = model.primalColumnSolution();
+  const double* act = model.primalRowSolution();
+  if (!x || !act) return false;
+  for (int j = 0; j < model.numberColumns(); ++j)
+    if (!(std::fabs(x[j]) < kInfinity)) return true;
+  for (int i = 0; i < model.numberRows(); ++i)
+    if (!(std::fabs(act[i]) < kInfinity)) return true;
+  return false;
+}
+
+// A made-up optimum of `model` is settled by the primal simplex from the slack basis, which tells
+// an unbounded problem from a bounded one. Whether it had to.
+bool LpProblem::Impl::settleMadeUpOptimum(ClpSimplex& model) {
+  if (!madeUpOptimum(model)) return false;
+  model.allSlackBasis(true);
+  model.primal();
+  return true;
+}
+
+void LpProblem::Impl::settleMadeUp() {
+  if (userStop || !madeUpOptimum(*clp)) return;
+  note("The simplex ended on bounds of its own beyond the problem's infinity: the primal simplex settles the status.\n");
+  cool();
+  settleMadeUpOptimum(*clp);
+  settleStopped(false);
 }
 
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
@@ -2279,6 +2316,7 @@ void LpProblem::Impl::recheckUnscaled(bool dual) {
   clp->allSlackBasis(true);
   if (dual) clp->dual();
   else clp->primal();
+  if (!userStop) settleMadeUpOptimum(*clp);
   // The work areas the next run would keep were made without scaling.
   clp->scaling(flag);
   cool();
@@ -2546,6 +2584,8 @@ int LpProblem::Impl::runMip(Method* ran) {
     relax->setMaximumSeconds(tlRelax >= 1e75 ? -1.0 : tlRelax);
     inMip = true;  // its iterations report as the search's
     relax->dual();
+    if (!userStop && settleMadeUpOptimum(*relax))
+      note("The relaxation ended on bounds of its own beyond the problem's infinity: the primal simplex settles its status.\n");
     inMip = false;
     const int rs = relax->status();
     // The clock set here is a deadline the search's copies of this model would keep: their node

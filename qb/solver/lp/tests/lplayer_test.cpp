@@ -285,6 +285,139 @@ TEST_F(Fixture, MipWithAnUnboundedRelaxationIsInfeasibleOrUnbounded) {
   EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);
 }
 
+// ---- columns in no row -----------------------------------------------------------------------
+
+// A column in no row with cost c and bounds [lb, ub], beside the rest of the problem:
+//   min 2 x2 + 2 x3 + r x4   with   -2 x2 - 2 x3 + 2 x4 = 5,  x2, x3 >= 0,  x4 free,
+// written as a maximisation of the negated costs when `sense` is -1. With r = 1 the rest has the
+// optimum 2.5 (x4 = 2.5), with r = -4 none. x1 is in no row either, at cost 0.
+struct EmptyColumnCase {
+  const char* name;
+  int sense;
+  double cost, lb, ub;  // of x0, in the problem's own sense
+  double rest;          // r
+  bool unbounded;
+  double optimum;       // in the problem's own sense, when bounded
+};
+
+Lp problemWithEmptyColumn(const EmptyColumnCase& c) {
+  Lp lp;
+  lp.objSense = c.sense;
+  const double s = c.sense;
+  lp.col(c.cost, c.lb, c.ub);
+  lp.col(0);
+  const int x2 = lp.col(s * 2), x3 = lp.col(s * 2), x4 = lp.col(s * c.rest, -kInf, kInf);
+  lp.row('E', 5, {{x2, -2}, {x3, -2}, {x4, 2}});
+  return lp;
+}
+
+struct EmptyColumnRun {
+  EmptyColumnCase c;
+  Method method;
+  int presolve;
+  bool integer;  // MIP with x2 integer; otherwise every column continuous
+};
+
+class EmptyColumnTest : public ::testing::TestWithParam<EmptyColumnRun> {};
+
+// CLP's dual simplex widens bounds of its own on such a column until they pass 1e20 and then
+// called the point optimal (values near 3e20); the relaxation of a MIP did the same, and the
+// search then found no integer point and called the problem infeasible.
+TEST_P(EmptyColumnTest, ImprovingRoomWithoutBoundIsUnbounded) {
+  const EmptyColumnRun& r = GetParam();
+  LpEnv env;
+  ASSERT_EQ(env.setIntParam(param::PresolveIndicator, r.presolve), 0);
+  LpProblem p(env, r.c.name);
+  ASSERT_EQ(problemWithEmptyColumn(r.c).load(p), 0);
+  if (r.method == Method::Mip) ASSERT_EQ(p.copyColumnTypes(r.integer ? "CCICC" : "CCCCC"), 0);
+  ASSERT_EQ(p.optimize(r.method), 0);
+  double obj = 0;
+  if (r.c.unbounded) {
+    if (r.method == Method::Mip) {
+      EXPECT_EQ(p.status(), r.integer ? status::MipInfeasibleOrUnbounded : status::MipUnbounded);
+      EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);
+    } else {
+      EXPECT_EQ(p.primalOutcome(), status::Unbounded);
+      EXPECT_EQ(p.status(), isDualTypeMethod(r.method) ? status::Infeasible : status::Unbounded);
+    }
+    return;
+  }
+  EXPECT_EQ(p.status(), r.method == Method::Mip ? status::MipOptimal : status::Optimal);
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, r.c.optimum, 1e-7);
+  double x[5];
+  ASSERT_EQ(p.getX(x, 0, 4), 0);
+  for (double v : x) EXPECT_LT(std::fabs(v), 1e6);
+  EXPECT_NEAR(x[4], 2.5, 1e-7);
+}
+
+std::vector<EmptyColumnRun> EmptyColumnRuns() {
+  const EmptyColumnCase cases[] = {
+      // The problem as it was found: x0 at cost -4 and the rest unbounded too.
+      {"found", 1, -4, 0, kInf, -4, true, 0},
+      {"found_upper", 1, 4, -kInf, 3, -4, true, 0},
+      {"found_free", 1, 4, -kInf, kInf, -4, true, 0},
+      {"found_boxed", 1, -4, 0, 7, -4, true, 0},
+      {"found_max", -1, 4, 0, kInf, -4, true, 0},
+      {"found_max_upper", -1, -4, -kInf, 3, -4, true, 0},
+      {"min_lower", 1, -4, 0, kInf, 1, true, 0},
+      {"min_upper", 1, 4, -kInf, 3, 1, true, 0},
+      {"min_free_down", 1, 4, -kInf, kInf, 1, true, 0},
+      {"min_free_up", 1, -4, -kInf, kInf, 1, true, 0},
+      {"max_lower", -1, 4, -3, kInf, 1, true, 0},
+      {"max_upper", -1, -4, -kInf, 3, 1, true, 0},
+      {"max_free", -1, 4, -kInf, kInf, 1, true, 0},
+      {"min_boxed", 1, -4, -3, 7, 1, false, 2.5 - 28},
+      {"min_lower_worse", 1, 4, -3, kInf, 1, false, 2.5 - 12},
+      {"min_upper_worse", 1, -4, -kInf, 3, 1, false, 2.5 - 12},
+      {"min_free_no_cost", 1, 0, -kInf, kInf, 1, false, 2.5},
+      {"max_boxed", -1, 4, -3, 7, 1, false, -2.5 + 28},
+      {"max_upper_worse", -1, 4, -kInf, 3, 1, false, -2.5 + 12},
+      {"max_free_no_cost", -1, 0, -kInf, kInf, 1, false, -2.5},
+  };
+  const Method methods[] = {Method::Primal, Method::Dual, Method::NetworkPrimal, Method::NetworkDual,
+                            Method::Barrier, Method::Mip};
+  std::vector<EmptyColumnRun> runs;
+  for (const EmptyColumnCase& c : cases)
+    for (Method m : methods)
+      for (int presolve : {0, 1}) {
+        runs.push_back({c, m, presolve, false});
+        if (m == Method::Mip) runs.push_back({c, m, presolve, true});
+      }
+  return runs;
+}
+
+std::string EmptyColumnRunName(const ::testing::TestParamInfo<EmptyColumnRun>& info) {
+  static const char* const names[] = {"primal", "dual", "netprimal", "netdual", "barrier", "mip"};
+  const EmptyColumnRun& r = info.param;
+  return std::string(r.c.name) + "_" + names[static_cast<int>(r.method)] + (r.integer ? "_int" : "") +
+         (r.presolve ? "_presolve" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EmptyColumnTest, ::testing::ValuesIn(EmptyColumnRuns()), EmptyColumnRunName);
+
+// A re-solve after edits finds the same: the upper bounds of x0 and of the rest's x2 and x3 taken
+// away after an optimum (-50 - 28 with x0 <= 7 and x2, x3 <= 10).
+TEST_F(Fixture, EmptyColumnUnboundedAfterAnEdit) {
+  for (Method m : {Method::Dual, Method::Primal}) {
+    LpProblem q(env, "edit");
+    Lp lp = problemWithEmptyColumn({"edit", 1, -4, 0, 7, -4, false, 0});
+    lp.ub[2] = lp.ub[3] = 10;
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.optimize(m), 0);
+    ASSERT_EQ(q.status(), status::Optimal);
+    double obj = 0;
+    ASSERT_EQ(q.getObjVal(&obj), 0);
+    EXPECT_NEAR(obj, -78, 1e-7);
+    const int cols[] = {0, 2, 3};
+    const char lu[] = {'U', 'U', 'U'};
+    const double bd[] = {kInf, kInf, kInf};
+    ASSERT_EQ(q.changeBounds(3, cols, lu, bd), 0);
+    ASSERT_EQ(q.optimize(m), 0);
+    EXPECT_EQ(q.primalOutcome(), status::Unbounded);
+  }
+}
+
 // A larger infeasible model under the barrier ends infeasible with a small log at the default
 // display level (it used to write millions of iteration lines and never end).
 TEST_F(Fixture, BarrierOnALargerInfeasibleModelEndsWithAShortLog) {
