@@ -314,7 +314,10 @@ struct LpProblem::Impl {
   int needOptimalLp() const;
   int write(const std::string& path, const char* format) const;
   // Marks the semi-continuous columns in a written problem file (LP section or MPS "SC" bounds).
-  static int markSemiContinuous(const std::string& path, const std::vector<std::string>& semis, bool lp);
+  static int markSemiContinuous(std::string& text, const std::vector<std::string>& semis, bool lp);
+  static int finishFile(const std::string& path, const std::vector<std::string>& semis,
+                        const std::vector<std::string>& mended, const std::vector<std::string>& undeclared,
+                        bool lp);
   bool callProgress(const ProgressQuery& q, int whereFrom);
   bool onLpIteration(ClpSimplex* model);
   bool onMipEvent(CbcModel* model);

@@ -3643,6 +3643,23 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   for (int j = 0; j < n && !ctype.empty(); ++j)
     if (ctype[j] == 'S' && cl[j] > 0 && cu[j] < kInfinity) semis.push_back(cn[j]);
   const CoinPackedMatrix& mat = *c.matrix();
+  // Columns at cost 0 without a nonzero coefficient (a bucket whose bounds are all it has): the
+  // MPS writer leaves them out, bounds and all, and the LP writer declares them only through
+  // bounds other than the default ones, so a file read back would lack them. Both files get them
+  // afterwards.
+  std::vector<char> bare(n, 0);
+  std::vector<std::string> bareNames;
+  {
+    const CoinBigIndex* start = mat.getVectorStarts();
+    const int* length = mat.getVectorLengths();
+    const double* element = mat.getElements();
+    for (int j = 0; j < n; ++j) {
+      bool empty = obj[j] == 0.0;
+      for (CoinBigIndex k = start[j]; k < start[j] + length[j] && empty; ++k) empty = element[k] == 0.0;
+      bare[j] = empty ? 1 : 0;
+      if (empty) bareNames.push_back(cn[j]);
+    }
+  }
   if (fmt == "MPS") {
     CoinMpsIO io;
     io.messageHandler()->setLogLevel(0);
@@ -3650,11 +3667,16 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
     std::vector<const char*> cp, rp;
     for (auto& s : cn) cp.push_back(s.c_str());
     for (auto& s : rn) rp.push_back(s.c_str());
-    io.setMpsData(mat, COIN_DBL_MAX, cl.data(), cu.data(), obj.data(), integrality.data(),
+    // A bare column is written with the cost 1, which makes the writer put it out with its
+    // bounds; the cost is set back to 0 in the text.
+    std::vector<double> written = obj;
+    for (int j = 0; j < n; ++j)
+      if (bare[j]) written[j] = 1.0;
+    io.setMpsData(mat, COIN_DBL_MAX, cl.data(), cu.data(), written.data(), integrality.data(),
                   c.rowLower(), c.rowUpper(), cp.data(), rp.data());
     io.setProblemName(name.c_str());
     if (io.writeMps(path.c_str(), 0, 1, 2) != 0) return err::FileWrite;
-    return markSemiContinuous(path, semis, false);
+    return finishFile(path, semis, bareNames, {}, false);
   }
   CoinLpIO io;
   io.messageHandler()->setLogLevel(0);
@@ -3673,11 +3695,25 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   const int rc = io.writeLp(f, 1e-10, 8, 12, true);
   const bool closed = std::fclose(f) == 0;
   if (rc != 0 || !closed) return err::FileWrite;
-  return markSemiContinuous(path, semis, true);
+  // The LP writer puts a column with only an upper bound out as "x <= u" followed by "x Free",
+  // which readers take for a free column, and does not declare a bare column with the default
+  // bounds: both are mended in the text.
+  std::vector<std::string> upperOnly, undeclared;
+  for (int j = 0; j < n; ++j) {
+    if (cl[j] <= -kInfinity && cu[j] < kInfinity) upperOnly.push_back(cn[j]);
+    else if (bare[j] && !integrality[j] && cl[j] == 0.0 && cu[j] >= kInfinity) undeclared.push_back(cn[j]);
+  }
+  return finishFile(path, semis, upperOnly, undeclared, true);
 }
 
-int LpProblem::Impl::markSemiContinuous(const std::string& path, const std::vector<std::string>& semis, bool lp) {
-  if (semis.empty()) return err::Ok;
+// The written file's last touches, made on its text. The `mended` columns: in an MPS file the bare
+// ones, whose cost is put back to 0; in an LP file those with only an upper bound, which get their
+// infinite lower bound back. The `undeclared` columns of an LP file are declared. Then the
+// semi-continuous marks.
+int LpProblem::Impl::finishFile(const std::string& path, const std::vector<std::string>& semis,
+                                const std::vector<std::string>& mended, const std::vector<std::string>& undeclared,
+                                bool lp) {
+  if (semis.empty() && mended.empty() && undeclared.empty()) return err::Ok;
   std::string text;
   {
     FILE* in = std::fopen(path.c_str(), "r");
@@ -3688,6 +3724,61 @@ int LpProblem::Impl::markSemiContinuous(const std::string& path, const std::vect
     std::fclose(in);
     if (failed) return err::FileWrite;
   }
+  if (lp) {
+    // Section keywords begin with a capital letter; entries with a blank, a number or a name.
+    auto nextSection = [&text](size_t from) {
+      for (size_t at = from; at < text.size(); at = text.find('\n', at) + 1) {
+        if (std::isupper(static_cast<unsigned char>(text[at]))) return at;
+        if (text.find('\n', at) == std::string::npos) break;
+      }
+      return std::string::npos;
+    };
+    size_t begin = text.find("\nBounds\n");
+    size_t end;
+    if (begin != std::string::npos) {
+      ++begin;
+      end = nextSection(begin + 7);
+    } else {
+      const size_t rows = text.find("\nSubject To\n");
+      if (rows == std::string::npos) return err::FileWrite;
+      begin = end = nextSection(rows + 12);
+    }
+    if (end == std::string::npos) return err::FileWrite;
+    std::string section = begin == end ? std::string("Bounds\n") : text.substr(begin, end - begin);
+    // "x <= u" and " x Free" become " -inf <= x <= u". The columns come in the file's order, so
+    // each search goes on from the last one's place.
+    size_t from = 0;
+    for (const std::string& column : mended) {
+      const size_t at = section.find("\n" + column + " <= ", from);
+      const size_t lineEnd = at == std::string::npos ? at : section.find('\n', at + 1);
+      const std::string free = "\n " + column + " Free\n";
+      if (lineEnd == std::string::npos || section.compare(lineEnd, free.size(), free) != 0) return err::FileWrite;
+      section.erase(lineEnd, free.size() - 1);
+      section.insert(at + 1, " -inf <= ");
+      from = at + 1;
+    }
+    for (const std::string& column : undeclared) section += " " + column + " >= 0\n";
+    if (section != "Bounds\n") text.replace(begin, end - begin, section);
+  } else {
+    size_t from = 0;
+    for (const std::string& column : mended) {
+      const std::string card = "\n    " + column + " OBJROW 1\n";
+      const size_t at = text.find(card, from);
+      if (at == std::string::npos) return err::FileWrite;
+      text[at + card.size() - 2] = '0';
+      from = at + card.size() - 1;
+    }
+  }
+  if (int rc = markSemiContinuous(text, semis, lp)) return rc;
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return err::FileWrite;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  return written && closed ? err::Ok : err::FileWrite;
+}
+
+int LpProblem::Impl::markSemiContinuous(std::string& text, const std::vector<std::string>& semis, bool lp) {
+  if (semis.empty()) return err::Ok;
   if (lp) {
     // The section goes before the closing "End" line.
     const size_t end = text.rfind("\nEnd");
@@ -3706,11 +3797,7 @@ int LpProblem::Impl::markSemiContinuous(const std::string& path, const std::vect
       text.replace(at + 2, 2, "SC");
     }
   }
-  FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return err::FileWrite;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const bool closed = std::fclose(out) == 0;
-  return written && closed ? err::Ok : err::FileWrite;
+  return err::Ok;
 }
 
 }  // namespace tav::lp

@@ -87,6 +87,21 @@ for model in "" "$work/empty.sym"; do
   rm -f stats.sym
 done
 
+# Dumps of a model with a column in no row at cost 0 (x10, held at 0): glpsol reads both files
+# with every column the "Wrote file" line counts, x10 among them with its bounds, and finds the
+# solve's optimum. The MPS file used to leave x10 out altogether.
+printf 'cplexdump dump.mps\ncplexdump dump.lp\nsolve\n' | ui -model "$TAV_TESTDATA_DIR/genfamily/corrections.sym" >out 2>err
+cat out err | clean >c
+grep -q 'Total cost   = -160.000000$' c || fail "dumped model's solve: $(cat c)"
+for dump in dump.mps dump.lp; do
+  grep -q "^Wrote file \".*$dump\" (rows=10 columns=13)\$" c || fail "$dump: $(grep Wrote c)"
+  case $dump in *.lp) how=--lp ;; *) how=--freemps ;; esac
+  glpsol $how $dump -o $dump.sol >/dev/null || fail "glpsol could not read $dump: $(cat $dump)"
+  grep -q '^Columns:    13$' $dump.sol || fail "$dump read back: $(head -n4 $dump.sol)"
+  grep -q '^Objective:  [A-Za-z]* = -160 (MINimum)$' $dump.sol || fail "$dump optimum: $(head -n6 $dump.sol)"
+  grep -Eq '^ +[0-9]+ x10 .* 0 +=' $dump.sol || fail "$dump lost x10's bounds: $(grep x10 $dump.sol)"
+done
+
 # memtest stops at its ceiling and ends the process with 0; later commands never run.
 ui_status 'memtest\necho not-reached\n' >out 2>err
 [ "$rc" -eq 0 ] || fail "memtest exit code $rc"

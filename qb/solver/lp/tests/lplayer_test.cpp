@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -329,7 +330,9 @@ TEST_P(EmptyColumnTest, ImprovingRoomWithoutBoundIsUnbounded) {
   ASSERT_EQ(env.setIntParam(param::PresolveIndicator, r.presolve), 0);
   LpProblem p(env, r.c.name);
   ASSERT_EQ(problemWithEmptyColumn(r.c).load(p), 0);
-  if (r.method == Method::Mip) ASSERT_EQ(p.copyColumnTypes(r.integer ? "CCICC" : "CCCCC"), 0);
+  if (r.method == Method::Mip) {
+    ASSERT_EQ(p.copyColumnTypes(r.integer ? "CCICC" : "CCCCC"), 0);
+  }
   ASSERT_EQ(p.optimize(r.method), 0);
   double obj = 0;
   if (r.c.unbounded) {
@@ -2588,6 +2591,45 @@ bool glpsolObjective(const std::filesystem::path& mps, double* obj) {
   return true;
 }
 
+// glpsol's reading of an LP problem file ("--freemps" or "--lp"): the optimum and each column's
+// bounds by name (+/-kInf for none), from the tables of its solution report.
+bool glpsolRead(const std::filesystem::path& file, bool lp, double* obj,
+                std::map<std::string, std::pair<double, double>>* columns) {
+  const auto out = file.string() + ".sol";
+  if (runProgram({"glpsol", lp ? "--lp" : "--freemps", file.string(), "-o", out}) != 0) return false;
+  const std::string text = readFile(out);
+  if (text.find("Status:     OPTIMAL") == std::string::npos) return false;
+  const auto at = text.find("Objective:");
+  const auto eq = at == std::string::npos ? at : text.find('=', at);
+  if (eq == std::string::npos) return false;
+  *obj = std::strtod(text.c_str() + eq + 1, nullptr);
+  std::istringstream in(text.substr(text.find("Column name")));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  // The dashes give the fields' places: number, name, status, activity, lower, upper, marginal.
+  std::vector<std::pair<size_t, size_t>> fields;
+  for (size_t k = line.find('-'); k != std::string::npos; k = line.find('-', k)) {
+    const size_t e = std::min(line.find(' ', k), line.size());
+    fields.push_back({k, e - k});
+    k = e;
+  }
+  if (fields.size() < 6) return false;
+  auto field = [&](const std::string& l, int f) {
+    std::string v = fields[f].first < l.size() ? l.substr(fields[f].first, fields[f].second) : "";
+    v.erase(0, v.find_first_not_of(' '));
+    v.erase(v.find_last_not_of(' ') + 1);
+    return v;
+  };
+  while (std::getline(in, line) && !line.empty()) {
+    const std::string lower = field(line, 4), upper = field(line, 5);
+    const double lo = lower.empty() ? -kInf : std::strtod(lower.c_str(), nullptr);
+    const double up = upper.empty() ? kInf : upper == "=" ? lo : std::strtod(upper.c_str(), nullptr);
+    (*columns)[field(line, 1)] = {lo, up};
+  }
+  return true;
+}
+
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
@@ -2617,6 +2659,54 @@ TEST_F(Fixture, MpsFileSolvesToTheSameOptimumInGlpsol) {
     ASSERT_TRUE(glpsolObjective(file, &theirs)) << readFile(file);
     EXPECT_NEAR(ours, c.optimum, 1e-7);
     EXPECT_NEAR(theirs, c.optimum, 1e-7) << c.file;
+  }
+}
+
+// Columns in no row at cost 0 with every kind of bounds, and a column with only an upper bound
+// that the optimum presses against: min 2 x1 - 3 x2 with x1 - x2 >= -1, x2 <= 3 is -5 at (2, 3).
+// Both files read back with every column and its bounds: the MPS file used to leave the bare
+// columns out altogether and the LP file those with the default bounds, and the LP file made x2
+// free, so that glpsol found no optimum.
+TEST_F(Fixture, ProblemFilesKeepEveryColumnAndItsBounds) {
+  TempDir dir;
+  Lp lp;
+  const int x1 = lp.col(2), x2 = lp.col(-3, -kInf, 3);
+  lp.col(0);
+  lp.col(0, 0, 0);
+  lp.col(0, 1, 5);
+  lp.col(0, -kInf, kInf);
+  lp.col(0, -kInf, 3);
+  lp.col(0, 2.5, kInf);
+  lp.col(0, -4, -4);
+  lp.row('G', -1, {{x1, 1}, {x2, -1}});
+  ASSERT_EQ(lp.load(p), 0);
+  for (const char* name : {"bare.mps", "bare.lp"}) {
+    const auto file = dir.path / name;
+    ASSERT_EQ(p.writeProblem(file.string()), 0);
+    double obj = 0;
+    std::map<std::string, std::pair<double, double>> columns;
+    const bool isLp = file.extension() == ".lp";
+    ASSERT_TRUE(glpsolRead(file, isLp, &obj, &columns)) << readFile(file);
+    EXPECT_NEAR(obj, -5, 1e-7) << name;
+    ASSERT_EQ(columns.size(), lp.obj.size()) << readFile(file);
+    for (size_t j = 0; j < lp.obj.size(); ++j) {
+      const std::string column = "x" + std::to_string(j + 1);
+      ASSERT_TRUE(columns.count(column)) << name << " " << column;
+      EXPECT_EQ(columns[column].first, lp.lb[j]) << name << " " << column;
+      EXPECT_EQ(columns[column].second, lp.ub[j]) << name << " " << column;
+    }
+  }
+  // A MIP with a bare integer and a bare binary column (x3 and x6): both files keep them as such.
+  ASSERT_EQ(p.copyColumnTypes("CCICCBCCC"), 0);
+  for (const char* name : {"bare_mip.mps", "bare_mip.lp"}) {
+    const auto file = dir.path / name;
+    ASSERT_EQ(p.writeProblem(file.string()), 0);
+    const std::string out = file.string() + ".sol";
+    ASSERT_EQ(runProgram({"glpsol", file.extension() == ".lp" ? "--lp" : "--freemps", file.string(), "-o", out}), 0);
+    const std::string text = readFile(out);
+    EXPECT_NE(text.find("Columns:    9 (2 integer, 1 binary)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Status:     INTEGER OPTIMAL"), std::string::npos) << text;
+    EXPECT_NE(text.find("= -5 (MINimum)"), std::string::npos) << text;
   }
 }
 
