@@ -317,7 +317,7 @@ struct LpProblem::Impl {
   static int markSemiContinuous(std::string& text, const std::vector<std::string>& semis, bool lp);
   static int finishFile(const std::string& path, const std::vector<std::string>& semis,
                         const std::vector<std::string>& mended, const std::vector<std::string>& undeclared,
-                        bool lp);
+                        bool lp, const std::string& zeroTerm = std::string());
   bool callProgress(const ProgressQuery& q, int whereFrom);
   bool onLpIteration(ClpSimplex* model);
   bool onMipEvent(CbcModel* model);

@@ -3703,17 +3703,19 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
     if (cl[j] <= -kInfinity && cu[j] < kInfinity) upperOnly.push_back(cn[j]);
     else if (bare[j] && !integrality[j] && cl[j] == 0.0 && cu[j] >= kInfinity) undeclared.push_back(cn[j]);
   }
-  return finishFile(path, semis, upperOnly, undeclared, true);
+  // Without a cost the writer leaves the objective line without a term, which readers refuse.
+  const bool noCost = n > 0 && std::all_of(obj.begin(), obj.end(), [](double v) { return v == 0.0; });
+  return finishFile(path, semis, upperOnly, undeclared, true, noCost ? cn[0] : std::string());
 }
 
 // The written file's last touches, made on its text. The `mended` columns: in an MPS file the bare
 // ones, whose cost is put back to 0; in an LP file those with only an upper bound, which get their
-// infinite lower bound back. The `undeclared` columns of an LP file are declared. Then the
-// semi-continuous marks.
+// infinite lower bound back. The `undeclared` columns of an LP file are declared, and an objective
+// without a cost gets the term 0 `zeroTerm`. Then the semi-continuous marks.
 int LpProblem::Impl::finishFile(const std::string& path, const std::vector<std::string>& semis,
                                 const std::vector<std::string>& mended, const std::vector<std::string>& undeclared,
-                                bool lp) {
-  if (semis.empty() && mended.empty() && undeclared.empty()) return err::Ok;
+                                bool lp, const std::string& zeroTerm) {
+  if (semis.empty() && mended.empty() && undeclared.empty() && zeroTerm.empty()) return err::Ok;
   std::string text;
   {
     FILE* in = std::fopen(path.c_str(), "r");
@@ -3759,6 +3761,11 @@ int LpProblem::Impl::finishFile(const std::string& path, const std::vector<std::
     }
     for (const std::string& column : undeclared) section += " " + column + " >= 0\n";
     if (section != "Bounds\n") text.replace(begin, end - begin, section);
+    if (!zeroTerm.empty()) {
+      const size_t objective = text.find("\nobj:\n");
+      if (objective == std::string::npos) return err::FileWrite;
+      text.insert(objective + 5, " 0 " + zeroTerm);
+    }
   } else {
     size_t from = 0;
     for (const std::string& column : mended) {

@@ -2696,6 +2696,20 @@ TEST_F(Fixture, ProblemFilesKeepEveryColumnAndItsBounds) {
       EXPECT_EQ(columns[column].second, lp.ub[j]) << name << " " << column;
     }
   }
+  // Without any cost the LP file still has a term in its objective: glpsol refused the empty one.
+  {
+    Lp costless = lp;
+    std::fill(costless.obj.begin(), costless.obj.end(), 0.0);
+    LpProblem q(env, "nocost");
+    ASSERT_EQ(costless.load(q), 0);
+    const auto file = dir.path / "nocost.lp";
+    ASSERT_EQ(q.writeProblem(file.string()), 0);
+    double obj = -1;
+    std::map<std::string, std::pair<double, double>> columns;
+    ASSERT_TRUE(glpsolRead(file, true, &obj, &columns)) << readFile(file);
+    EXPECT_EQ(obj, 0.0);
+    EXPECT_EQ(columns.size(), costless.obj.size()) << readFile(file);
+  }
   // A MIP with a bare integer and a bare binary column (x3 and x6): both files keep them as such.
   ASSERT_EQ(p.copyColumnTypes("CCICCBCCC"), 0);
   for (const char* name : {"bare_mip.mps", "bare_mip.lp"}) {
