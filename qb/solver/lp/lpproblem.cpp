@@ -3748,16 +3748,23 @@ int LpProblem::Impl::finishFile(const std::string& path, const std::vector<std::
     if (end == std::string::npos) return err::FileWrite;
     std::string section = begin == end ? std::string("Bounds\n") : text.substr(begin, end - begin);
     // "x <= u" and " x Free" become " -inf <= x <= u". The columns come in the file's order, so
-    // each search goes on from the last one's place.
-    size_t from = 0;
-    for (const std::string& column : mended) {
-      const size_t at = section.find("\n" + column + " <= ", from);
-      const size_t lineEnd = at == std::string::npos ? at : section.find('\n', at + 1);
-      const std::string free = "\n " + column + " Free\n";
-      if (lineEnd == std::string::npos || section.compare(lineEnd, free.size(), free) != 0) return err::FileWrite;
-      section.erase(lineEnd, free.size() - 1);
-      section.insert(at + 1, " -inf <= ");
-      from = at + 1;
+    // each search goes on from the last one's place, and the section is copied once.
+    if (!mended.empty()) {
+      std::string copy;
+      copy.reserve(section.size() + mended.size() * 9);
+      size_t from = 0;
+      for (const std::string& column : mended) {
+        const size_t at = section.find("\n" + column + " <= ", from);
+        const size_t lineEnd = at == std::string::npos ? at : section.find('\n', at + 1);
+        const std::string free = "\n " + column + " Free\n";
+        if (lineEnd == std::string::npos || section.compare(lineEnd, free.size(), free) != 0) return err::FileWrite;
+        copy.append(section, from, at + 1 - from);
+        copy += " -inf <= ";
+        copy.append(section, at + 1, lineEnd - at - 1);
+        from = lineEnd + free.size() - 1;
+      }
+      copy.append(section, from, std::string::npos);
+      section = std::move(copy);
     }
     for (const std::string& column : undeclared) section += " " + column + " >= 0\n";
     if (section != "Bounds\n") text.replace(begin, end - begin, section);
@@ -3797,11 +3804,14 @@ int LpProblem::Impl::markSemiContinuous(std::string& text, const std::vector<std
   } else {
     // CoinMpsIO writes " UP BOUND <name> <value>"; "SC" makes it the semi-continuous upper bound,
     // the "LO" line before it stays the lower end of the range.
+    // The bounds come in the columns' order: each search goes on from the last one's place.
+    size_t from = 0;
     for (const std::string& column : semis) {
       const std::string up = "\n UP BOUND " + column + " ";
-      const size_t at = text.find(up);
+      const size_t at = text.find(up, from);
       if (at == std::string::npos) return err::FileWrite;
       text.replace(at + 2, 2, "SC");
+      from = at + up.size();
     }
   }
   return err::Ok;
