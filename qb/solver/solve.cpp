@@ -6,17 +6,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/noderecords.h"
 #include "kernel/setwindows.h"
+#include "kernel/views.h"
 #include "kernel/walkers.h"
 #include "console/messages.h"
 #include "solver/basis.h"
@@ -267,6 +270,52 @@ void ReportUnscaledInfeasibility(const Root* root, uint32_t kind) {
         LogPrintf("%s", text.toUtf8().constData());
 }
 
+namespace {
+
+// An opened block at the top level, or inside blocks that are all open.
+bool AnyOpenedBlock(const BlockTree* entry) {
+    for (const BlockTree* c = entry ? entry->firstChild : nullptr; c; c = c->nextSibling) {
+        if (!c->set || c->set->kind == BlockSet) continue;
+        if (c->set->kind == StructuralSet || AnyOpenedBlock(c)) return true;
+    }
+    return false;
+}
+
+// The facilities of K-of-N are the closed top-level blocks of the model. A block opened to look
+// inside stays the facility it stands for (or the block around the ones it holds): the solve runs
+// with the opened blocks closed and opens them again once its outcome is in the model. The view and
+// selection are kept as generation keeps them; a scenario run opens the blocks itself at its end.
+class BlocksClosedForKofN {
+public:
+    explicit BlocksClosedForKofN(Root* root) : root_(root) {
+        if (root->solve.kOfNMode == 0 || !AnyOpenedBlock(root->blockTree)) return;
+        const GenerationServiceHooks& hooks = GenerationHooks();
+        const bool running = CurrentScenarioRunFlags().running;
+        if (!running && !(hooks.saveViewAndSelection && hooks.restoreViewAndSelection)) return;
+        LogPrintf("RunSolve: the opened blocks are closed for the K-of-N solve");
+        reopen_ = !running;
+        if (reopen_) hooks.saveViewAndSelection();
+        ReblockAll();
+    }
+    ~BlocksClosedForKofN() { Reopen(); }
+    BlocksClosedForKofN(const BlocksClosedForKofN&) = delete;
+    BlocksClosedForKofN& operator=(const BlocksClosedForKofN&) = delete;
+
+    // The copy-back opens and closes the blocks with the same view slot: this one waits meanwhile.
+    bool KeepsView() const { return reopen_; }
+    void Reopen() {
+        if (!reopen_) return;
+        reopen_ = false;
+        if (root_ == CurrentModelRoot()) GenerationHooks().restoreViewAndSelection();
+    }
+
+private:
+    Root* root_;
+    bool reopen_ = false;
+};
+
+}  // namespace
+
 void RunSolve(Root* root) {
     SolveState& st = g_state;
     FreePhases();
@@ -289,6 +338,7 @@ void RunSolve(Root* root) {
     // 6.
     if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     // 7.
+    BlocksClosedForKofN closedForKofN(root);
     st.correctionsMade = false;
     st.correctionsMade = GenerateMatrix(root);
     if (LastMatrixLoadResult() < 0) {
@@ -354,12 +404,17 @@ void RunSolve(Root* root) {
     if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
-    ReportRunSolveOutcome(root);
+    {
+        std::optional<BlockContextKeeper> keep;
+        if (closedForKofN.KeepsView()) keep.emplace(root);
+        ReportRunSolveOutcome(root);
+    }
     // 23.
     ReportDataCorrections(st.correctionsMade);
     // 24.
     SetSolverBusy(false);
     FreePhases();
+    closedForKofN.Reopen();
     // The whole trace of this solve is in "qbSolve.log" once the solve has ended.
     FlushSolverLog();
 }

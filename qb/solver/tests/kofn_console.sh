@@ -184,4 +184,42 @@ for between in "symsave $work/between.sym" solve; do
     [ "$(mipcost between)" = 165.00 ] || fail "after $between: MIP cost $(mipcost between)"
     rm -f between.log
 done
+# ---- An opened block is a view: the solve gives the result of the model with its blocks closed, the
+# facilities' "Open:" reach the saved file, and the blocks opened before the solve are open after it
+# ("blockset" warns only for the block that stayed closed). A model saved with A open and reloaded,
+# and the "Use Old" replay with A open, too. With A inside block O, A is no facility whether O is
+# closed or opened (opening O opens A with it).
+printf 'blockset "A"\nblockset "B"\nblockset "O"\n' >close.imp
+variant nest kofn.sym '$a addnodetoset "O" "A" "undefined"\nblockset "O"'
+printf 'symloadfile kofn.sym\nunblocksets A\nsymsave %s/opened.sym\n' "$work" | "$UI" -log "$work/opened.log" >/dev/null 2>&1
+grep -q '_viewLast_' opened.sym || fail "A not saved open"
+while IFS='|' read -r name file ops cost total closer stillOpen; do
+    printf 'symloadfile %s\n%s\nsolve\nsymsave %s_out.sym\nimport close.imp\n' "$file" "$ops" "$name" |
+        "$UI" -log "$work/$name.log" >"$name.out" 2>&1
+    [ "$(mipcost $name)" = "$cost" ] || fail "$name: MIP cost $(mipcost $name), not $cost"
+    grep -q "Total cost   = $total" $name.out || fail "$name: $(grep 'Total cost' $name.out), not $total"
+    if [ "$closer" = yes ]; then
+        grep -q 'GenerateLPKofNVarsCons: Closer: A' $name.log || fail "$name: A is no facility"
+        [ "$(open $name A) $(open $name B)" = "False False True True" ] || fail "$name open: $(open $name A) $(open $name B)"
+        [ "$(supplied $name SA) $(supplied $name SB)" = "0 0 50 50" ] || fail "$name flows: $(supplied $name SA) $(supplied $name SB)"
+    else
+        grep -q 'GenerateLPKofNVarsCons: Closer: A' $name.log && fail "$name: the nested A is a facility"
+    fi
+    # Each block of the model warns that it is closed already unless the solve left it open.
+    for b in A B O; do
+        grep -q "^addnodetoset \"$b\"" "$file" || continue
+        warned=$(grep -c "warning: Set $b is already blocked" $name.log || true)
+        case " $stillOpen " in
+        *" $b "*) [ "$warned" = 0 ] || fail "$name: $b closed after the solve" ;;
+        *) [ "$warned" != 0 ] || fail "$name: $b open after the solve" ;;
+        esac
+    done
+done <<'CASES'
+open|kofn.sym|unblocksets A|165.00|158.000000|yes|A
+reloaded|opened.sym||165.00|158.000000|yes|A
+useold|old.sym|unblocksets A|165.00|158.000000|yes|A
+nestclosed|nest.sym||100.00|300.000000|no|
+nestopen|nest.sym|unblocksets O|100.00|300.000000|no|A O
+CASES
+grep -q 'GenerateLPKofNVarsCons at x19(0,0,0): ObjFuncVal: 100.00, LB: 0.0, UB: 0.0' useold.log || fail "use old with A open: y(A,P1)"
 exit 0
