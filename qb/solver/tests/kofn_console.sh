@@ -222,4 +222,27 @@ nestclosed|nest.sym||100.00|300.000000|no|
 nestopen|nest.sym|unblocksets O|100.00|300.000000|no|A O
 CASES
 grep -q 'GenerateLPKofNVarsCons at x19(0,0,0): ObjFuncVal: 100.00, LB: 0.0, UB: 0.0' useold.log || fail "use old with A open: y(A,P1)"
+# ---- A scenario run decides on the facilities in every solve: the unplanned event's solve comes
+# after the first solve's copy-back opened every block for the run, and a run may start with A open.
+# A run started with A open ends with A open.
+cp kofn.sym scen.sym
+cat >>scen.sym <<'EOF2'
+addevent <eventName> "Dear" <eventType> "Unplanned" <description> "dearer supply"
+addeventmatch <eventName> "Dear" <matchChangeName> "d" <type> "Supply" <name> "SB"
+addeventchange <eventName> "Dear" <matchChangeName> "d" <type> "Supply" <cost> "2"
+addscenario <scenarioName> "U"
+addeventtoscenario <eventName> "Dear" <scenarioName> "U"
+addeventperiodrangetoscenario <eventName> "Dear" <scenarioName> "U" <startPeriod> "P2" <endPeriod> "P2"
+EOF2
+for ops in '' 'unblocksets A'; do
+    rm -f scen.log
+    printf 'symloadfile scen.sym\n%s\nrunscenario U y\nimport close.imp\n' "$ops" | "$UI" -log "$work/scen.log" >scen.out 2>&1
+    grep -q 'Failed to run scenario' scen.out scen.log && fail "[$ops] run failed: $(cat scen.out)"
+    [ "$(grep -c 'GenerateLPKofNVarsCons: Closer: A' scen.log)" = 2 ] || fail "[$ops] A a facility in $(grep -c 'Closer: A' scen.log) solves"
+    [ "$(grep -o 'Solve MIP : solver returned optimized cost is [-0-9.]*' scen.log | awk '{ print $NF }' | uniq | paste -sd' ')" = '165.00 215.00' ] ||
+        fail "[$ops] MIP costs: $(grep 'Solve MIP' scen.log)"
+    warned=$(grep -c 'warning: Set A is already blocked' scen.log || true)
+    [ -z "$ops" ] && [ "$warned" = 0 ] && fail "the run opened A"
+    [ -n "$ops" ] && [ "$warned" != 0 ] && fail "A closed after the run"
+done
 exit 0
