@@ -287,7 +287,7 @@ bool AnyOpenedBlock(const BlockTree* entry) {
 // selection are kept as generation keeps them; a scenario run opens the blocks itself at its end.
 class BlocksClosedForKofN {
 public:
-    explicit BlocksClosedForKofN(Root* root) : root_(root) {
+    explicit BlocksClosedForKofN(Root* root) {
         if (root->solve.kOfNMode == 0 || !AnyOpenedBlock(root->blockTree)) return;
         const GenerationServiceHooks& hooks = GenerationHooks();
         const bool running = CurrentScenarioRunFlags().running;
@@ -306,11 +306,10 @@ public:
     void Reopen() {
         if (!reopen_) return;
         reopen_ = false;
-        if (root_ == CurrentModelRoot()) GenerationHooks().restoreViewAndSelection();
+        GenerationHooks().restoreViewAndSelection();
     }
 
 private:
-    Root* root_;
     bool reopen_ = false;
 };
 
