@@ -32,6 +32,20 @@ protected:
     }
 };
 
+// The bar chart painted over a white image, flat or with the bars' depth (0.3 of a bar's width); its
+// data regions.
+QList<KDChartDataRegion> PaintBars(KDChartParams& params, const KDChartVectorTableData& data, bool threeD,
+                                   QImage* image)
+{
+    params.threeDBars = threeD;
+    params.threeDBarDepth = 0.3;
+    image->fill(Qt::white);
+    QList<KDChartDataRegion> regions;
+    QPainter painter(image);
+    KDChartWidget::paintChart(&painter, params, data, &regions, image->rect());
+    return regions;
+}
+
 QList<KDChartDataRegion> Paint(const KDChartParams& params, const KDChartVectorTableData& data, QSize size = {400, 300})
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -473,18 +487,9 @@ TEST_F(ChartTest, ThreeDimensionalBarsRecedeUpAndRight)
     data.setCell(1, 0, 40);
     data.setCell(0, 1, 20);
     data.setCell(1, 1, 60);
-    auto draw = [&](bool threeD, QImage* image) {
-        params.threeDBars = threeD;
-        params.threeDBarDepth = 0.3;
-        image->fill(Qt::white);
-        QList<KDChartDataRegion> regions;
-        QPainter painter(image);
-        KDChartWidget::paintChart(&painter, params, data, &regions, image->rect());
-        return regions;
-    };
     QImage flat(480, 360, QImage::Format_ARGB32), deep(480, 360, QImage::Format_ARGB32);
-    const QList<KDChartDataRegion> flatRegions = draw(false, &flat);
-    const QList<KDChartDataRegion> regions = draw(true, &deep);
+    const QList<KDChartDataRegion> flatRegions = PaintBars(params, data, false, &flat);
+    const QList<KDChartDataRegion> regions = PaintBars(params, data, true, &deep);
     ASSERT_EQ(regions.size(), 4);
     ASSERT_EQ(flatRegions.size(), regions.size());
     for (int i = 0; i < regions.size(); ++i)  // the fronts, and so the tool tips, do not move
@@ -530,18 +535,9 @@ TEST_F(ChartTest, ThreeDimensionalBarTopsStayBelowTheHeader)
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 4; ++c)
                 data.setCell(r, c, c == 1 ? 100 : 20);
-        auto draw = [&](bool threeD, QImage* image) {
-            params.threeDBars = threeD;
-            params.threeDBarDepth = 0.3;
-            image->fill(Qt::white);
-            QList<KDChartDataRegion> regions;
-            QPainter painter(image);
-            KDChartWidget::paintChart(&painter, params, data, &regions, image->rect());
-            return regions;
-        };
         QImage flat(760, 310, QImage::Format_ARGB32), deep(760, 310, QImage::Format_ARGB32);
-        draw(false, &flat);
-        const QList<KDChartDataRegion> regions = draw(true, &deep);
+        PaintBars(params, data, false, &flat);
+        const QList<KDChartDataRegion> regions = PaintBars(params, data, true, &deep);
         ASSERT_EQ(regions.size(), 4 * rows);
         // The header's line: from the top to where the flat chart's tallest bar begins.
         int tallTop = deep.height(), right = 0, depth = 0;

@@ -114,6 +114,26 @@ T* BucketOf(void* owner, int index)
     return reinterpret_cast<T*>(GetObjBucketForPeriod(static_cast<LoadSave*>(owner), GetPeriodAt(index)));
 }
 
+// Shows the groups of a level on the dialog's groups tab, and then one group's periods, as a user
+// picking them in the two combos would; false when the dialog lacks either.
+bool ShowPeriodGroup(PeriodUIDialog* d, const QString& level, const QString& group)
+{
+    d->_tabWidget->setCurrentIndex(1);
+    const int at = d->_groupLevelComboBox->findText(level);
+    if (at < 0)
+        return false;
+    d->_groupLevelComboBox->setCurrentIndex(at);
+    emit d->_groupLevelComboBox->textActivated(level);
+    if (group.isEmpty())
+        return true;
+    const int g = d->_periodGroupComboBox->findText(group);
+    if (g < 0)
+        return false;
+    d->_periodGroupComboBox->setCurrentIndex(g);
+    emit d->_periodGroupComboBox->textActivated(group);
+    return true;
+}
+
 // Runs body over the period dialog opened from the Tools menu.
 void WithPeriodDialog(QORBQtMainWindow* w, const std::function<void(PeriodUIDialog*)>& body)
 {
@@ -477,9 +497,7 @@ private slots:
         guitest::RunGui([](QORBQtMainWindow* w) {
             WithPeriodDialog(w, [](PeriodUIDialog* d) {
                 // The groups of a level: a rename to another group's name with a blank is refused.
-                d->_tabWidget->setCurrentIndex(1);
-                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
-                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
+                QVERIFY(ShowPeriodGroup(d, QStringLiteral("Halves"), QString()));
                 QCOMPARE(Names(d->groupModel()), QStringList({"H1"}));
                 edtest::g_boxes.clear();
                 QVERIFY(!d->groupModel()->setData(d->groupModel()->index(0, 0), QStringLiteral("Q1 "), Qt::EditRole));
@@ -717,13 +735,7 @@ private slots:
         QVERIFY(edtest::OpenFixture(dir_.path(), kNestedGroupsModel));
         guitest::RunGui([](QORBQtMainWindow* w) {
             WithPeriodDialog(w, [](PeriodUIDialog* d) {
-                d->_tabWidget->setCurrentIndex(1);
-                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
-                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
-                const int h2 = d->_periodGroupComboBox->findText(QStringLiteral("H2"));
-                QVERIFY(h2 >= 0);
-                d->_periodGroupComboBox->setCurrentIndex(h2);
-                emit d->_periodGroupComboBox->textActivated(QStringLiteral("H2"));
+                QVERIFY(ShowPeriodGroup(d, QStringLiteral("Halves"), QStringLiteral("H2")));
                 PeriodGroupManager* groups = PeriodGroupManager::instance();
                 const auto marks = [](const char* step, const std::function<void()>& edit, bool expected) {
                     SetModelModified(false);
@@ -797,13 +809,7 @@ private slots:
         QCOMPARE(ModelPeriods(), QStringList({"Jan", "P2", "P3"}));
         guitest::RunGui([](QORBQtMainWindow* w) {
             WithPeriodDialog(w, [](PeriodUIDialog* d) {
-                d->_tabWidget->setCurrentIndex(1);
-                d->_groupLevelComboBox->setCurrentIndex(d->_groupLevelComboBox->findText(QStringLiteral("Halves")));
-                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
-                const int h2 = d->_periodGroupComboBox->findText(QStringLiteral("H2"));
-                QVERIFY(h2 >= 0);
-                d->_periodGroupComboBox->setCurrentIndex(h2);
-                emit d->_periodGroupComboBox->textActivated(QStringLiteral("H2"));
+                QVERIFY(ShowPeriodGroup(d, QStringLiteral("Halves"), QStringLiteral("H2")));
                 QCOMPARE(d->memberModel()->stringList(), QStringList({"Jan"}));
                 QCOMPARE(d->availableModel()->stringList(), QStringList({"P3"}));
                 SelectRow(d->_newPeriodsListBox, 0);

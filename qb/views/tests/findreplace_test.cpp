@@ -232,6 +232,19 @@ QStringList FoundBuckets()
     return out;
 }
 
+// The Supply nodes' find query saved as a favorite and shown on the find tab, with its rows.
+bool ShowSavedSupplyQuery(FindReplaceTabDialogImpl* d)
+{
+    d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+    emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+    QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
+    MatchChange* saved = R()->matchFirst;
+    if (saved == nullptr || saved->matchRecord == nullptr)
+        return false;
+    d->showMode(FindReplaceTabDialogImpl::kModeFind, saved->matchRecord);
+    return d->findTable()->rowCount() > 0;
+}
+
 class FindReplaceTest : public QObject {
     Q_OBJECT
 
@@ -789,13 +802,7 @@ private slots:
             find->trigger();
             FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
             QVERIFY(d);
-            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
-            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
-            QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
-            MatchChange* saved = R()->matchFirst;
-            QVERIFY(saved && saved->matchRecord);
-            d->showMode(FindReplaceTabDialogImpl::kModeFind, saved->matchRecord);
-            QVERIFY(d->findTable()->rowCount() > 0);
+            QVERIFY(ShowSavedSupplyQuery(d));
             QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
             QCOMPARE(d->findTable()->rowCount(), 0);
             d->tabs()->setCurrentIndex(1);
@@ -822,13 +829,7 @@ private slots:
                 QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
                 find->trigger();
                 QCOMPARE(ExistingFindReplaceDialog(), d);
-                d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
-                emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
-                QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
-                MatchChange* saved = R()->matchFirst;
-                QVERIFY(saved && saved->matchRecord);
-                d->showMode(FindReplaceTabDialogImpl::kModeFind, saved->matchRecord);
-                QVERIFY(d->findTable()->rowCount() > 0);
+                QVERIFY(ShowSavedSupplyQuery(d));
                 QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
                 QCOMPARE(d->findTable()->rowCount(), 0);
             }
