@@ -616,8 +616,9 @@ TEST_F(MatchTest, FindsLeaveASetOfAnotherKindNamedFoundAlone) {
     ASSERT_NE(named, nullptr);
     const std::string taken = "The User set \"-Found\" cannot be made: a set of another kind has that name.";
     for (int run = 0; run < 3; ++run) {
-        if (run == 0) EXPECT_EQ(Find(NewQuery(ClassSupply)), kFoundSetNameTaken);
-        else if (run == 1) FindFixedObjects(context_);
+        if (run == 0) {
+            EXPECT_EQ(Find(NewQuery(ClassSupply)), kFoundSetNameTaken);
+        } else if (run == 1) FindFixedObjects(context_);
         else FindInfiniteObjects(context_);
         EXPECT_EQ(FindSetByName(root_, kFoundSetName, AnySetKind), named) << run;
         EXPECT_EQ(named->kind, StructuralSet) << run;

@@ -387,7 +387,9 @@ TEST_F(ViewsEngine, ABlockRefilledOutOfAnOpenedOneIsSavedAsABlock) {
         Set* b2 = FindSetByName(back, "B2", AnySetKind);
         ASSERT_NE(nullptr, b2) << saved;
         ASSERT_NE(nullptr, b2->block) << saved;
-        if (b2->kind == BlockSet) EXPECT_EQ(nullptr, GetEnclosingBlock(&b2->block->base)) << saved;
+        if (b2->kind == BlockSet) {
+            EXPECT_EQ(nullptr, GetEnclosingBlock(&b2->block->base)) << saved;
+        }
     }
     EXPECT_EQ(StructuralSet, FindSetByName(CurrentModelRoot(), "B2", AnySetKind)->kind);
 }
