@@ -32,11 +32,23 @@ std::string ExceptionTr(const char* text) { return QCoreApplication::translate("
 
 double Tolerance() { return SolverFeasibilityTolerance(); }
 
+// A set of another kind that the planner gave the result set's name keeps it: the result cannot be
+// put in a set of its own, and the planner is told so rather than left with no result and no word.
 Set* FindOrCreateEmpty(Root* root, const std::string& name) {
     Set* s = FindSetByName(root, name.c_str(), LinkSet);
     if (!s) s = CreateSet(root, name.c_str(), LinkSet, 0);
-    if (s) ClearSet(root, s);
-    return s;
+    if (s) {
+        ClearSet(root, s);
+        return s;
+    }
+    if (Set* other = FindSetByName(root, name.c_str(), AnySetKind))
+        ShowMessageDialogQString(
+            nullptr, kMessageWarning,
+            QCoreApplication::translate("QObject", "The %1 User Set cannot be made: the name is taken in the %2. "
+                                                   "Rename that set to see this result of the solve.")
+                .arg(QString::fromStdString(name), QCoreApplication::translate("QObject", GetSetCategoryName(other))),
+            nullptr, nullptr, nullptr, nullptr, 0, false);
+    return nullptr;
 }
 
 bool IsOverUnderTag(uint32_t tag) {
@@ -114,7 +126,7 @@ void AddIISBucket(IISWalk& w, Bucket* b, BucketCursor* linkNode, int32_t positio
             else if (linkNode && linkNode->owner() == &node->base.base.base) member = linkNode->at(position);
             else member = OwnerBucketAt(&node->base.base.base, BucketPosition(b));
         }
-        if (member) AddToSet(w.set, &member->base.base.base);
+        if (member && w.set) AddToSet(w.set, &member->base.base.base);
         const char* name = MakeLpEntryName(b, &e);
         LogPrintf(row ? "Constraint: %s\n" : "Variable: %s\n", name ? name : "");
     }
@@ -296,8 +308,9 @@ bool FindInfeasibleSubset() {
     if (lp->findInfeasibleSubset(&w.rows, &w.cols) != 0) return false;
     std::sort(w.rows.begin(), w.rows.end());
     std::sort(w.cols.begin(), w.cols.end());
+    // Without a set of its own (the name taken by another set, which has been told) the subset is
+    // still listed in the log.
     w.set = FindOrCreateEmpty(root, ExceptionTr("-Infeasible"));
-    if (!w.set) return false;
     ForEachNodeAndArc(root->topGraph, AddIISMembersCB, &w);
     return true;
 }

@@ -423,6 +423,52 @@ TEST_F(Solve, ExceptionSetsOfAnEarlierSolveGoAfterAnInfeasibleOne) {
     EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
 }
 
+// A set of the planner's own (not a user set) under a result set's name stays as it is; the result
+// that cannot be put in a set of that name is told, not dropped unsaid, and the subset found is still
+// listed in the log instead of a note that none could be found.
+TEST_F(Solve, ResultSetNameTakenByAnotherSetIsTold) {
+    struct Case {
+        const char* name;
+        const char* taken;
+        uint8_t iisFinder;
+        bool listed;  // the subset's entries are logged
+    };
+    const Case cases[] = {
+        {"subset finder", "-Infeasible", 1, true},
+        {"violation analysis", "-Infeasible", 0, false},
+        {"over", "-Over", 1, false},  // 50 units above S1's maximum at a penalty
+    };
+    Build(150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->solve.useIISFinder = c.iisFinder;
+        if (std::string(c.taken) == "-Over") BucketOf<SupplyBkt>(s1)->overCost = 50;
+        Set* own = CreateSet(root, c.taken, StructuralSet, 0);
+        ASSERT_NE(own, nullptr);
+        AddToSet(own, LS(s1));
+        const size_t logged = ReadLog().size();
+        PerformAppropriateSolve();
+        const std::string log = ReadLog().substr(logged);
+        EXPECT_EQ(FindSetByName(root, c.taken, AnySetKind), own);
+        EXPECT_EQ(own->kind, StructuralSet);
+        EXPECT_TRUE(SetContains(own, LS(s1)));
+        EXPECT_NE(log.find(std::string("The ") + c.taken +
+                           " User Set cannot be made: the name is taken in the Structural Sets. Rename that set to "
+                           "see this result of the solve."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("An Infeasible set was not generated"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Constraint: Node:D1:") != std::string::npos, c.listed) << log;
+        // The other result sets are made as usual.
+        if (std::string(c.taken) == "-Over") {
+            ASSERT_TRUE(GetSolveState().solveSucceeded);
+            ASSERT_NE(LinkSetNamed("-Over or Under"), nullptr);
+            EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(BucketOf<SupplyBkt>(s1))));
+        }
+        DeleteSet(root, own);
+    }
+}
+
 class UnboundedModel : public Solve, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
