@@ -20,6 +20,7 @@
 #include "console/shell.h"
 #include "gen_fixture.h"
 #include "kernel/checks.h"
+#include "kernel/bounds.h"
 #include "kernel/computed.h"
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
@@ -1134,6 +1135,77 @@ TEST_F(Solve, BackorderLandsInBackorderAndOverOrUnderOnly) {
     EXPECT_TRUE(SetContains(LinkSetNamed("-Backorder"), LS(b)));
     EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(b)));
     EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+}
+
+// Under K-of-N a machine in a block closed for the period is not short of its minimum there, but its
+// capacity still counts; with K-of-N off, or the block open, both count.
+TEST_F(Solve, ClosedBlockExemptsUnderButNotOver) {
+    struct Case {
+        const char* name;
+        uint8_t kOfN, open;
+        double used;
+        bool over, under, either;
+    };
+    const Case cases[] = {
+        {"closed, under", 1, 0, 5, false, false, false},
+        {"closed, over", 1, 0, 150, true, false, false},
+        {"open, under", 1, 1, 5, false, true, true},
+        {"K-of-N off, under", 0, 0, 5, false, true, true},
+    };
+    steel = AddCommodityNamed("Steel");
+    auto* m = AddNode<Node>(ClassMachine, "M", steel, true, true);
+    auto* mb = BucketOf<MachineBkt>(m);
+    mb->min = 10;
+    mb->max = 100;
+    for (Element* e : {&m->base, m->currentBucket ? &m->currentBucket->base : nullptr})
+        if (e) e->flags |= ObjFlagSelected;
+    Block* block = GdBlockNodes(nullptr, root->topGraph, "Plant", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(m->containingBlock, block);
+    auto* bb = BucketOf<BlockBkt>(block);
+    ASSERT_NE(bb, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->solve.kOfNMode = c.kOfN;
+        bb->open = c.open;
+        mb->used = c.used;
+        DeleteExceptionSets();
+        CollectExceptionSets();
+        auto member = [&](const char* name) {
+            Set* s = LinkSetNamed(name);
+            return s && SetContains(s, LS(mb));
+        };
+        EXPECT_EQ(member("-Over"), c.over);
+        EXPECT_EQ(member("-Under"), c.under);
+        EXPECT_EQ(member("-Over or Under"), c.either);
+    }
+    root->solve.kOfNMode = 0;
+}
+
+// A blender whose own buckets are in range lands in "-Over" through its input link's share above
+// its maximum.
+TEST_F(Solve, AttachLinkOverPutsTheNodesBucketInOver) {
+    steel = AddCommodityNamed("Steel");
+    auto* bl = AddNode<Node>(ClassBlender, "Bl", steel, true, true);
+    AttachLink* in = LinkOf(bl, true);
+    ASSERT_NE(in, nullptr);
+    auto* lb = BucketOf<BlenderLinkBkt>(in);
+    ASSERT_NE(lb, nullptr);
+    ASSERT_EQ(LS(lb)->classId, ClassBlenderLinkBkt);
+    auto* nb = BucketOf<BlenderBkt>(bl);
+    nb->outFlow = 100;
+    nb->totalParts = 10;
+    lb->commodityFlow = 60;  // 6 parts of 10
+    lb->minParts = 0;
+    lb->maxParts = 4;
+    ASSERT_DOUBLE_EQ(*static_cast<const double*>(GetBlenderLinkBktOverUnder(lb, nullptr)), 2.0);
+    DeleteExceptionSets();
+    EXPECT_EQ(CollectExceptionSets(), 1);
+    ASSERT_NE(LinkSetNamed("-Over"), nullptr);
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Over"), LS(nb)));
+    EXPECT_FALSE(SetContains(LinkSetNamed("-Over"), LS(lb)));
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(nb)));
+    EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
 }
 
 TEST_F(Solve, LpEntryNames) {
