@@ -32,23 +32,21 @@ std::string ExceptionTr(const char* text) { return QCoreApplication::translate("
 
 double Tolerance() { return SolverFeasibilityTolerance(); }
 
-// A set of another kind that the planner gave the result set's name keeps it: the result cannot be
-// put in a set of its own, and the planner is told so rather than left with no result and no word.
-Set* FindOrCreateEmpty(Root* root, const std::string& name) {
+// A set of another kind under the result set's name keeps it: the result has no set of its own then,
+// and the planner is told so rather than left with no result and no word.
+void TellNameTaken(Root* root, const std::string& name) {
+    if (IsSetNameTakenByOtherKind(root, name.c_str()))
+        ShowMessageDialog(nullptr, kMessageWarning, SetNameTakenText(name.c_str()).c_str(), nullptr, nullptr, nullptr,
+                          nullptr, kMessageDefaultOk, false);
+}
+
+// Null when a set of another kind has the name (told at once unless `quiet`).
+Set* FindOrCreateEmpty(Root* root, const std::string& name, bool quiet = false) {
     Set* s = FindSetByName(root, name.c_str(), LinkSet);
     if (!s) s = CreateSet(root, name.c_str(), LinkSet, 0);
-    if (s) {
-        ClearSet(root, s);
-        return s;
-    }
-    if (Set* other = FindSetByName(root, name.c_str(), AnySetKind))
-        ShowMessageDialogQString(
-            nullptr, kMessageWarning,
-            QCoreApplication::translate("QObject", "The %1 User Set cannot be made: the name is taken in the %2. "
-                                                   "Rename that set to see this result of the solve.")
-                .arg(QString::fromStdString(name), QCoreApplication::translate("QObject", GetSetCategoryName(other))),
-            nullptr, nullptr, nullptr, nullptr, 0, false);
-    return nullptr;
+    if (s) ClearSet(root, s);
+    else if (!quiet) TellNameTaken(root, name);
+    return s;
 }
 
 bool IsOverUnderTag(uint32_t tag) {
@@ -165,12 +163,16 @@ int CollectExceptionSets() {
     Root* root = CurrentModelRoot();
     if (!root) return 0;
     SolveCollections c;
-    c.overOrUnder = FindOrCreateEmpty(root, ExceptionTr("-Over or Under"));
-    c.over = FindOrCreateEmpty(root, ExceptionTr("-Over"));
-    c.under = FindOrCreateEmpty(root, ExceptionTr("-Under"));
-    c.backorder = FindOrCreateEmpty(root, ExceptionTr("-Backorder"));
+    // A name taken by another set is told only when the solve has something for that set.
+    c.overOrUnder = FindOrCreateEmpty(root, ExceptionTr("-Over or Under"), true);
+    c.over = FindOrCreateEmpty(root, ExceptionTr("-Over"), true);
+    c.under = FindOrCreateEmpty(root, ExceptionTr("-Under"), true);
+    c.backorder = FindOrCreateEmpty(root, ExceptionTr("-Backorder"), true);
     c.tolerance = Tolerance();
     ForEachNodeAndArc(root->topGraph, CollectExceptionsCB, &c);
+    const char* const names[4] = {"-Over", "-Under", "-Over or Under", "-Backorder"};
+    for (int mode = 0; mode < 4; ++mode)
+        if (c.unplaced[mode]) TellNameTaken(root, ExceptionTr(names[mode]));
     int result = 0;
     for (Set* s : {c.overOrUnder, c.over, c.under, c.backorder}) {
         if (!s) continue;
@@ -207,7 +209,7 @@ int NodeCollectExceptions(LoadSave* object, SolveCollections* c) {
     for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b)) {
         Set* sets[4] = {c->over, c->under, c->overOrUnder, c->backorder};
         for (int mode = 0; mode < 4; ++mode) {
-            if (!sets[mode]) continue;
+            if (!sets[mode] && c->unplaced[mode]) continue;
             bool shows;
             if (b->owner != object) {
                 shows = BucketHasException(b, blockBucket, mode, *c);
@@ -216,7 +218,8 @@ int NodeCollectExceptions(LoadSave* object, SolveCollections* c) {
                 for (size_t i = 0; i < links.size() && !shows && node; ++i)
                     shows = links[i] && OwnFieldsShow(links[i], nullptr, mode, c->tolerance);
             }
-            if (shows) AddToSet(sets[mode], &b->base.base.base);
+            if (shows && sets[mode]) AddToSet(sets[mode], &b->base.base.base);
+            else if (shows) c->unplaced[mode] = true;
         }
         if (blockBucket) blockBucket = NextBucket(blockBucket);
         for (Bucket*& lb : links)

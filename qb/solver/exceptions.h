@@ -18,6 +18,9 @@ struct SolveCollections {
     Set* backorder = nullptr;
     Set* infeasible = nullptr;
     double tolerance = 1e-6;
+    // Per mode (0 over, 1 under, 2 over or under, 3 backorder): a bucket showed the exception but
+    // its set could not be made (another set has the name).
+    bool unplaced[4] = {false, false, false, false};
     // Violation inputs (per row: slack and sense; per column: value and bounds).
     std::vector<double> slack;
     std::vector<char> sense;

@@ -433,17 +433,19 @@ TEST_F(Solve, ResultSetNameTakenByAnotherSetIsTold) {
         const char* taken;
         uint8_t iisFinder;
         bool listed;  // the subset's entries are logged
+        bool told;    // the solve had something for the set
     };
     const Case cases[] = {
-        {"subset finder", "-Infeasible", 1, true},
-        {"violation analysis", "-Infeasible", 0, false},
-        {"over", "-Over", 1, false},  // 50 units above S1's maximum at a penalty
+        {"subset finder", "-Infeasible", 1, true, true},
+        {"violation analysis", "-Infeasible", 0, false, true},
+        {"over", "-Over", 1, false, true},  // 50 units above S1's maximum at a penalty
+        {"nothing under", "-Under", 1, false, false},
     };
     Build(150);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         root->solve.useIISFinder = c.iisFinder;
-        if (std::string(c.taken) == "-Over") BucketOf<SupplyBkt>(s1)->overCost = 50;
+        if (std::string(c.taken) != "-Infeasible") BucketOf<SupplyBkt>(s1)->overCost = 50;
         Set* own = CreateSet(root, c.taken, StructuralSet, 0);
         ASSERT_NE(own, nullptr);
         AddToSet(own, LS(s1));
@@ -453,15 +455,14 @@ TEST_F(Solve, ResultSetNameTakenByAnotherSetIsTold) {
         EXPECT_EQ(FindSetByName(root, c.taken, AnySetKind), own);
         EXPECT_EQ(own->kind, StructuralSet);
         EXPECT_TRUE(SetContains(own, LS(s1)));
-        EXPECT_NE(log.find(std::string("The ") + c.taken +
-                           " User Set cannot be made: the name is taken in the Structural Sets. Rename that set to "
-                           "see this result of the solve."),
-                  std::string::npos)
+        EXPECT_EQ(log.find(std::string("The User set \"") + c.taken +
+                           "\" cannot be made: a set of another kind has that name.") != std::string::npos,
+                  c.told)
             << log;
         EXPECT_EQ(log.find("An Infeasible set was not generated"), std::string::npos) << log;
         EXPECT_EQ(log.find("Constraint: Node:D1:") != std::string::npos, c.listed) << log;
         // The other result sets are made as usual.
-        if (std::string(c.taken) == "-Over") {
+        if (std::string(c.taken) != "-Infeasible") {
             ASSERT_TRUE(GetSolveState().solveSucceeded);
             ASSERT_NE(LinkSetNamed("-Over or Under"), nullptr);
             EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(BucketOf<SupplyBkt>(s1))));
