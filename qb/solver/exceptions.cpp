@@ -104,7 +104,18 @@ struct IISWalk {
     Set* set;
     std::vector<int> rows;
     std::vector<int> cols;
+    // Which entries of the lists a bucket holds.
+    std::vector<bool> rowsFound;
+    std::vector<bool> colsFound;
 };
+
+// Marks the entry n of a sorted list as found; false when it is not in the list.
+bool FindEntry(const std::vector<int>& list, std::vector<bool>& found, int32_t n) {
+    const auto at = std::lower_bound(list.begin(), list.end(), n);
+    if (at == list.end() || *at != n) return false;
+    found[static_cast<size_t>(at - list.begin())] = true;
+    return true;
+}
 
 // `linkNode` steps through the buckets of the node of an attach link whose bucket at `position` b
 // is (null for a node's or arc's own bucket).
@@ -114,8 +125,8 @@ void AddIISBucket(IISWalk& w, Bucket* b, BucketCursor* linkNode, int32_t positio
         const LPIndexDesc& e = t.entries[k];
         const int32_t n = LPIndexAt(b, e);
         if (n < 0) continue;
-        const bool row = e.kind == LPIndexRow && std::binary_search(w.rows.begin(), w.rows.end(), n);
-        const bool col = e.kind == LPIndexColumn && std::binary_search(w.cols.begin(), w.cols.end(), n);
+        const bool row = e.kind == LPIndexRow && FindEntry(w.rows, w.rowsFound, n);
+        const bool col = e.kind == LPIndexColumn && FindEntry(w.cols, w.colsFound, n);
         if (!row && !col) continue;
         Bucket* member = b;
         if (b->owner && ObjIsA(b->owner, ClassAttachLink)) {
@@ -314,7 +325,15 @@ bool FindInfeasibleSubset() {
     // Without a set of its own (the name taken by another set, which has been told) the subset is
     // still listed in the log.
     w.set = FindOrCreateEmpty(root, ExceptionTr("-Infeasible"));
+    w.rowsFound.assign(w.rows.size(), false);
+    w.colsFound.assign(w.cols.size(), false);
     ForEachNodeAndArc(root->topGraph, AddIISMembersCB, &w);
+    // Entries that no bucket holds (the K-of-N facility rows and columns) are part of the cause too:
+    // they are listed by number, as no object can be put in the set for them.
+    for (size_t i = 0; i < w.rows.size(); ++i)
+        if (!w.rowsFound[i]) LogPrintf("Constraint: c%d\n", w.rows[i] + 1);
+    for (size_t j = 0; j < w.cols.size(); ++j)
+        if (!w.colsFound[j]) LogPrintf("Variable: x%d\n", w.cols[j] + 1);
     return true;
 }
 

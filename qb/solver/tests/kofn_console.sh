@@ -2,7 +2,7 @@
 # K-of-N from the console on testdata/kofn/kofn.sym (facilities A, open at start, and B, closed at
 # start, in CAM set CAM1 with k = 1 over two periods): the generated columns and rows, the MIP solve
 # against glpsol's optimum of the same MIP written by hand, the "Use Old" replay, k out of range,
-# more facilities required than can be open, failing base LPs, the default CAM set of a loaded
+# more facilities required than can be open, the K-of-N rows of an infeasible subset, failing base LPs, the default CAM set of a loaded
 # model, and the same result with facility blocks opened (nested ones and scenario runs included).
 set -euo pipefail
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
@@ -107,6 +107,19 @@ solve need2
 grep -q 'LP solve failed to find a feasible solution.  No changes have been made to the model.' need2.log ||
     fail "required k: $(cat need2.out)"
 grep -q 'Total cost' need2.out && fail "required k stored a plan"
+
+# ---- A demand of 150 that only both facilities (100 each) can meet while k = 1: the infeasible
+# subset holds the k row of the second period (c13) and the two rows that tie each facility's supply
+# to its y column (c20, c22). No bucket holds those rows, yet they are the cause: they are listed by
+# number beside the named entries of the nodes.
+variant both kofn.sym 's/<min> 50 <max> 50 <undercost> 1000/<min> 150 <max> 150 <undercost> +infinity/'
+solve both
+grep -q 'model is infeasible (see -Infeasible set).' both.out || fail "both: $(cat both.out)"
+grep -q 'Constraint c13 on x19(+ y0,0,1)' both.log || fail "k row of P2: $(grep 'Constraint c' both.log)"
+listed=$(sed -n '/Contents of Infeasible set by Variable and Constraint:/,$p' both.log | grep -o 'Constraint: c[0-9]*$' |
+    cut -d' ' -f2 | paste -sd' ')
+[ "$listed" = 'c13 c20 c22' ] || fail "K-of-N rows of the subset: '$listed' in $(grep -A20 'Contents of Infeasible' both.log)"
+grep -q 'Constraint: Node:D:P2:Flow:' both.log || fail "named entries: $(grep -A20 'Contents of Infeasible' both.log)"
 
 # ---- Failing base LPs: the demand cannot be met, or a supply makes money without end.
 variant inf kofn.sym 's/<undercost> 1000 /<undercost> +infinity /; s/<min> 50 <max> 50/<min> 500 <max> 500/'
