@@ -2,8 +2,9 @@
 # K-of-N from the console on testdata/kofn/kofn.sym (facilities A, open at start, and B, closed at
 # start, in CAM set CAM1 with k = 1 over two periods): the generated columns and rows, the MIP solve
 # against glpsol's optimum of the same MIP written by hand, the "Use Old" replay, k out of range,
-# more facilities required than can be open, the K-of-N rows of an infeasible subset, failing base LPs, the default CAM set of a loaded
-# model, and the same result with facility blocks opened (nested ones and scenario runs included).
+# more facilities required than can be open, the K-of-N rows of an infeasible subset, failing base
+# LPs, the default CAM set of a loaded model, and the same result with facility blocks opened (nested
+# ones and scenario runs included).
 set -euo pipefail
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/kofn"
