@@ -120,7 +120,8 @@ void GenerateInfeasibleSet(bool unscaled) {
     if (env) env->setDblParam(1039, kept);
     RestoreBusyCursor();
     if (root) {
-        if (Set* infeasible = FindSetByName(root, OutcomeTr("-Infeasible").toUtf8().constData(), AnySetKind))
+        // Only the set the analysis built: another kind of set of that name is none of its making.
+        if (Set* infeasible = FindSetByName(root, OutcomeTr("-Infeasible").toUtf8().constData(), LinkSet))
             SelectSetInSetUIDialog(infeasible);
     }
     RefreshSetUIDialog();

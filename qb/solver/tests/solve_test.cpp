@@ -25,6 +25,7 @@
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/queries.h"
+#include "kernel/setwindows.h"
 #include "kernel/slotbodies_int.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
@@ -450,8 +451,14 @@ TEST_F(Solve, ResultSetNameTakenByAnotherSetIsTold) {
         ASSERT_NE(own, nullptr);
         AddToSet(own, LS(s1));
         const size_t logged = ReadLog().size();
+        static Set* s_shown;
+        s_shown = nullptr;
+        SetWindowHooks().selectSetInSetUIDialog = [](Set* set) { s_shown = set; };
         PerformAppropriateSolve();
+        SetWindowHooks().selectSetInSetUIDialog = nullptr;
         const std::string log = ReadLog().substr(logged);
+        // The set dialog is not pointed at the planner's set as if it were the result.
+        EXPECT_EQ(s_shown, nullptr);
         EXPECT_EQ(FindSetByName(root, c.taken, AnySetKind), own);
         EXPECT_EQ(own->kind, StructuralSet);
         EXPECT_TRUE(SetContains(own, LS(s1)));
