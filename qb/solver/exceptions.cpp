@@ -301,12 +301,14 @@ void CollectBoundViolations() {
     const int rc = (n > 0 ? LPSolverGetX(GetLPSolver(), c.x.data(), 0, n - 1) : 0) |
                    (m > 0 ? LPSolverGetSlack(GetLPSolver(), c.slack.data(), 0, m - 1) : 0);
     if (rc != 0) {
+        const QString text = QCoreApplication::translate(
+            "QObject", "An Infeasible set was not generated for the model. Infeasibility might have been found during "
+                       "LP presolve, therefore no set exists.");
+        // With the solve messages off the reason is still logged: the set is missing either way.
         if (root->solve.solveMessageOn)
-            ShowMessageDialogQString(nullptr, kMessageCritical,
-                                     QCoreApplication::translate(
-                                         "QObject", "An Infeasible set was not generated for the model. Infeasibility "
-                                                    "might have been found during LP presolve, therefore no set exists."),
-                                     nullptr, nullptr, nullptr, nullptr, 0, false);
+            ShowMessageDialogQString(nullptr, kMessageWarning, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+        else
+            LogPrintf("%s", text.toUtf8().constData());
         return;
     }
     ForEachNodeAndArc(root->topGraph, CollectInfeasibleCB, &c);

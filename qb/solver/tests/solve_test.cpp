@@ -478,6 +478,26 @@ TEST_F(Solve, ResultSetNameTakenByAnotherSetIsTold) {
     }
 }
 
+// A MIP run that proves the model infeasible leaves no point to read violations from: the missing
+// set is told whatever the solve messages setting (in a box with them on, in the log with them off).
+TEST_F(Solve, ViolationAnalysisWithoutAPointSaysWhyThereIsNoSet) {
+    Build(150);
+    root->solve.useIISFinder = 0;
+    root->solve.initialSolverAlgorithm = AlgMip;
+    const std::string text = "An Infeasible set was not generated for the model. Infeasibility might have been found "
+                             "during LP presolve, therefore no set exists.";
+    for (uint8_t messages : {0, 1}) {
+        SCOPED_TRACE(int(messages));
+        root->solve.solveMessageOn = messages;
+        const size_t logged = ReadLog().size();
+        PerformAppropriateSolve();
+        EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
+        Set* infeasible = LinkSetNamed("-Infeasible");
+        EXPECT_TRUE(infeasible == nullptr || IsSetEmpty(root, infeasible));
+        EXPECT_NE(ReadLog().find(text, logged), std::string::npos) << ReadLog().substr(logged);
+    }
+}
+
 class UnboundedModel : public Solve, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
