@@ -320,7 +320,7 @@ bool FindInfeasibleSubset() {
     LogPrintf("Contents of Infeasible set by Variable and Constraint:\n");
     SetLpSizeFromModel();
     if (!root || !lp) return false;
-    IISWalk w{root, nullptr, {}, {}};
+    IISWalk w{root, nullptr, {}, {}, {}, {}};
     if (lp->findInfeasibleSubset(&w.rows, &w.cols) != 0) return false;
     std::sort(w.rows.begin(), w.rows.end());
     std::sort(w.cols.begin(), w.cols.end());
