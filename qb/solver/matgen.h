@@ -189,6 +189,28 @@ GenerationServiceHooks& GenerationHooks();
 // The registered run flags, or none.
 GenerationServiceHooks::ScenarioRunFlags CurrentScenarioRunFlags();
 
+// K-of-N decides on the closed top-level blocks: a block opened to look inside stays the facility
+// it stands for (or the block around the ones it holds). While one of these lives, the opened
+// blocks of a K-of-N model are closed; Reopen opens them again through the saved view and
+// selection. During a scenario run they stay closed: the run opens them itself at its end.
+class BlocksClosedForKofN {
+public:
+    explicit BlocksClosedForKofN(Root* root);
+    ~BlocksClosedForKofN() { Reopen(); }
+    BlocksClosedForKofN(const BlocksClosedForKofN&) = delete;
+    BlocksClosedForKofN& operator=(const BlocksClosedForKofN&) = delete;
+
+    // True when this one closed blocks and is to open them again.
+    bool KeepsView() const { return reopen_; }
+    // With unmarked, the model's modified mark is put back as it was before the closing: closing
+    // and opening again are no change of the model's own.
+    void Reopen(bool unmarked = false);
+
+private:
+    bool reopen_ = false;
+    bool wasModified_ = false;
+};
+
 // ---- The front end.
 
 // Turns the root's model into the LP and loads it into the solver; returns true when some input

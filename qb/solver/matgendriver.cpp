@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "console/messages.h"
 #include "kernel/arcs.h"
+#include "kernel/blocks.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -120,6 +122,40 @@ GenerationServiceHooks::ScenarioRunFlags CurrentScenarioRunFlags() {
     return hooks.scenarioRunFlags ? hooks.scenarioRunFlags() : GenerationServiceHooks::ScenarioRunFlags{};
 }
 
+// ---- The opened blocks of a K-of-N model.
+
+namespace {
+
+// An opened block at the top level, or inside blocks that are all open.
+bool AnyOpenedBlock(const BlockTree* entry) {
+    for (const BlockTree* c = entry ? entry->firstChild : nullptr; c; c = c->nextSibling) {
+        if (!c->set || c->set->kind == BlockSet) continue;
+        if (c->set->kind == StructuralSet || AnyOpenedBlock(c)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BlocksClosedForKofN::BlocksClosedForKofN(Root* root) {
+    if (!root || root->solve.kOfNMode == 0 || !AnyOpenedBlock(root->blockTree)) return;
+    const GenerationServiceHooks& hooks = GenerationHooks();
+    const bool running = CurrentScenarioRunFlags().running;
+    if (!running && !(hooks.saveViewAndSelection && hooks.restoreViewAndSelection)) return;
+    LogPrintf("The opened blocks are closed for the K-of-N problem");
+    reopen_ = !running;
+    wasModified_ = IsDocumentModified();
+    if (reopen_) hooks.saveViewAndSelection();
+    ReblockAll();
+}
+
+void BlocksClosedForKofN::Reopen(bool unmarked) {
+    if (!reopen_) return;
+    reopen_ = false;
+    GenerationHooks().restoreViewAndSelection();
+    if (unmarked) SetDocumentModified(wasModified_);
+}
+
 // ---- GenerateMatrix.
 
 namespace {
@@ -138,6 +174,10 @@ bool GenerateMatrix(Root* root) {
     GeneratingMatrixFlag generating;
     GenContext context{root};
     LogPrintf("Start generating matrix");
+    // A generation of its own ("generate", the dumps and statistics, the LP finders) builds the
+    // problem a solve builds: with the opened blocks closed (a solve has closed them already), and
+    // opened again once the matrix is loaded.
+    BlocksClosedForKofN closedForKofN(root);
     ForgetStandInBounds();
     BuildBlockAttachMap();
     ApplyMipRule(root);
@@ -216,6 +256,12 @@ bool GenerateMatrix(Root* root) {
     FreeBlockAttachMap();
     if (expand && !run.running) hooks.restoreViewAndSelection();
     if (flat) SetSolverBusy(false);
+    if (closedForKofN.KeepsView()) {
+        // No MIP follows this generation, and its K-of-N records name the closed blocks that the
+        // opening deletes.
+        FreeKofNData();
+        closedForKofN.Reopen(true);
+    }
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;
 }

@@ -13,7 +13,6 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
-#include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -270,51 +269,6 @@ void ReportUnscaledInfeasibility(const Root* root, uint32_t kind) {
         LogPrintf("%s", text.toUtf8().constData());
 }
 
-namespace {
-
-// An opened block at the top level, or inside blocks that are all open.
-bool AnyOpenedBlock(const BlockTree* entry) {
-    for (const BlockTree* c = entry ? entry->firstChild : nullptr; c; c = c->nextSibling) {
-        if (!c->set || c->set->kind == BlockSet) continue;
-        if (c->set->kind == StructuralSet || AnyOpenedBlock(c)) return true;
-    }
-    return false;
-}
-
-// The facilities of K-of-N are the closed top-level blocks of the model. A block opened to look
-// inside stays the facility it stands for (or the block around the ones it holds): the solve runs
-// with the opened blocks closed and opens them again once its outcome is in the model. The view and
-// selection are kept as generation keeps them; a scenario run opens the blocks itself at its end.
-class BlocksClosedForKofN {
-public:
-    explicit BlocksClosedForKofN(Root* root) {
-        if (root->solve.kOfNMode == 0 || !AnyOpenedBlock(root->blockTree)) return;
-        const GenerationServiceHooks& hooks = GenerationHooks();
-        const bool running = CurrentScenarioRunFlags().running;
-        if (!running && !(hooks.saveViewAndSelection && hooks.restoreViewAndSelection)) return;
-        LogPrintf("RunSolve: the opened blocks are closed for the K-of-N solve");
-        reopen_ = !running;
-        if (reopen_) hooks.saveViewAndSelection();
-        ReblockAll();
-    }
-    ~BlocksClosedForKofN() { Reopen(); }
-    BlocksClosedForKofN(const BlocksClosedForKofN&) = delete;
-    BlocksClosedForKofN& operator=(const BlocksClosedForKofN&) = delete;
-
-    // The copy-back opens and closes the blocks with the same view slot: this one waits meanwhile.
-    bool KeepsView() const { return reopen_; }
-    void Reopen() {
-        if (!reopen_) return;
-        reopen_ = false;
-        GenerationHooks().restoreViewAndSelection();
-    }
-
-private:
-    bool reopen_ = false;
-};
-
-}  // namespace
-
 void RunSolve(Root* root) {
     SolveState& st = g_state;
     FreePhases();
@@ -404,6 +358,8 @@ void RunSolve(Root* root) {
     if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
     {
+        // The copy-back opens and closes the blocks with the same view slot: the closed blocks'
+        // one waits meanwhile.
         std::optional<BlockContextKeeper> keep;
         if (closedForKofN.KeepsView()) keep.emplace(root);
         ReportRunSolveOutcome(root);

@@ -4,7 +4,7 @@
 # against glpsol's optimum of the same MIP written by hand, the "Use Old" replay, k out of range,
 # more facilities required than can be open, the K-of-N rows of an infeasible subset, failing base
 # LPs, the default CAM set of a loaded model, and the same result with facility blocks opened (nested
-# ones and scenario runs included).
+# ones and scenario runs included), also for the problem that "generate" builds.
 set -euo pipefail
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/kofn"
@@ -236,6 +236,26 @@ nestclosed|nest.sym||100.00|300.000000|no|
 nestopen|nest.sym|unblocksets O|100.00|300.000000|no|A O
 CASES
 grep -q 'GenerateLPKofNVarsCons at x19(0,0,0): ObjFuncVal: 100.00, LB: 0.0, UB: 0.0' useold.log || fail "use old with A open: y(A,P1)"
+# ---- "generate" (or a dump that generates) with A opened builds the problem the solve builds: the
+# same K-of-N columns and rows and matrix as the solve's generation in the same session, a dumped MIP
+# with the solve's optimum, and the model left as it was (A open, a save after it the same file).
+gentrace() { awk -v n="$2" '/> Start generating matrix/ { k++ } k == n' "$1" | sed 's/^[0-9/]* [0-9:]*> //' |
+    grep -e GenerateLPKofNVarsCons -e ConstrainFlowBasedBucketVars -e '^Matrix has'; }
+for gen in 'generate\ncplexdump opengen mps' 'cplexdump opengen mps'; do
+    rm -f opengen.log opengen.mps
+    printf "symloadfile kofn.sym\nunblocksets A\nsymsave $work/og0.sym\n$gen\nsymsave $work/og1.sym\nsolve\nimport close.imp\n" |
+        "$UI" -log "$work/opengen.log" >opengen.out 2>&1
+    grep -q 'Wrote file .*opengen.mps" (rows=24 columns=22)' opengen.out || fail "[$gen] dump: $(grep Wrote opengen.out)"
+    gentrace opengen.log 1 | grep -q 'Closer: A' || fail "[$gen] A is no facility of the generated problem"
+    diff <(gentrace opengen.log 1) <(gentrace opengen.log 2) >&2 || fail "[$gen] the generated problem is not the solve's"
+    [ "$(mipcost opengen)" = 165.00 ] || fail "[$gen] solve after it: MIP cost $(mipcost opengen)"
+    if command -v glpsol >/dev/null; then
+        glpsol --freemps opengen.mps -o opengen.txt >/dev/null || fail "glpsol failed on the dump"
+        [ "$(grep '^Objective:' opengen.txt | awk '{ print $4 }')" = 165 ] || fail "[$gen] dumped MIP: $(grep '^Objective:' opengen.txt)"
+    fi
+    diff <(stable_here og0.sym) <(stable_here og1.sym) >&2 || fail "[$gen] the model changed"
+    [ "$(grep -c 'warning: Set A is already blocked' opengen.log || true)" = 0 ] || fail "[$gen] A closed"
+done
 # ---- A scenario run decides on the facilities in every solve: the unplanned event's solve comes
 # after the first solve's copy-back opened every block for the run, and a run may start with A open.
 # A run started with A open ends with A open.
