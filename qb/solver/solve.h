@@ -185,9 +185,13 @@ void SetResetSolverAfterSolve(bool on);
 bool IsResetSolverAfterSolve();
 bool GetResetSolverAfterSolve();
 
-// The CAM checks of the K-of-N solve; true when they failed (the message is shown).
+// The CAM checks of the K-of-N solve on the model as it is; true when they failed (the message is
+// shown).
 bool CheckNestedCamBlocks();
 bool CheckCamBlockSets();
+// Both checks, on the blocks a K-of-N solve decides on (the opened blocks closed for the time of
+// the checks); true when one failed (its message is shown).
+bool CamChecksRefuse();
 // The first structural set named by the "CAM Set" of a Rationalize block among the top-level nodes
 // (names compared over 256 characters); null when none.
 Set* FindCamStructuralSet();

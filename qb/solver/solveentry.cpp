@@ -22,6 +22,7 @@
 #include "solver/baseline.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
 #include "solver/solve.h"
 #include "kernel/subgraph.h"
 
@@ -90,7 +91,7 @@ void PerformAppropriateSolveCB() {
     }
     Root* root = CurrentModelRoot();
     if (root && (root->solve.kOfNMode == 1 || root->solve.kOfNMode == 2)) {
-        if (CheckNestedCamBlocks() || CheckCamBlockSets()) return;
+        if (CamChecksRefuse()) return;
     }
     if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
     if (SolveHooks().loadSolverOptionDialogs) SolveHooks().loadSolverOptionDialogs();
@@ -141,10 +142,13 @@ void SolveRestrictedToSet(intptr_t which) {
     EndRestrictedSolve();
 }
 
-bool CheckNestedCamBlocks() {
+namespace {
+
+// The message of the nested-block check; empty when it passes.
+QString NestedCamBlocksFailure() {
     Root* root = CurrentModelRoot();
-    g_camCheckFailed = false;
-    if (!root) return false;
+    if (!root) return QString();
+    QString failure;
     ForEachRootSet(root, [&](Set* a) {
         if (a->kind != BlockSet) return true;
         ForEachRootSet(root, [&](Set* b) {
@@ -155,13 +159,62 @@ bool CheckNestedCamBlocks() {
             std::snprintf(text, sizeof text, "%s\n%s \"%s\".",
                           EntryTr("Nested blocks are not allowed in CAM.").toUtf8().constData(),
                           EntryTr("The nested block is:").toUtf8().constData(), a->name ? a->name : "");
-            Critical(QString::fromUtf8(text));
-            g_camCheckFailed = true;
+            failure = QString::fromUtf8(text);
             return false;
         });
-        return !g_camCheckFailed;
+        return failure.isEmpty();
     });
+    return failure;
+}
+
+// The message of the check of blocks in more than one set; empty when it passes.
+QString CamBlockSetsFailure() {
+    Root* root = CurrentModelRoot();
+    if (!root || !root->topGraph) return QString();
+    QString failure;
+    for (Node* n = root->topGraph->firstNode; n && failure.isEmpty(); n = reinterpret_cast<Node*>(n->base.base.next)) {
+        if (!ObjIsA(n, ClassBlock)) continue;
+        Set* first = nullptr;
+        ForEachRootSet(root, [&](Set* s) {
+            if (s->kind != LinkSet && s->kind != StructuralSet) return true;
+            if (!SetContains(s, &n->base.base.base)) return true;
+            if (!first) {
+                first = s;
+                return true;
+            }
+            failure = EntryTr("Block \"%1\" is included in more than one set:\nfirst set: \"%2\" \nsecond set: \"%3\".")
+                          .arg(QString::fromUtf8(n->name ? n->name : ""), QString::fromUtf8(first->name ? first->name : ""),
+                               QString::fromUtf8(s->name ? s->name : ""));
+            return false;
+        });
+    }
+    return failure;
+}
+
+bool Refused(const QString& failure) {
+    g_camCheckFailed = !failure.isEmpty();
+    if (g_camCheckFailed) Critical(failure);
     return g_camCheckFailed;
+}
+
+}  // namespace
+
+bool CheckNestedCamBlocks() { return Refused(NestedCamBlocksFailure()); }
+
+bool CheckCamBlockSets() { return Refused(CamBlockSetsFailure()); }
+
+bool CamChecksRefuse() {
+    Root* root = CurrentModelRoot();
+    QString failure;
+    {
+        // A K-of-N solve decides on the model's blocks with the opened ones closed: that is the
+        // structure judged, and the message is shown once they are open again.
+        BlocksClosedForKofN closed(root);
+        failure = NestedCamBlocksFailure();
+        if (failure.isEmpty()) failure = CamBlockSetsFailure();
+        closed.Reopen(true);
+    }
+    return Refused(failure);
 }
 
 Set* FindCamStructuralSet() {
@@ -238,28 +291,4 @@ void SetUseIisFinder(bool on) {
 
 void SetSolveWithRiskCost(bool on) {
     if (Root* root = CurrentModelRoot()) root->solve.riskCostModel = on ? 1 : 0;
-}
-
-bool CheckCamBlockSets() {
-    Root* root = CurrentModelRoot();
-    g_camCheckFailed = false;
-    if (!root || !root->topGraph) return false;
-    for (Node* n = root->topGraph->firstNode; n && !g_camCheckFailed; n = reinterpret_cast<Node*>(n->base.base.next)) {
-        if (!ObjIsA(n, ClassBlock)) continue;
-        Set* first = nullptr;
-        ForEachRootSet(root, [&](Set* s) {
-            if (s->kind != LinkSet && s->kind != StructuralSet) return true;
-            if (!SetContains(s, &n->base.base.base)) return true;
-            if (!first) {
-                first = s;
-                return true;
-            }
-            Critical(EntryTr("Block \"%1\" is included in more than one set:\nfirst set: \"%2\" \nsecond set: \"%3\".")
-                         .arg(QString::fromUtf8(n->name ? n->name : ""), QString::fromUtf8(first->name ? first->name : ""),
-                              QString::fromUtf8(s->name ? s->name : "")));
-            g_camCheckFailed = true;
-            return false;
-        });
-    }
-    return g_camCheckFailed;
 }

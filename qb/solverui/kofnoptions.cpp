@@ -320,7 +320,7 @@ void ConfirmStoreKofNOptions(Set* set)
 
 KofNOptionsDialog* ShowKofNOptionsDialog()
 {
-    if (CheckNestedCamBlocks() || CheckCamBlockSets())
+    if (CamChecksRefuse())
         return nullptr;
     SolverConfigureDialog* config = CurrentSolveConfigureDialog();
     if (!g_dialog) {

@@ -279,4 +279,27 @@ for ops in '' 'unblocksets A'; do
     [ -z "$ops" ] && [ "$warned" = 0 ] && fail "the run opened A"
     [ -n "$ops" ] && [ "$warned" != 0 ] && fail "A closed after the run"
 done
+# ---- The solve's CAM checks judge the blocks the solve decides on, with the opened ones closed: with
+# A inside O, opening O (alone, or with A) hides no nesting. The run is refused before anything is
+# solved, and the blocks are as they were.
+printf 'unblockset "O"\n' >openO.imp
+while IFS='|' read -r ops stillOpen; do
+    rm -f nestscen.log
+    { cat nest.sym; sed -n '/^addevent/,$p' scen.sym; } >nestscen.sym
+    printf 'symloadfile nestscen.sym\n%s\nrunscenario U y\nimport close.imp\n' "$ops" |
+        "$UI" -log "$work/nestscen.log" >nestscen.out 2>&1
+    grep -q 'The nested block is: "O".' nestscen.log || fail "[$ops] nested A not refused: $(grep -i nested nestscen.log)"
+    grep -q 'Solve MIP' nestscen.log && fail "[$ops] solved with A nested"
+    for b in A O; do
+        warned=$(grep -c "warning: Set $b is already blocked" nestscen.log || true)
+        case " $stillOpen " in
+        *" $b "*) [ "$warned" = 0 ] || fail "[$ops] $b closed after the refusal" ;;
+        *) [ "$warned" != 0 ] || fail "[$ops] $b open after the refusal" ;;
+        esac
+    done
+done <<'CASES'
+|
+import openO.imp|O
+unblocksets O|A O
+CASES
 exit 0

@@ -15,11 +15,13 @@
 #include "console/hooks.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/sets.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "solver/solve.h"
+#include "solverui/kofnoptions.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
 
@@ -289,6 +291,69 @@ private slots:
             QVERIFY(d->isVisible());
             GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         });
+        SolveHooks().openProgressWindow = open;
+    }
+
+    // The K-of-N facilities A and B, with A inside block O. The solve decides on the blocks with the
+    // opened ones closed, and the main window's Solve judges the same blocks: with O opened (and A
+    // left closed) A is still nested, and the solve is refused; without the nesting it solves. Either
+    // way, and for "generate", the opened block is open again afterwards and the model not marked.
+    void camChecksJudgeTheBlocksTheSolveDecidesOn()
+    {
+        QFile fixture(QStringLiteral(TAV_TESTDATA_DIR "/kofn/kofn.sym"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray kofn = fixture.readAll();
+        const QDir dir(dir_.path());
+        const QString nest = guitest::WriteTestFile(dir, QStringLiteral("nest.sym"),
+                                                    kofn + "addnodetoset \"O\" \"A\" \"undefined\"\nblockset \"O\"\n");
+        const QString plain = guitest::WriteTestFile(dir, QStringLiteral("plain.sym"), kofn);
+        const QString openO = guitest::WriteTestFile(dir, QStringLiteral("openO.imp"), "unblockset \"O\"\n");
+        const QString openA = guitest::WriteTestFile(dir, QStringLiteral("openA.imp"), "unblockset \"A\"\n");
+        QVERIFY(!nest.isEmpty() && !plain.isEmpty() && !openO.isEmpty() && !openA.isEmpty());
+        void (*const open)() = SolveHooks().openProgressWindow;
+        SolveHooks().openProgressWindow = SeeSolve;
+        const struct {
+            QString model, opened, opening;
+            bool refused;
+        } cases[] = {{nest, QStringLiteral("O"), openO, true}, {plain, QStringLiteral("A"), openA, false}};
+        for (const auto& c : cases) {
+            const QByteArray model = c.model.toUtf8(), opening = c.opening.toUtf8(), name = c.opened.toUtf8();
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            QCOMPARE(guitest::Run(script::kImport, {"import", opening.constData()}), 1);
+            guitest::RunGui([&](QORBQtMainWindow* w) {
+                Root* root = CurrentModelRoot();
+                QVERIFY(FindSetByName(root, name.constData(), StructuralSet));
+                QVERIFY(FindSetByName(root, "A", c.refused ? BlockSet : StructuralSet));
+                SetModelModified(false);
+                QCOMPARE(guitest::Run(script::kGenerate, {"generate"}), 1);
+                QVERIFY(FindSetByName(root, name.constData(), StructuralSet));
+                QVERIFY(!IsDocumentModified());
+                g_texts.clear();
+                g_solvesSeen = 0;
+                QVERIFY(w->solveNowAction->isEnabled());
+                w->solveNowAction->trigger();
+                if (c.refused) {
+                    const QStringList nested{QStringLiteral("Nested blocks are not allowed in CAM.\nThe nested "
+                                                            "block is: \"O\".")};
+                    QCOMPARE(g_texts, nested);
+                    QCOMPARE(g_solvesSeen, 0);
+                    QVERIFY(!IsDocumentModified());
+                    // The capital asset options judge the same blocks.
+                    SolverConfigureDialog* d = OpenFromMenu(w);
+                    QVERIFY(d);
+                    g_texts.clear();
+                    d->camOptionsButton->click();
+                    QCOMPARE(g_texts, nested);
+                    QVERIFY(!CurrentKofNOptionsDialog());
+                    QVERIFY(!IsDocumentModified());
+                    d->close();
+                } else {
+                    QCOMPARE(g_solvesSeen, 1);
+                    QVERIFY(IsDocumentModified());
+                }
+                QVERIFY(FindSetByName(root, name.constData(), StructuralSet));
+            });
+        }
         SolveHooks().openProgressWindow = open;
     }
 };
