@@ -190,12 +190,14 @@ solve unused
 grep -q 'changed from' unused.log && fail "unused set corrected: $(grep 'changed from' unused.log)"
 [ "$(grep '^addCAMdata "CAM2"' unused_out.sym | paste -sd' ')" = 'addCAMdata "CAM2" "1" "1" "P1" "1" "1" addCAMdata "CAM2" "1" "1" "P2" "1" "1"' ] ||
     fail "unused set's CAM data: $(grep addCAMdata unused_out.sym)"
-# ---- A save or a solve between "unblocksets A" and "reblocksets" leaves the pair's view to
-# "reblocksets": A is closed again, and the next solve rationalizes it.
-for between in "symsave $work/between.sym" solve; do
-    printf 'symloadfile kofn.sym\nunblocksets A\n%s\nreblocksets\nsolve\n' "$between" |
+# ---- A save, a solve or a generation between "unblocksets A" and "reblocksets" leaves the pair's
+# view to "reblocksets": A is closed again, and the next solve rationalizes it.
+printf 'blockset "A"\n' >closeA.imp
+for between in "symsave $work/between.sym" solve generate; do
+    printf 'symloadfile kofn.sym\nunblocksets A\n%s\nreblocksets\nsolve\nimport closeA.imp\n' "$between" |
         "$UI" -log "$work/between.log" >between.out 2>&1
     [ "$(mipcost between)" = 165.00 ] || fail "after $between: MIP cost $(mipcost between)"
+    grep -q 'warning: Set A is already blocked' between.log || fail "after $between: A open after reblocksets"
     rm -f between.log
 done
 # ---- An opened block is a view: the solve gives the result of the model with its blocks closed, the
