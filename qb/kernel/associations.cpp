@@ -47,6 +47,15 @@ void FreeValue(NodeFieldData* value) {
 
 bool IsDate(const NodeFieldData* value) { return value->def != nullptr && value->def->type == NodeFieldDate; }
 
+// A record none of whose values is present names no node: it takes no key, so any number of such
+// records stand beside each other (as the association window lets them), and a saved model reads
+// every one of them back.
+bool HasAnyValue(const NodeMapping* record) {
+    for (const NodeFieldData* v = record->valueFirst; v != nullptr; v = AssocNext(const_cast<NodeFieldData*>(v)))
+        if (v->value != nullptr && (IsDate(v) || v->value[0] != 0)) return true;
+    return false;
+}
+
 void DropKey(Root* root, NodeMapping* record) {
     if (record->key == nullptr) return;
     // Another record may hold an equal key text: only this record's entry leaves the index.
@@ -226,7 +235,12 @@ std::string BuildAssociationKey(const NodeMapping* record) {
             // 64-bit seconds: dates after 2038 keep keys of their own.
             if (GetDateValue(v, &time)) key += std::to_string(static_cast<long long>(std::mktime(&time)));
         } else if (v->value != nullptr) {
-            key += v->value;
+            // The separator inside a text is escaped: "A:B" then absent, and "A" then "B:", are
+            // other values and must not share a key.
+            for (const char* c = v->value; *c != 0; ++c) {
+                if (*c == ':' || *c == '\\') key += '\\';
+                key += *c;
+            }
         }
         key += ':';
     }
@@ -241,6 +255,7 @@ NodeMapping* FindNodeMappingByKey(Root* root, const char* key) {
 bool RekeyAssociation(Root* root, NodeMapping* record) {
     if (root == nullptr || record == nullptr) return false;
     DropKey(root, record);
+    if (!HasAnyValue(record)) return true;
     const std::string key = BuildAssociationKey(record);
     if (root->associationIndex == nullptr || FindNodeMappingByKey(root, key.c_str()) != nullptr) return false;
     record->key = LSCopyString(key.c_str());
@@ -298,12 +313,15 @@ bool AddNodeMapping(Root* root, NodeMapping* record, Node* node) {
     if (root == nullptr || record == nullptr || node == nullptr || root->nodeRowDef == nullptr ||
         root->associationIndex == nullptr)
         return false;
-    const std::string key = BuildAssociationKey(record);
-    if (FindNodeMappingByKey(root, key.c_str()) != nullptr) return false;
+    const bool keyed = HasAnyValue(record);
+    const std::string key = keyed ? BuildAssociationKey(record) : std::string();
+    if (keyed && FindNodeMappingByKey(root, key.c_str()) != nullptr) return false;
     // A node keeps one record: one left behind would point at the node once it is deleted.
     if (node->mapping != nullptr && node->mapping != record) RemoveNodeMapping(root, node->mapping);
-    LSSetString(&record->key, key.c_str());
-    SkipListInsert(root->associationIndex, record->key, reinterpret_cast<intptr_t>(record));
+    if (keyed) {
+        LSSetString(&record->key, key.c_str());
+        SkipListInsert(root->associationIndex, record->key, reinterpret_cast<intptr_t>(record));
+    }
     PushBackLink(Head(&root->nodeRowDef->mappingFirst), Head(&root->nodeRowDef->mappingLast), &record->base.base);
     record->node = node;
     node->mapping = record;

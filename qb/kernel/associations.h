@@ -39,12 +39,14 @@ bool GetDateValue(const NodeFieldData* value, struct tm* time);
 std::string FormatDateValue(const NodeFieldData* value, const char* format);
 
 // The index key: each value followed by ':' in order; a Date value as the signed 64-bit seconds since
-// 1970 of its calendar time read as local time, an absent value as nothing.
+// 1970 of its calendar time read as local time, an absent value as nothing, a ':' or '\' inside a
+// text after a '\'.
 std::string BuildAssociationKey(const NodeMapping* record);
 // The model's record under the key; null when none.
 NodeMapping* FindNodeMappingByKey(Root* root, const char* key);
 // Takes the record's key out of the index, rebuilds it and enters it again; false (the record stays
-// without key) when another record holds the new key.
+// without key) when another record holds the new key. A record without any value present stays
+// without key and clashes with none.
 bool RekeyAssociation(Root* root, NodeMapping* record);
 // Every record re-keyed (after a load); every definition loses its edited mark.
 void RekeyAllAssociations(Root* root);
@@ -55,7 +57,8 @@ void RemoveAssociationFieldData(Root* root, uint32_t index);
 
 // Enters a built record as the node's: key into the index, record at the end of the table, node and
 // record referring to each other. A record the node had before leaves the model (a node has one
-// record). False, nothing changed, when another record has the key.
+// record). False, nothing changed, when another record has the key. A record without any value
+// present enters without key.
 bool AddNodeMapping(Root* root, NodeMapping* record, Node* node);
 // Frees the record's values, key and itself, and clears its node's reference to it. The record must
 // be in no table (a built record, or one RemoveNodeMapping unlinked).

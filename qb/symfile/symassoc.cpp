@@ -266,7 +266,9 @@ void WriteNodeFieldDefs(SaveFileManager* manager, Root* root) {
 }
 
 void WriteNodeAssociations(SaveFileManager* manager, Root* root) {
-    if (root->nodeRowDef == nullptr) return;
+    // Records outlive the last field deleted in the definitions dialog; without a field they hold
+    // nothing, and a load would refuse every line of them for want of a table.
+    if (GetAssociationTable(root) == nullptr) return;
     const char* format = DateFormatOf(root);
     for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = Next(m)) {
         if (m->node == nullptr) continue;

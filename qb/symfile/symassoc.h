@@ -42,8 +42,8 @@ bool SymAddNodeToUserSetWithAssoc(Root* root, int wordCount, char** words, uint3
 bool SymAddArcToUserSetWithAssoc(Root* root, int wordCount, char** words, uint32_t lead, uint32_t trail);
 
 // "addnodefielddef" lines, one per definition in order; nothing without a table. Then
-// "createnodeassociation" lines, one per record with a node, in table order. Write failures throw
-// SymWriteError.
+// "createnodeassociation" lines, one per record with a node, in table order (none without a field).
+// Write failures throw SymWriteError.
 void WriteNodeFieldDefs(SaveFileManager* manager, Root* root);
 void WriteNodeAssociations(SaveFileManager* manager, Root* root);
 

@@ -69,6 +69,8 @@ TEST_F(AssociationsTest, KeysOfPresentAndAbsentValues) {
         {{"North", nullptr, "12"}, "North::12:", "North-_-12"},
         {{nullptr, nullptr, nullptr}, ":::", "-_-"},
         {{"", nullptr, ""}, ":::", "-_-"},
+        {{"A:B", nullptr, "12"}, "A\\:B::12:", "A:B-_-12"},
+        {{"a\\", nullptr, "1"}, "a\\\\::1:", "a\\-_-1"},
     };
     Node* n = Place(ClassSupply, "N", 0, 0);
     for (const Case& c : cases) {
@@ -112,6 +114,27 @@ TEST_F(AssociationsTest, ReKeyingAClashLeavesTheRecordWithoutKey) {
     RekeyAllAssociations(root);
     EXPECT_STREQ(mb->key, "z:");
     EXPECT_EQ(defs[0]->isNew, 0u);
+}
+
+// Records without any value take no key: they clash neither with each other nor with a record
+// whose values were cleared, and a value given later keys them.
+TEST_F(AssociationsTest, RecordsWithoutValuesStandBesideEachOther) {
+    auto defs = Define({NodeFieldString, NodeFieldDate});
+    Node* a = Place(ClassSupply, "A", 0, 0);
+    Node* b = Place(ClassSupply, "B", 0, 0);
+    ASSERT_TRUE(AddNodeMapping(root, Record(defs, {nullptr, nullptr}), a));
+    ASSERT_TRUE(AddNodeMapping(root, Record(defs, {"", nullptr}), b));
+    EXPECT_EQ(a->mapping->key, nullptr);
+    EXPECT_EQ(b->mapping->key, nullptr);
+    EXPECT_EQ(root->associationIndex->count, 0);
+    EXPECT_EQ(TableNodes(), (std::vector<Node*>{a, b}));
+    RekeyAllAssociations(root);
+    EXPECT_EQ(root->associationIndex->count, 0);
+    LSSetString(&b->mapping->valueFirst->value, "x");
+    EXPECT_TRUE(RekeyAssociation(root, b->mapping));
+    EXPECT_EQ(FindNodeMappingByKey(root, "x::"), b->mapping);
+    EXPECT_TRUE(RekeyAssociation(root, a->mapping));
+    EXPECT_EQ(a->mapping->key, nullptr);
 }
 
 TEST_F(AssociationsTest, ValuesFollowAddedAndRemovedDefinitions) {

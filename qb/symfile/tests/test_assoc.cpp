@@ -502,6 +502,56 @@ createnodeassociation "<field.Site Name>" "North, upper" <field.Note> 'say "hi"'
     EXPECT_EQ(StableText(first), StableText(second));
 }
 
+// Values that differ only in where a ':' or a '\\' stands keep keys of their own, and records
+// without any value stand beside each other: every record of the file reads back, and the next
+// save writes the same lines.
+TEST_F(AssocTest, RecordsOfSeparatorsAndOfNoValuesAllReadBack) {
+    Load(R"(addperiod <name> P1
+addnode <type> Supply <name> N1
+addnode <type> Supply <name> N2
+addnode <type> Demand <name> N3
+addnode <type> Demand <name> N4
+addnode <type> Demand <name> N5
+addnode <type> Demand <name> N6
+addnodefielddef <defname> A <deftype> String
+addnodefielddef <defname> B <deftype> String
+createnodeassociation <field.A> "A:B" <name> N1
+createnodeassociation <field.A> "A" <field.B> "B:" <name> N2
+createnodeassociation <name> N3
+createnodeassociation <name> N4
+createnodeassociation <field.A> "a\" <field.B> "b:" <name> N5
+createnodeassociation <field.A> "a:b\" <name> N6
+)");
+    EXPECT_EQ(Summary().find("Duplicate"), std::string::npos) << Summary();
+    EXPECT_EQ(TableNodes(), (std::vector<std::string>{"N1", "N2", "N3", "N4", "N5", "N6"}));
+    // The keyed records are each found under their own key; the empty ones take none.
+    EXPECT_EQ(IndexCount(), 4);
+    for (const char* name : {"N1", "N2", "N5", "N6"}) {
+        NodeMapping* m = NodeNamed(name)->mapping;
+        ASSERT_NE(m, nullptr) << name;
+        ASSERT_NE(m->key, nullptr) << name;
+        EXPECT_EQ(FindNodeMappingByKey(root_, m->key), m) << name;
+    }
+    EXPECT_EQ(NodeNamed("N3")->mapping->key, nullptr);
+    // A lookup by values still finds its record.
+    Load("deletenodeassociation <field.A> \"A\" <field.B> \"B:\"\naddperiod <name> End\n");
+    EXPECT_EQ(NodeNamed("N2")->mapping, nullptr);
+    EXPECT_NE(NodeNamed("N1")->mapping, nullptr);
+    const fs::path first = dir_ / "first.sym";
+    ASSERT_TRUE(Save(root_, first));
+    Root* again = NewRoot();
+    LoadPath(again, first);
+    const fs::path second = dir_ / "second.sym";
+    const bool saved = Save(again, second);
+    int records = 0;
+    for (NodeMapping* m = again->nodeRowDef->mappingFirst; m != nullptr; m = Next(m)) ++records;
+    Destroy(again);
+    SetCurrentModelRoot(root_);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(records, 5);
+    EXPECT_EQ(StableText(first), StableText(second));
+}
+
 // A date of a year below 1000 is written with the four digits the reader takes for "%Y", so the
 // record reads back with its date.
 TEST_F(AssocTest, DatesOfEarlyYearsRoundTrip) {
