@@ -120,6 +120,7 @@ bool AssocDefnTableModel::setData(const QModelIndex& index, const QVariant& valu
             return false;
         }
         def->type = type;
+        SetDocumentModified(true);
         emit dataChanged(index, index);
         return true;
     }
@@ -137,7 +138,10 @@ bool AssocDefnTableModel::setData(const QModelIndex& index, const QVariant& valu
             return false;
         }
     }
-    LSSetString(&def->name, utf8.constData());
+    if (std::strcmp(def->name ? def->name : "", utf8.constData()) != 0) {
+        LSSetString(&def->name, utf8.constData());
+        SetDocumentModified(true);
+    }
     emit dataChanged(index, index);
     return true;
 }
@@ -181,6 +185,8 @@ bool AssocDefnTableModel::insertRows(int row, int count, const QModelIndex& pare
     }
     if (table->mappingFirst)
         AddAssociationFieldData(root_);
+    // The definitions are saved with the model: a close offers to save them.
+    SetDocumentModified(true);
     endInsertRows();
     return true;
 }
@@ -200,6 +206,7 @@ bool AssocDefnTableModel::removeRows(int row, int count, const QModelIndex& pare
         LSDeleteObj(LSTable(), def, nullptr);
         defs_.erase(defs_.begin() + row + i);
     }
+    SetDocumentModified(true);
     endRemoveRows();
     return true;
 }
@@ -422,8 +429,11 @@ bool AssocQueryTableModel::setData(const QModelIndex& index, const QVariant& val
         return false;
     Node* node = nodes_[index.row()];
     NodeFieldDef* def = columns_[static_cast<size_t>(index.column())];
-    if (!node->mapping)
+    if (!node->mapping) {
+        // The record is saved even when the value is refused below.
         createAssociation(node);
+        SetDocumentModified(true);
+    }
     NodeMapping* record = node->mapping;
     NodeFieldData* field = ValueOfDef(record, def);
     if (!record || !field)
@@ -441,6 +451,8 @@ bool AssocQueryTableModel::setData(const QModelIndex& index, const QVariant& val
     if (def->type == NodeFieldDate && !empty && !IsDateText(text.constData(), DateFormatOf(root_), &parsed))
         return false;
 
+    // The record's values as its key spells them, to tell whether the edit changed any.
+    const std::string before = BuildAssociationKey(record);
     // The old value, to put back when the new one clashes with another node's values.
     std::optional<std::string> oldText;
     std::optional<struct tm> oldTime;
@@ -493,6 +505,9 @@ bool AssocQueryTableModel::setData(const QModelIndex& index, const QVariant& val
     if (!key.empty())
         RekeyAssociation(root_, record);
     def->isNew = empty ? (columnIsEmpty(index.column()) ? 1 : 0) : 0;
+    // Opening the window marked the model, but a save may have come since.
+    if (BuildAssociationKey(record) != before)
+        SetDocumentModified(true);
     emit dataChanged(index, index);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
 
 #include "editors/association.h"
@@ -14,6 +15,7 @@
 #include "kernel/naming.h"
 #include "kernel/records.h"
 #include "shell/gui/netedit.h"
+#include "symfile/symline.h"
 
 namespace {
 
@@ -47,6 +49,22 @@ void PickType(AssocTableUI* d, int row, int type)
     QVERIFY(box);
     box->setCurrentIndex(type);
     emit box->activated(type);
+}
+
+// The cell's editor opened in the view as a double click opens it, the text typed and Return pressed.
+void TypeInCell(QAbstractItemView* view, int row, int column, const QString& text)
+{
+    const QModelIndex at = view->model()->index(row, column);
+    view->setCurrentIndex(at);
+    view->edit(at);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : view->viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            editor = line;
+    QVERIFY(editor);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate commits through a queued call
 }
 
 AssocQueryUI* OpenQuery(QORBQtMainWindow* w)
@@ -175,6 +193,138 @@ private slots:
             QVERIFY(window.isNull());
             QVERIFY(!AssocQueryUI::openWindow);
         });
+    }
+
+    // Every change of the two windows is the model's, saved with it: it marks the model, so a close
+    // asks before it is lost, also after a save made while the query window stays open; an edit
+    // that changes nothing leaves the mark alone.
+    void editsMarkTheModel()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            const auto unmark = [] {
+                SetModelModified(false);
+                SetDocumentModified(false);
+            };
+            struct Step {
+                const char* what;
+                std::function<void(AssocTableUI*)> act;
+                bool marks;
+            };
+            const std::vector<Step> definitionSteps = {
+                {"field added", [](AssocTableUI* d) { QTest::mouseClick(d->newButton(), Qt::LeftButton); }, true},
+                {"second field", [](AssocTableUI* d) { QTest::mouseClick(d->newButton(), Qt::LeftButton); }, true},
+                {"field renamed", [](AssocTableUI* d) { TypeInCell(d->table(), 0, 0, QStringLiteral("Zone")); }, true},
+                {"same name", [](AssocTableUI* d) { TypeInCell(d->table(), 0, 0, QStringLiteral("Zone")); }, false},
+                {"type picked", [](AssocTableUI* d) { PickType(d, 1, 1); }, true},
+                {"field deleted", [](AssocTableUI* d) {
+                     d->table()->selectRow(1);
+                     QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+                 }, true},
+                {"field added back", [](AssocTableUI* d) { QTest::mouseClick(d->newButton(), Qt::LeftButton); }, true},
+            };
+            WithDefinitions(w, [&](AssocTableUI* d) {
+                for (const Step& step : definitionSteps) {
+                    unmark();
+                    step.act(d);
+                    QVERIFY2(IsModelModified() == step.marks, step.what);
+                }
+                QCOMPARE(d->model()->rowCount(), 2);
+            });
+            for (const char* n : {"N1", "N2"})
+                AssocNodeNamed(n)->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            QVERIFY(IsModelModified());
+            struct Cell {
+                const char* what;
+                int row, column;
+                const char* text;
+                bool marks;
+            };
+            const Cell cells[] = {
+                {"first value", 0, 0, "North", true},
+                {"same value", 0, 0, "North", false},
+                {"value changed", 0, 0, "South", true},
+                {"duplicate refused", 1, 0, "South", true},  // N2's record is made first
+                {"second field", 1, 1, "x", true},
+                {"value cleared", 1, 1, "", true},
+                {"cleared again", 1, 1, "", false},
+            };
+            for (const Cell& cell : cells) {
+                unmark();
+                TypeInCell(q->table(), cell.row, cell.column, QString::fromLatin1(cell.text));
+                QVERIFY2(IsModelModified() == cell.marks, cell.what);
+            }
+            QCOMPARE(q->model()->index(0, 0).data().toString(), QStringLiteral("South"));
+            QVERIFY(AssocNodeNamed("N2")->mapping);
+        });
+    }
+
+    // Values that hold the separator of the records' keys are as distinct as they look, and nodes
+    // whose values were all cleared do not clash: each is kept, saved and read back.
+    void valuesWithSeparatorsAndClearedRecordsSurviveSaveAndReload()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), std::string(kAssocModel) +
+                                                     "addnode <type> \"Demand\" <name> N4 <x> 250 <y> 150\n"));
+        const QString saved = dir_.path() + QStringLiteral("/separators.sym");
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithDefinitions(w, [](AssocTableUI* d) {
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+            });
+            for (const char* n : {"N1", "N2", "N3", "N4"})
+                AssocNodeNamed(n)->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            TypeInCell(q->table(), 0, 0, QStringLiteral("A:B"));
+            TypeInCell(q->table(), 1, 0, QStringLiteral("A"));
+            TypeInCell(q->table(), 1, 1, QStringLiteral("B:"));
+            for (int row : {2, 3}) {
+                TypeInCell(q->table(), row, 0, QStringLiteral("gone"));
+                TypeInCell(q->table(), row, 0, QString());
+            }
+            QCOMPARE(edtest::g_boxes, QStringList());
+            QCOMPARE(q->model()->index(1, 1).data().toString(), QStringLiteral("B:"));
+        });
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QVERIFY2(!QByteArray(SymLastLoadSummary()).contains("Duplicate"), SymLastLoadSummary());
+        QStringList keys;
+        for (const char* n : {"N1", "N2", "N3", "N4"}) {
+            Node* node = AssocNodeNamed(n);
+            QVERIFY2(node && node->mapping, n);
+            keys << QString::fromUtf8(GetNodeAssociationKey(node).c_str());
+        }
+        QCOMPARE(keys, (QStringList{"A:B-", "A-B:", "-", "-"}));
+    }
+
+    // The last field deleted after its values were cleared: the records it leaves hold nothing,
+    // and the saved model loads without a word about them.
+    void theLastFieldDeletedLeavesAModelThatLoadsClean()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/nofield.sym");
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithDefinitions(w, [](AssocTableUI* d) { QTest::mouseClick(d->newButton(), Qt::LeftButton); });
+            AssocNodeNamed("N1")->base.flags |= ObjFlagSelected;
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            TypeInCell(q->table(), 0, 0, QStringLiteral("x"));
+            TypeInCell(q->table(), 0, 0, QString());
+            WithDefinitions(w, [](AssocTableUI* d) {
+                d->table()->selectRow(0);
+                QVERIFY(d->deleteButton()->isEnabled());
+                QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+                QCOMPARE(d->model()->rowCount(), 0);
+            });
+            QCOMPARE(q->model()->columnCount(), 0);
+        });
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("createnodeassociation"));
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        QVERIFY2(QByteArray(SymLastLoadSummary()).isEmpty(), SymLastLoadSummary());
+        QVERIFY(!GetAssociationTable(CurrentModelRoot()));
     }
 
     // A name typed with blanks around it: what is kept is what a saved model reads back, so the
