@@ -43,8 +43,11 @@ bool CustomGroupLevelListModel::setData(const QModelIndex& index, const QVariant
 {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole)
         return false;
-    // Kept trimmed, as the model file keeps it.
-    const QString text = value.toString().trimmed();
+    // Kept as the model file keeps it: trimmed, and a double quote as the single quote a save
+    // writes in its place; otherwise Q"1 beside Q'1 would reload as one level holding the groups
+    // of both.
+    QString text = value.toString().trimmed();
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
     if (text.isEmpty() || levels_.contains(text))
         return false;
     const QString old = levels_[index.row()];
@@ -68,9 +71,13 @@ Qt::ItemFlags CustomGroupLevelListModel::flags(const QModelIndex& index) const
 
 void CustomGroupLevelListModel::addLevel()
 {
-    const QString name =
-        FirstFreeName(QStringLiteral("Period group level "), [this](const QString& n) { return levels_.contains(n); });
-    if (!PeriodGroupManager::instance()->addLevel(name))
+    // A name a period group has under another level is passed over too: the manager refuses it,
+    // and every later "Add" would have tried the same name and added nothing.
+    PeriodGroupManager* manager = PeriodGroupManager::instance();
+    const QString name = FirstFreeName(QStringLiteral("Period group level "), [this, manager](const QString& n) {
+        return levels_.contains(n) || manager->hasGroup(n);
+    });
+    if (!manager->addLevel(name))
         return;
     SetModelModified(true);
     reload();

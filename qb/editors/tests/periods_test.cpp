@@ -552,6 +552,65 @@ private slots:
         QVERIFY(groups->groupHasPeriod(QStringLiteral("Q1"), QStringLiteral("P2")));
     }
 
+    // Level names as the file keeps them: a typed double quote is the single quote a save writes, so
+    // a name that is another level's but for it is refused at once; and "Add" passes over a name a
+    // period group of another level has, instead of trying it again and adding nothing.
+    void levelNamesAsTheFileKeepsThem()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(),
+                                    std::string(kNestedGroupsModel) +
+                                        "addperiodgroup \"Period group level 1\" Quarterly\n"
+                                        "addperiodgrouplevel \"Q'1\"\naddperiodgroup G \"Q'1\"\naddperiodtogroup P3 G\n"));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                bool ran = false;
+                edtest::g_dialogBody = [&ran](QDialog* dialog) {
+                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
+                    QVERIFY(c);
+                    ran = true;
+                    c->show();
+                    QListView* list = c->levelList();
+                    const auto type = [list](int row, const QString& text) {
+                        const QModelIndex at = list->model()->index(row, 0);
+                        list->setCurrentIndex(at);
+                        list->edit(at);
+                        QLineEdit* editor = nullptr;
+                        for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
+                            if (line->isVisible())
+                                editor = line;
+                        QVERIFY(editor);
+                        editor->setText(text);
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        QCoreApplication::processEvents();
+                    };
+                    QCOMPARE(Names(c->model()), QStringList({"Halves", "Q'1"}));
+                    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton")),
+                                      Qt::LeftButton);
+                    QCOMPARE(Names(c->model()), QStringList({"Halves", "Q'1", "Period group level 2"}));
+                    type(0, QStringLiteral("Q\"1"));
+                    QCOMPARE(edtest::g_boxes, QStringList());
+                    QCOMPARE(Names(c->model()), QStringList({"Halves", "Q'1", "Period group level 2"}));
+                    type(0, QStringLiteral("\"Fiscal\""));
+                    QCOMPARE(Names(c->model()), QStringList({"'Fiscal'", "Q'1", "Period group level 2"}));
+                    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
+                };
+                edtest::g_boxes.clear();
+                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
+                QVERIFY(ran);
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
+            });
+        });
+        const QString saved = dir_.path() + QStringLiteral("/quotedlevels.sym");
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        PeriodGroupManager* groups = PeriodGroupManager::instance();
+        QCOMPARE(groups->userLevelNames(), QStringList({"'Fiscal'", "Q'1", "Period group level 2"}));
+        QCOMPARE(groups->subGroupNames(QStringLiteral("'Fiscal'")), QStringList({"H1", "Q", "H2"}));
+        QCOMPARE(groups->subGroupNames(QStringLiteral("Q'1")), QStringList({"G"}));
+        QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("Q'1")), QStringList({"P3"}));
+        QVERIFY(groups->subGroupNames(QStringLiteral("Quarterly")).contains(QStringLiteral("Period group level 1")));
+    }
+
     // The deleted period's flows and costs leave the model's totals at once, not at the next load
     // or solve: the summary report and the cost breakdown show what is left.
     void deletingAPeriodRecomputesTheCostTotals()
