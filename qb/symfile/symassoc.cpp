@@ -121,9 +121,12 @@ bool SymAddNodeFieldDef(Root* root, int wordCount, char** words) {
     char typeValue[kSymValueBufferSize];
     if (!symrec::ReadRequiredTags(wordCount, words, {{nameValue, Tag_defname}, {typeValue, Tag_deftype}}))
         return true;
+    // The name is taken whole from the line: cut to the value buffer, a long name would no longer
+    // match the field tags of the records that follow, and their values would be lost.
+    const int nameAt = FindTagWordFromEnd(Tag_defname, wordCount, words);
     // A name that is empty once trimmed would be written without "<defname>" and lost on the next load,
     // with the values of every record.
-    const std::string name = symrec::Trimmed(nameValue);
+    const std::string name = symrec::Trimmed(nameAt > 0 && nameAt + 1 < wordCount ? words[nameAt + 1] : nameValue);
     if (name.empty()) {
         SymReportMissingTag("<defname>");
         return true;

@@ -552,6 +552,29 @@ createnodeassociation <field.A> "a:b\" <name> N6
     EXPECT_EQ(StableText(first), StableText(second));
 }
 
+// A field name longer than a tag value's buffer is read whole: the records' field tags still name
+// it, and their values read back.
+TEST_F(AssocTest, LongFieldNamesKeepTheirValues) {
+    const std::string name(600, 'F');
+    Load("addperiod <name> P1\naddnode <type> Supply <name> N1\naddnodefielddef <defname> \"" + name +
+         "\" <deftype> String\ncreatenodeassociation \"<field." + name + ">\" \"v\" <name> N1\n");
+    EXPECT_EQ(Summary().find("line"), std::string::npos) << Summary().substr(0, 200);
+    ASSERT_NE(root_->nodeRowDef, nullptr);
+    EXPECT_EQ(std::string(root_->nodeRowDef->defFirst->name), name);
+    ASSERT_NE(NodeNamed("N1")->mapping, nullptr);
+    EXPECT_STREQ(NodeNamed("N1")->mapping->key, "v:");
+    const fs::path first = dir_ / "first.sym";
+    ASSERT_TRUE(Save(root_, first));
+    Root* again = NewRoot();
+    LoadPath(again, first);
+    Node* n1 = FindNodeInGraph(again->topGraph, "N1", nullptr);
+    const bool keyed = n1 != nullptr && n1->mapping != nullptr && n1->mapping->key != nullptr &&
+                       std::string(n1->mapping->key) == "v:";
+    Destroy(again);
+    SetCurrentModelRoot(root_);
+    EXPECT_TRUE(keyed);
+}
+
 // A date of a year below 1000 is written with the four digits the reader takes for "%Y", so the
 // record reads back with its date.
 TEST_F(AssocTest, DatesOfEarlyYearsRoundTrip) {
