@@ -266,6 +266,9 @@ bool RekeyAssociation(Root* root, NodeMapping* record) {
 void RekeyAllAssociations(Root* root) {
     if (root == nullptr || root->nodeRowDef == nullptr) return;
     for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = AssocNext(m)) RekeyAssociation(root, m);
+    // Fields that records use are fixed; a table no node uses yet keeps its fields editable, so
+    // that a field defined in a file can still be renamed, retyped or deleted.
+    if (root->nodeRowDef->mappingFirst == nullptr) return;
     for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = AssocNext(d)) d->isNew = 0;
 }
 

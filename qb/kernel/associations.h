@@ -48,7 +48,8 @@ NodeMapping* FindNodeMappingByKey(Root* root, const char* key);
 // without key) when another record holds the new key. A record without any value present stays
 // without key and clashes with none.
 bool RekeyAssociation(Root* root, NodeMapping* record);
-// Every record re-keyed (after a load); every definition loses its edited mark.
+// Every record re-keyed (after a load); when there are records, every definition loses its mark
+// of a new (editable) definition.
 void RekeyAllAssociations(Root* root);
 // Every record gets an empty value for each definition it lacks, then a new key.
 void AddAssociationFieldData(Root* root);

@@ -327,6 +327,36 @@ private slots:
         QVERIFY(!GetAssociationTable(CurrentModelRoot()));
     }
 
+    // A loaded model's fields are fixed once records use them; fields no node uses yet can still be
+    // renamed, retyped and deleted.
+    void loadedFieldsAreFixedOnlyWhenRecordsUseThem()
+    {
+        struct Case {
+            const char* what;
+            const char* records;
+            bool editable;
+        } cases[] = {
+            {"no record", "", true},
+            {"a record", "createnodeassociation <field.F> x <name> N1\n", false},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(edtest::OpenFixture(dir_.path(), std::string(kAssocModel) +
+                                                         "addnodefielddef <defname> F <deftype> String\n" + c.records));
+            guitest::RunGui([&c](QORBQtMainWindow* w) {
+                WithDefinitions(w, [&c](AssocTableUI* d) {
+                    QCOMPARE(d->model()->rowCount(), 1);
+                    auto* box = qobject_cast<QComboBox*>(d->table()->indexWidget(d->model()->index(0, 1)));
+                    QVERIFY(box);
+                    QVERIFY2(box->isEnabled() == c.editable, c.what);
+                    d->table()->selectRow(0);
+                    QVERIFY2(d->deleteButton()->isEnabled() == c.editable, c.what);
+                    QVERIFY2(d->model()->flags(d->model()->index(0, 0)).testFlag(Qt::ItemIsEditable) == c.editable,
+                             c.what);
+                });
+            });
+        }
+    }
+
     // A name typed with blanks around it: what is kept is what a saved model reads back, so the
     // field and its values survive a save and a reload (the reader trims a field's name).
     // A typed date that does not exist is refused, not stored as the date it would roll over to.
