@@ -31,6 +31,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDescriptionLimit = 2048;
@@ -98,6 +100,15 @@ QString FormatExtension(const QString& item)
     const qsizetype dot = item.lastIndexOf(QLatin1Char('.'));
     const qsizetype close = item.lastIndexOf(QLatin1Char(')'));
     return dot < 0 || close < dot ? QString() : item.mid(dot + 1, close - dot - 1);
+}
+
+// The dot of the file name's extension: the last '.' after the last separator, or -1. A dot in a
+// folder's name ("out/v1.2/plan") starts no extension.
+qsizetype ExtensionDot(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return dot > separator ? dot : -1;
 }
 
 } // namespace
@@ -245,8 +256,8 @@ void ProfileDialog::setFormatFromFileName(const QString& path, const QString& fi
         else if (text.contains(QLatin1String(".xml")))
             formatBox->setCurrentIndex(2);
     };
-    if (path.contains(QLatin1Char('.')))
-        pick(path.mid(path.lastIndexOf(QLatin1Char('.'))));
+    if (const qsizetype dot = ExtensionDot(path); dot >= 0)
+        pick(path.mid(dot));
     else if (!filter.isNull())
         pick(filter);
 }
@@ -265,7 +276,9 @@ void ProfileDialog::slotChangeOKButtonState()
 void ProfileDialog::slotChangeFileFormat(const QString& text)
 {
     const QString output = outputFileEdit->text();
-    const qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
+    // Only the file name's extension changes: cutting at a dot of a folder would drop the folders
+    // after it and send the output elsewhere.
+    const qsizetype dot = ExtensionDot(output);
     if (dot < 0)
         return;
     outputFileEdit->setText(output.left(dot + 1) + FormatExtension(text));

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
@@ -405,6 +406,36 @@ private slots:
         QVERIFY(record.externalProfileName.isEmpty() && !record.exportFlag);
         // Closing wrote it.
         QVERIFY(ProfilesFileText().contains(QStringLiteral("\"P5\"")));
+    }
+
+    // A dot in a folder's name is no extension: a format picked in the box changes only the file
+    // name's extension, and a file name without one keeps its folders.
+    void formatChangeKeepsTheFoldersOfTheOutput()
+    {
+        WriteProfiles({});
+        WithPublishDialog([this](PublishDialog* d) {
+            WithProfileDialog(d->newButton, [this](ProfileDialog* p) {
+                const QString xml = p->formatBox->itemText(2);
+                // output typed | output after picking XML
+                const QList<std::pair<QString, QString>> cases = {
+                    {path("v1.2/plan.csv"), path("v1.2/plan.xml")},
+                    {path("v1.2/plan"), path("v1.2/plan")},
+                    {path("v1.2/plan.x.csv"), path("v1.2/plan.x.xml")},
+                };
+                for (const auto& [typed, expected] : cases) {
+                    p->outputFileEdit->setText(typed);
+                    emit p->formatBox->textActivated(xml);
+                    QCOMPARE(p->outputFileEdit->text(), expected);
+                }
+                // The box follows the file name's extension only, else the chooser's filter.
+                p->formatBox->setCurrentIndex(0);
+                p->setFormatFromFileName(path("v1.2/plan"), QStringLiteral("SMART (*.smart)"));
+                QCOMPARE(p->formatBox->currentIndex(), 1);
+                p->setFormatFromFileName(path("v1.xml/plan.csv"), QString());
+                QCOMPARE(p->formatBox->currentIndex(), 0);
+                p->cancelButton->click();
+            });
+        });
     }
 
     void editKeepsExternalProfileAndExportFlag()
