@@ -68,6 +68,11 @@ int ExecPublishProfile(int argc, char** argv)
     const QString name = QString::fromUtf8(argv[1]);
     const bool runScript = !(argc > 2 && std::strcmp(argv[2], "-nosc") == 0);
     const bool exists = store->findProfile(name);
+    if (store->isBeingPublished(name)) {
+        // A post-publish script that publishes its own profile again.
+        ShowUserMessage("Publish failed : profile \"%s\" is already being published.\n", argv[1]);
+        return CommandFailure();
+    }
     const int result = store->PublishProfile(name, runScript);
     if (result == kPublishOk)
         return 1;

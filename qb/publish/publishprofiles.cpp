@@ -200,6 +200,7 @@ void PublishProfileManager::resetForTests()
     currentProfileName = QString();
     loadedReportFiles.clear();
     standalonePublish = false;
+    inProgress_.clear();
 }
 
 bool PublishProfileManager::findProfile(const QString& name, PublishProfileRecord* record) const

@@ -96,8 +96,11 @@ public:
     // Why the last PublishProfile failed to write a file whole (empty when every file was written).
     QString lastWriteFailure() const { return writeFailure_; }
 
-    // Publishes one profile; a result code of PublishResult.
+    // Publishes one profile; a result code of PublishResult. A profile already being published (a
+    // post-publish script that publishes it again) is refused with 6.
     int PublishProfile(const QString& name, bool runScript);
+    // True while a run of the profile is in progress (its outputs, external profile or script).
+    bool isBeingPublished(const QString& name) const;
     // Runs the post-publish script with the variables of the publish flow; the runner's result.
     bool launchPostPublishScript(const QString& profileName, const QString& outputPath, bool hasExternalProfile,
                                  const QString& scriptFile);
@@ -120,7 +123,7 @@ public:
 
 private:
     PublishProfileManager() = default;
-    int publishProfile(const QString& name, bool runScript, QStringList& chain);
+    int publishProfile(const QString& name, bool runScript);
     // One line per profile into out; false when a write failed (errno tells why).
     bool writeProfileLines(FILE* out) const;
 
@@ -129,6 +132,8 @@ private:
     int publishStatus_ = 0;
     QString writeFailure_;
     QString profilesWriteFailure_;
+    // The profiles whose runs are in progress, outermost first.
+    QStringList inProgress_;
 };
 
 // The window steps of a publish run, which lives below the windows. Each is skipped while null

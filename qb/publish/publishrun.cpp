@@ -96,12 +96,24 @@ QString RunPlanIdText()
 
 int PublishProfileManager::PublishProfile(const QString& name, bool runScript)
 {
-    writeFailure_.clear();
-    QStringList chain;
-    return publishProfile(name, runScript, chain);
+    // A post-publish script may publish again: the failure of the run around it stays to be told.
+    if (inProgress_.isEmpty())
+        writeFailure_.clear();
+    if (isBeingPublished(name)) {
+        // Its script (or the script of one it publishes) publishing it again would publish
+        // without end, until the stack runs out.
+        LogPrintf("PublishProfile returns 6: profile \"%s\" is already being published", name.toUtf8().constData());
+        return kPublishNothing;
+    }
+    return publishProfile(name, runScript);
 }
 
-int PublishProfileManager::publishProfile(const QString& name, bool runScript, QStringList& chain)
+bool PublishProfileManager::isBeingPublished(const QString& name) const
+{
+    return inProgress_.contains(name);
+}
+
+int PublishProfileManager::publishProfile(const QString& name, bool runScript)
 {
     Root* root = CurrentModelRoot();
     const bool planSet = root && root->planId && root->planId[0];
@@ -119,7 +131,12 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
             return kPublishMissingReport;
         }
     }
-    chain.append(name);
+    // In progress until this run returns, through its external profile and its script.
+    inProgress_.append(name);
+    struct Done {
+        QStringList& list;
+        ~Done() { list.removeLast(); }
+    } done{inProgress_};
     const int kind = PublishFileKind(profile);
     const QString outputPath = ExpandPath(profile.outputFile);
     const QString outputDir = directoryOf(outputPath);
@@ -283,7 +300,7 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                 currentProfileName = QString();
                 return kPublishExternalFailed;
             }
-            if (chain.contains(external)) {
+            if (isBeingPublished(external)) {
                 // A chain of external profiles that comes back would publish without end.
                 LogPrintf("PublishProfile returns 7: external profile \"%s\" is already being published",
                           external.toUtf8().constData());
@@ -292,7 +309,7 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                 return kPublishExternalFailed;
             }
             LogPrintf("Publishing external profile : %s\n", external.toUtf8().constData());
-            const int result = publishProfile(external, false, chain);
+            const int result = publishProfile(external, false);
             publishing = true;
             currentProfileName = name;
             if (result != kPublishOk) {

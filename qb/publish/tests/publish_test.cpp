@@ -981,4 +981,51 @@ TEST_F(PublishTest, ExternalProfilesAndTheirCycle)
     EXPECT_TRUE(store()->standalonePublish);
 }
 
+// A post-publish script that publishes its own profile again, directly or through the script of
+// another profile, is refused instead of publishing without end until the stack runs out.
+TEST_F(PublishTest, AScriptThatPublishesItsOwnProfileIsRefused)
+{
+    const QString out = QString::fromStdString((dir_ / "o" / "x.smart").string());
+    fs::create_directories(dir_ / "o");
+    const auto script = [this](const char* name, const char* text) {
+        WriteText(dir_ / name, text);
+        return QString::fromStdString((dir_ / name).string());
+    };
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("S"), QString(), out, script("s.scr", "publishprofile S\n"), {},
+                                    QString(), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("T"), QString(), out, script("t.scr", "publishprofile U\n"), {},
+                                    QString(), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("U"), QString(), out, script("u.scr", "publishprofile T\n"), {},
+                                    QString(), false));
+    // The script's command reads the profiles from their file.
+    ASSERT_TRUE(store()->writeProfiles());
+    // profile | under -xrnflow (the refused command fails the script) | result
+    const struct {
+        const char* profile;
+        bool xrn;
+        int result;
+    } cases[] = {{"S", false, 0}, {"T", false, 0}, {"S", true, 6}, {"T", true, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + (c.xrn ? " -xrnflow" : ""));
+        XrnFlowMode = c.xrn;
+        const size_t before = Log().size();
+        testing::internal::CaptureStderr();
+        const int result = store()->PublishProfile(QString::fromLatin1(c.profile), true);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.result, result);
+        EXPECT_NE(std::string::npos,
+                  told.find(std::string("Publish failed : profile \"") + c.profile + "\" is already being published."))
+            << told;
+        const std::string log = Log().substr(before);
+        // Each profile of the loop is published once.
+        size_t runs = 0;
+        for (size_t at = log.find("Publishing profile : "); at != std::string::npos;
+             at = log.find("Publishing profile : ", at + 1))
+            ++runs;
+        EXPECT_EQ(std::string(c.profile) == "S" ? 1u : 2u, runs) << log;
+        EXPECT_FALSE(store()->isBeingPublished(QString::fromLatin1(c.profile)));
+        EXPECT_FALSE(store()->publishing);
+    }
+}
+
 } // namespace
