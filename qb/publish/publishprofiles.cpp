@@ -441,9 +441,13 @@ void PublishProfileManager::readReportList()
     }
     reportList_.clear();
     while (!file.atEnd()) {
-        QByteArray line = file.readLine(2048);
-        // A line longer than 2047 characters ends the reading.
-        if (line.size() >= 2047 && !line.endsWith('\n'))
+        // A line longer than 2047 characters ends the reading; one of 2047 and its line end are read
+        // whole (a read of 2048 bytes would take it for a longer one and lose the lines after it).
+        QByteArray line = file.readLine(2050);
+        qsizetype length = line.size();
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            --length;
+        if (length > 2047)
             break;
         if (!IsContentLine(line))
             continue;

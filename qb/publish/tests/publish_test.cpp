@@ -313,6 +313,15 @@ TEST_F(PublishTest, ReportListSwapsReportFilesForStorageCoverModels)
         store()->readProfiles();
         EXPECT_EQ(c.graphs, store()->getProfile(QStringLiteral("A")).smartGraphs) << c.type;
     }
+    // Lines of at most 2047 characters are read (with either line end); a longer one ends the reading.
+    const std::string comment2047 = "#" + std::string(2046, 'x');
+    WriteText(fs::path(qorbHome_) / "tavReportList.txt",
+              comment2047 + "\n" + comment2047 + "\r\n<orig> r.smt <storageCover> rCover.smt\n#" + std::string(2047, 'x') +
+                  "\n<orig> s.smt <storageCover> sCover.smt\n");
+    SetRootText(model_->storageNodeType, "storageCover");
+    store()->readProfiles();
+    EXPECT_EQ((QStringList{QStringLiteral("/q/rCover.smt"), QStringLiteral("s.smt"), QStringLiteral("/q/t.smt")}),
+              store()->getProfile(QStringLiteral("A")).smartGraphs);
 }
 
 TEST_F(PublishTest, OutputPathOfAPlan)
