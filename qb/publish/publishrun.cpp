@@ -141,6 +141,31 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript)
     const QString outputPath = ExpandPath(profile.outputFile);
     const QString outputDir = directoryOf(outputPath);
     const bool local = !(planSet && MainWindow()) || (root && root->localPublish);
+    if (local && profile.smartGraphs.size() > 2) {
+        // Three or more reports publish one file each, named by the report's base name: two
+        // reports of one name in different folders would write into one file, the later one's
+        // result replacing the earlier one's while the publish counts as done.
+        QMap<QString, QString> reportByFile;
+        for (const QString& entry : profile.smartGraphs) {
+            const QString file = publishFileName(QString(), entry, kind, kind == kPublishSmart);
+            const QString report = ReportFilePath(entry);
+            const auto found = reportByFile.constFind(file);
+            if (found == reportByFile.constEnd()) {
+                reportByFile.insert(file, report);
+                continue;
+            }
+            if (*found == report)
+                continue;
+            const QString why = QObject::tr("The reports \"%1\" and \"%2\" would both be published into \"%3\".")
+                                    .arg(*found, report, QDir::toNativeSeparators(outputDir + file));
+            RunCritical(why);
+            LogPrintf("PublishProfile returns 3: %s", why.toUtf8().constData());
+            if (writeFailure_.isEmpty())
+                writeFailure_ = why;
+            currentProfileName = QString();
+            return kPublishXmlFailed;
+        }
+    }
 
     publishing = true;
     publishStatus_ = 0;

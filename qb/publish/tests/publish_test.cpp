@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
@@ -988,6 +990,59 @@ TEST_F(PublishTest, ExternalProfilesAndTheirCycle)
     EXPECT_FALSE(store()->standalonePublish);
     store()->PublishProfile(QStringLiteral("Release to Standalone"), false);
     EXPECT_TRUE(store()->standalonePublish);
+}
+
+// Three or more reports publish one file each, named by the report's base name: two reports of
+// one name in different folders are refused before anything is written, instead of the later
+// one's result replacing the earlier one's in a publish that counts as done. The same report
+// named twice publishes twice into its one file.
+TEST_F(PublishTest, ReportsOfOneNameInDifferentFoldersAreRefused)
+{
+    const std::string sup = ReadText(fs::path(TAV_TESTDATA_DIR) / "reports" / "sup.smt");
+    for (const char* report : {"a/r.smt", "b/r.smt", "c/x.smt"})
+        WriteText(dir_ / "q" / report, sup);
+    const auto report = [this](const char* name) { return QString::fromStdString((dir_ / "q" / name).string()); };
+    const QStringList clash{report("a/r.smt"), report("c/x.smt"), report("b/r.smt")};
+    const QStringList twice{report("a/r.smt"), report("c/x.smt"), report("a/r.smt")};
+    // output | reports | result | files in the output folder afterwards
+    const struct {
+        const char* output;
+        QStringList reports;
+        int result;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"out.csv", clash, 3, {}},
+        {"out.xml", clash, 3, {}},
+        {"out.smart", clash, 3, {}},
+        {"out.csv", twice, 0, {"r.csv", "x.csv"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path folder = dir_ / "o" / std::to_string(n);
+        fs::create_directories(folder);
+        const QString name = QStringLiteral("P%1").arg(n++);
+        SCOPED_TRACE(name.toStdString() + " " + c.output);
+        ASSERT_TRUE(store()->addProfile(name, QString(), QString::fromStdString((folder / c.output).string()), QString(),
+                                        c.reports, QString(), false));
+        EXPECT_EQ(c.result, store()->PublishProfile(name, false));
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(c.files, files);
+        if (c.result == 3) {
+            EXPECT_EQ(QStringLiteral("The reports \"%1\" and \"%2\" would both be published into \"%3/%4\".")
+                          .arg(report("a/r.smt"), report("b/r.smt"), QString::fromStdString(folder.string()),
+                               QLatin1String(c.output) == QLatin1String("out.smart") ? QStringLiteral("r_Temp.smt")
+                               : QLatin1String(c.output) == QLatin1String("out.xml") ? QStringLiteral("r.xml")
+                                                                                     : QStringLiteral("r.csv")),
+                      store()->lastWriteFailure());
+        }
+        EXPECT_FALSE(store()->publishing);
+        EXPECT_TRUE(store()->currentProfileName.isNull());
+    }
+    // Nothing of the refused runs stays loaded.
+    EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(report("b/r.smt")));
 }
 
 // A post-publish script that publishes its own profile again, directly or through the script of
