@@ -122,7 +122,9 @@ ProfileNameValidator::ProfileNameValidator(const QString& forbidden, QObject* pa
 
 QValidator::State ProfileNameValidator::validate(QString& input, int&) const
 {
-    return input.contains(forbidden_) ? Invalid : Intermediate;
+    // A line field takes a pasted line break as it stands; the profiles file keeps each profile on
+    // one line, so a value cannot hold one either.
+    return input.contains(forbidden_) || input.contains(QLatin1Char('\n')) ? Invalid : Intermediate;
 }
 
 // ---- ProfileDialog ----

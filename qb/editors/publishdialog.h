@@ -18,7 +18,7 @@ class QTabWidget;
 class QORBQtMainWindow;
 struct PublishProfileRecord;
 
-// Refuses any text holding the forbidden text; never calls a text acceptable.
+// Refuses any text holding the forbidden text or a line break; never calls a text acceptable.
 class ProfileNameValidator : public QValidator {
     Q_OBJECT
 public:

@@ -59,6 +59,14 @@ bool HoldsQuote(const QString& text)
     return text.contains(QLatin1Char('"'));
 }
 
+// The profiles file keeps each value between double quotes on the one line of its profile (a
+// description writes its line breaks as backslash and "n"): a quote or a line break in any other
+// value would end the value or the line early, losing the profile and reading its rest as another.
+bool BreaksProfileLine(const QString& text)
+{
+    return HoldsQuote(text) || text.contains(QLatin1Char('\n'));
+}
+
 QString Quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -228,8 +236,10 @@ bool PublishProfileManager::addProfile(const QString& name, const QString& descr
 {
     if (name.isEmpty() || findProfile(name))
         return false;
-    for (const QString& value : QStringList{name, description, outputFile, scriptFile, externalProfileName} + smartGraphs)
-        if (HoldsQuote(value))
+    if (HoldsQuote(description))
+        return false;
+    for (const QString& value : QStringList{name, outputFile, scriptFile, externalProfileName} + smartGraphs)
+        if (BreaksProfileLine(value))
             return false;
 
     QString output;
@@ -304,8 +314,10 @@ bool PublishProfileManager::modifyProfile(const QString& oldName, const QString&
     for (const PublishProfileRecord& r : profiles_)
         if (&r != record && r.profileName == newName)
             return false;
-    for (const QString& value : {newName, description, outputFile, scriptFile, smartGraph, externalProfileName})
-        if (HoldsQuote(value))
+    if (HoldsQuote(description))
+        return false;
+    for (const QString& value : {newName, outputFile, scriptFile, smartGraph, externalProfileName})
+        if (BreaksProfileLine(value))
             return false;
     record->profileName = newName;
     if (!description.isNull())

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -339,6 +340,16 @@ private slots:
                 for (QLineEdit* edit : {p->outputFileEdit, p->scriptEdit, p->reportEdit}) {
                     QTest::keyClicks(edit, QStringLiteral("x\""));
                     QCOMPARE(edit->text(), QStringLiteral("x"));
+                }
+                // A line field takes a pasted line break as it stands: refused like a quote, so no
+                // value can break the profile's line in the profiles file.
+                QApplication::clipboard()->setText(QStringLiteral("y\nz"));
+                for (QLineEdit* edit : {p->profileNameEdit, p->outputFileEdit, p->scriptEdit, p->reportEdit}) {
+                    const QString before = edit->text();
+                    edit->setFocus();
+                    edit->end(false);
+                    edit->paste();
+                    QCOMPARE(edit->text(), before);
                 }
                 QVERIFY(p->okButton->isEnabled());
                 // A quote typed into the description is taken back.

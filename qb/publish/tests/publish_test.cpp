@@ -226,6 +226,45 @@ TEST_F(PublishTest, QuotesInProfileValuesAreRefused)
                                      {}, QString(), false));
 }
 
+// A line break in a value other than the description would end the profile's line in the profiles
+// file: the profile would be lost at the next reload and the rest of its line read as another. The
+// store refuses it on add and change; the description keeps its line breaks (written as "\n").
+TEST_F(PublishTest, LineBreaksInProfileValuesAreRefused)
+{
+    const QString broken = QStringLiteral("a\nb");
+    const QString out = QStringLiteral("/o/x.csv");
+    const QStringList graphs{QStringLiteral("/q/a.smt")};
+    // name | output | script | report | external profile
+    const QString cases[][5] = {
+        {broken, out, QString(), graphs[0], QString()},
+        {QStringLiteral("N"), QStringLiteral("/o/a\nb.csv"), QString(), graphs[0], QString()},
+        {QStringLiteral("N"), out, QStringLiteral("/s/a\nb.scr"), graphs[0], QString()},
+        {QStringLiteral("N"), out, QString(), QStringLiteral("/q/a\nb.smt"), QString()},
+        {QStringLiteral("N"), out, QString(), graphs[0], broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c[0] + c[1] + c[2] + c[3] + c[4]).toStdString());
+        EXPECT_FALSE(store()->addProfile(c[0], QString(), c[1], c[2], {c[3]}, c[4], false));
+        EXPECT_TRUE(store()->profiles().empty());
+    }
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("K"), QStringLiteral("two\nlines"), out, QString(), graphs,
+                                    QString(), true));
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c[0] + c[1] + c[2] + c[3] + c[4]).toStdString());
+        EXPECT_FALSE(store()->modifyProfile(QStringLiteral("K"), c[0] == broken ? broken : QStringLiteral("K"), QString(),
+                                            c[1], c[2], c[3], c[4], true));
+    }
+    ASSERT_TRUE(store()->writeProfiles());
+    store()->readProfiles();
+    ASSERT_EQ(1u, store()->profiles().size());
+    const PublishProfileRecord kept = store()->profiles().front();
+    EXPECT_EQ(QStringLiteral("K"), kept.profileName);
+    EXPECT_EQ(QStringLiteral("two\\nlines"), kept.profileDescription);
+    EXPECT_EQ(out, kept.outputFile);
+    EXPECT_EQ(graphs, kept.smartGraphs);
+    EXPECT_TRUE(kept.exportFlag);
+}
+
 // A profiles file that cannot be written: the command that changed the store names the file and
 // the reason and ends a flow batch as failed (the next command reloads the file, so the change
 // would be lost without a word otherwise); the dialogs' writes name it too.
