@@ -22,6 +22,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -330,10 +331,14 @@ bool PublishProfileManager::modifyProfile(const QString& oldName, const QString&
         record->externalProfileName = externalProfileName;
     record->exportFlag = exportFlag;
     if (!smartGraph.isEmpty()) {
-        if (record->smartGraphs.isEmpty())
+        if (record->smartGraphs.isEmpty()) {
             record->smartGraphs.append(smartGraph);
-        else
+        } else if (record->smartGraphs.front() != smartGraph) {
             record->smartGraphs.front() = smartGraph;
+            // A report chosen anew is written as chosen.
+            if (!record->fileSmartGraphs.isEmpty())
+                record->fileSmartGraphs.front().clear();
+        }
     }
     return true;
 }
@@ -384,8 +389,10 @@ bool PublishProfileManager::writeProfileLines(FILE* out) const
                        QStringLiteral(" <export> ") +
                        Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
                        QStringLiteral(" <externalProfileName> ") + Quoted(r.externalProfileName);
-        for (const QString& graph : r.smartGraphs)
-            line += QStringLiteral(" <smartGraph> ") + Quoted(graph);
+        for (qsizetype i = 0; i < r.smartGraphs.size(); ++i) {
+            const QString stored = r.fileSmartGraphs.value(i);
+            line += QStringLiteral(" <smartGraph> ") + Quoted(stored.isEmpty() ? r.smartGraphs[i] : stored);
+        }
         line += QLatin1Char('\n');
         const QByteArray bytes = line.toUtf8();
         if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
@@ -417,9 +424,11 @@ void PublishProfileManager::readProfiles()
         if (!SplitLine(line, words) || words.empty())
             continue;
         QStringList graphs;
+        QStringList swapped;
         if (std::strcmp(words[0], "addprofile") == 0 && words.size() >= 15) {
             for (size_t i = 14; i < words.size(); i += 2) {
-                QString graph = Word(words, i);
+                const QString stored = Word(words, i);
+                QString graph = stored;
                 if (variants) {
                     const qsizetype cut = graph.lastIndexOf(QLatin1Char('/')) + 1;
                     const QString dir = graph.left(cut);
@@ -433,10 +442,13 @@ void PublishProfileManager::readProfiles()
                     }
                 }
                 graphs.append(graph);
+                swapped.append(graph == stored ? QString() : stored);
             }
         }
-        addProfile(Word(words, 2), Word(words, 4), Word(words, 6), Word(words, 8), graphs, Word(words, 12),
-                   Word(words, 10) == QLatin1String("Yes"));
+        if (addProfile(Word(words, 2), Word(words, 4), Word(words, 6), Word(words, 8), graphs, Word(words, 12),
+                       Word(words, 10) == QLatin1String("Yes")) &&
+            std::any_of(swapped.cbegin(), swapped.cend(), [](const QString& name) { return !name.isEmpty(); }))
+            profiles_.back().fileSmartGraphs = swapped;
     }
 }
 

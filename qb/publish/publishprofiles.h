@@ -31,6 +31,10 @@ struct PublishProfileRecord {
     QStringList smartGraphs;
     QString externalProfileName;
     bool exportFlag = false;
+    // The report files as the profiles file names them, where the report list swapped one for a
+    // variant of the model's storage kind when the file was read (an empty entry: not swapped). The
+    // file keeps those names, so a model of another storage kind gets its own variants.
+    QStringList fileSmartGraphs;
 
     PublishProfileRecord();
     // The first report file, or an empty text.

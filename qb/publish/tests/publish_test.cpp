@@ -338,9 +338,10 @@ TEST_F(PublishTest, ReportListSwapsReportFilesForStorageCoverModels)
               "<orig> r.smt <storageCover> other.smt <storageCoverLocal> other.smt\n"
               "<orig> s.smt <storageCover> sCover.smt\n"
               "other line\n");
-    WriteText(fs::path(qorbHome_) / "tav.profiles",
-              "addprofile <profileName> \"A\" <profileDescription> \"\" <outputFile> \"/o/a.csv\" <scriptFile> \"\" "
-              "<export> \"No\" <externalProfileName> \"\" <smartGraph> \"/q/r.smt\" <smartGraph> \"s.smt\" <smartGraph> \"/q/t.smt\"\n");
+    const std::string profiles =
+        "addprofile <profileName> \"A\" <profileDescription> \"\" <outputFile> \"/o/a.csv\" <scriptFile> \"\" "
+        "<export> \"No\" <externalProfileName> \"\" <smartGraph> \"/q/r.smt\" <smartGraph> \"s.smt\" <smartGraph> \"/q/t.smt\"\n";
+    WriteText(fs::path(qorbHome_) / "tav.profiles", profiles);
     const struct {
         const char* type;
         QStringList graphs;
@@ -353,13 +354,28 @@ TEST_F(PublishTest, ReportListSwapsReportFilesForStorageCoverModels)
         SetRootText(model_->storageNodeType, c.type);
         store()->readProfiles();
         EXPECT_EQ(c.graphs, store()->getProfile(QStringLiteral("A")).smartGraphs) << c.type;
+        // Saved again (as every profile command and the publish dialog do), the file keeps the
+        // report names it had, so the next model gets the variants of its own storage kind.
+        ASSERT_TRUE(store()->writeProfiles());
+        EXPECT_EQ(profiles, ReadText(fs::path(qorbHome_) / "tav.profiles")) << c.type;
     }
+    // A report chosen anew for the profile is written as chosen; the others keep their names.
+    SetRootText(model_->storageNodeType, "storageCover");
+    store()->readProfiles();
+    ASSERT_TRUE(store()->modifyProfile(QStringLiteral("A"), QStringLiteral("A"), QString(), QString(), QString(),
+                                       QStringLiteral("/q/rCover.smt"), QString(), false));
+    ASSERT_TRUE(store()->modifyProfile(QStringLiteral("A"), QStringLiteral("A"), QString(), QString(), QString(),
+                                       QStringLiteral("/q/new.smt"), QString(), false));
+    ASSERT_TRUE(store()->writeProfiles());
+    std::string changed = profiles;
+    changed.replace(changed.find("/q/r.smt"), 8, "/q/new.smt");
+    EXPECT_EQ(changed, ReadText(fs::path(qorbHome_) / "tav.profiles"));
     // Lines of at most 2047 characters are read (with either line end); a longer one ends the reading.
     const std::string comment2047 = "#" + std::string(2046, 'x');
     WriteText(fs::path(qorbHome_) / "tavReportList.txt",
               comment2047 + "\n" + comment2047 + "\r\n<orig> r.smt <storageCover> rCover.smt\n#" + std::string(2047, 'x') +
                   "\n<orig> s.smt <storageCover> sCover.smt\n");
-    SetRootText(model_->storageNodeType, "storageCover");
+    WriteText(fs::path(qorbHome_) / "tav.profiles", profiles);
     store()->readProfiles();
     EXPECT_EQ((QStringList{QStringLiteral("/q/rCover.smt"), QStringLiteral("s.smt"), QStringLiteral("/q/t.smt")}),
               store()->getProfile(QStringLiteral("A")).smartGraphs);
