@@ -345,9 +345,22 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript)
             }
         }
 
-        if (runScript && !profile.scriptFile.isEmpty())
+        if (runScript && !profile.scriptFile.isEmpty()) {
             published = launchPostPublishScript(name, outputPath, !profile.externalProfileName.isEmpty(),
                                                 profile.scriptFile);
+            // A command of the script that failed (the upload, the connector batch) only left its
+            // code in the publish status, shown to nobody: the script did not do its work.
+            if (published && publishStatus_ != 0) {
+                const QString why = QObject::tr("A command of the post-publish script \"%1\" failed with return code %2.")
+                                        .arg(profile.scriptFile)
+                                        .arg(publishStatus_);
+                LogPrintf("%s", why.toUtf8().constData());
+                RunCritical(why);
+                if (writeFailure_.isEmpty())
+                    writeFailure_ = why;
+                published = false;
+            }
+        }
     }
 
     currentProfileName = QString();

@@ -939,6 +939,54 @@ TEST_F(PublishTest, ServerFlowRunsTheConnectorBatchWithSeparateArguments)
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 }
 
+// A command of the post-publish script that fails while the publish runs leaves its code in the
+// publish status and shows nothing: the publish fails with it (2 for an XML output, 6 for the
+// others) and says why, instead of counting as published.
+TEST_F(PublishTest, AFailingCommandOfThePostPublishScriptFailsThePublish)
+{
+    const QString report = QString::fromStdString(std::string(TAV_TESTDATA_DIR) + "/reports/sup.smt");
+    fs::create_directories(dir_ / "o");
+    // script | output | result
+    const struct {
+        const char* script;
+        const char* output;
+        int result;
+    } cases[] = {
+        {"!true\n", "ok.xml", 0},
+        {"!exit 5\n", "five.xml", 2},
+        {"!exit 5\n", "five.smart", 6},
+        {"!exit 5\n!true\n", "five.csv", 6},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "P" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + c.output);
+        WriteText(dir_ / (name + ".scr"), c.script);
+        ASSERT_TRUE(store()->addProfile(QString::fromStdString(name), QString(),
+                                        QString::fromStdString((dir_ / "o" / c.output).string()),
+                                        QString::fromStdString((dir_ / (name + ".scr")).string()), {report}, QString(),
+                                        false));
+        EXPECT_EQ(c.result, store()->PublishProfile(QString::fromStdString(name), true));
+        if (c.result != 0) {
+            EXPECT_EQ(QStringLiteral("A command of the post-publish script \"%1\" failed with return code 5.")
+                          .arg(QString::fromStdString((dir_ / (name + ".scr")).string())),
+                      store()->lastWriteFailure());
+        }
+        EXPECT_FALSE(store()->publishing);
+    }
+    // The server flow's connector batch that fails (the stand-in ends with 4).
+    StandInInstallation(dir_, 0);
+    SetRootText(model_->planId, "PL1");
+    XrnFlowMode = true;
+    fs::create_directories(dir_ / "models");
+    fs::create_directories(dir_ / "logs");
+    WriteText(dir_ / "flow.scr", "xrn_publish\n");
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("F"), QString(), QStringLiteral("TavSourcing.xml"),
+                                    QString::fromStdString((dir_ / "flow.scr").string()), {report}, QString(), false));
+    EXPECT_EQ(2, store()->PublishProfile(QStringLiteral("F"), true));
+    EXPECT_NE(std::string::npos, Log().find("flow.scr\" failed with return code 4."));
+}
+
 TEST_F(PublishTest, ScriptWordsOutsideAPublishRunDoNothing)
 {
     StandInInstallation(dir_, 0);
