@@ -678,6 +678,10 @@ void PublishDialog::slotPublishProfile()
         }
     } restore{mode, queries};
 
+    // The profile commands of a post-publish script ("publishprofile" among them) read the store
+    // again from the profiles file: what was made, changed or deleted here must be in it first, or
+    // that reload takes it back and closing the dialog then writes the file without it.
+    writeProfiles();
     const int result = Store()->PublishProfile(name, true);
     if (result == kPublishOk) {
         const QString text =

@@ -637,6 +637,40 @@ private slots:
         });
     }
 
+    // The post-publish script's profile command reads the store again from the profiles file: a
+    // profile deleted and one made in the dialog before the publish stay so.
+    void scriptsProfileCommandKeepsTheDialogsChanges()
+    {
+        const QString script = path("reload.scr");
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("publishprofile Other -nosc\n");
+        }
+        WriteProfiles({{"S", path("out/s.smart"), {}, QString(), script}, {"Gone", path("out/g.smart")},
+                       {"Other", path("out/o.smart")}});
+        WithPublishDialog([this](PublishDialog* d) {
+            d->profileList->setCurrentItem(d->profileList->findItems(QStringLiteral("Gone"), Qt::MatchExactly).value(0));
+            d->deleteButton->click();
+            WithProfileDialog(d->newButton, [this](ProfileDialog* p) {
+                p->profileNameEdit->setText(QStringLiteral("Made"));
+                p->outputFileEdit->setText(path("out/m.smart"));
+                p->reportEdit->setText(path("m.smt"));
+                p->okButton->click();
+                QCOMPARE(p->result(), int(QDialog::Accepted));
+            });
+            d->profileList->setCurrentItem(d->profileList->findItems(QStringLiteral("S"), Qt::MatchExactly).value(0));
+            g_boxes.clear();
+            d->publishButton->click();
+            QCOMPARE(g_boxes.last().text, QStringLiteral("Profile has been published."));
+        });
+        QVERIFY(Store()->findProfile(QStringLiteral("Made")));
+        QVERIFY(!Store()->findProfile(QStringLiteral("Gone")));
+        const QString file = ProfilesFileText();
+        QVERIFY(file.contains(QStringLiteral("\"Made\"")));
+        QVERIFY(!file.contains(QStringLiteral("\"Gone\"")));
+    }
+
     void publishSaveOverTheModelsOwnFile()
     {
         // A copy of the example model, so that the save over it touches nothing shared.
