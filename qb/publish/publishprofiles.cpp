@@ -323,8 +323,12 @@ bool PublishProfileManager::modifyProfile(const QString& oldName, const QString&
     record->profileName = newName;
     if (!description.isNull())
         record->profileDescription = description;
-    if (!outputFile.isNull())
+    if (!outputFile.isNull()) {
+        // An output chosen anew is written as chosen.
+        if (outputFile != record->outputFile)
+            record->fileOutputFile.clear();
         record->outputFile = outputFile;
+    }
     if (!scriptFile.isNull())
         record->scriptFile = scriptFile;
     if (!externalProfileName.isNull())
@@ -384,7 +388,7 @@ bool PublishProfileManager::writeProfileLines(FILE* out) const
         description.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         QString line = QStringLiteral("addprofile <profileName> ") + Quoted(r.profileName) +
                        QStringLiteral(" <profileDescription> ") + Quoted(description) +
-                       QStringLiteral(" <outputFile> ") + Quoted(QDir::fromNativeSeparators(r.outputFile)) +
+                       QStringLiteral(" <outputFile> ") + Quoted(QDir::fromNativeSeparators(r.fileOutputFile.isEmpty() ? r.outputFile : r.fileOutputFile)) +
                        QStringLiteral(" <scriptFile> ") + Quoted(QDir::fromNativeSeparators(r.scriptFile)) +
                        QStringLiteral(" <export> ") +
                        Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
@@ -445,10 +449,14 @@ void PublishProfileManager::readProfiles()
                 swapped.append(graph == stored ? QString() : stored);
             }
         }
-        if (addProfile(Word(words, 2), Word(words, 4), Word(words, 6), Word(words, 8), graphs, Word(words, 12),
-                       Word(words, 10) == QLatin1String("Yes")) &&
-            std::any_of(swapped.cbegin(), swapped.cend(), [](const QString& name) { return !name.isEmpty(); }))
-            profiles_.back().fileSmartGraphs = swapped;
+        if (!addProfile(Word(words, 2), Word(words, 4), Word(words, 6), Word(words, 8), graphs, Word(words, 12),
+                        Word(words, 10) == QLatin1String("Yes")))
+            continue;
+        PublishProfileRecord& added = profiles_.back();
+        if (std::any_of(swapped.cbegin(), swapped.cend(), [](const QString& name) { return !name.isEmpty(); }))
+            added.fileSmartGraphs = swapped;
+        if (added.outputFile != Word(words, 6))
+            added.fileOutputFile = Word(words, 6);
     }
 }
 

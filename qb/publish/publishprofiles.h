@@ -35,6 +35,10 @@ struct PublishProfileRecord {
     // variant of the model's storage kind when the file was read (an empty entry: not swapped). The
     // file keeps those names, so a model of another storage kind gets its own variants.
     QStringList fileSmartGraphs;
+    // The output file as the profiles file names it, where reading the file resolved it to another
+    // path (into the plan folder of a model of an ERP plan, or the model's folder without windows);
+    // empty: as resolved. The file keeps it, so a model without that plan publishes where it says.
+    QString fileOutputFile;
 
     PublishProfileRecord();
     // The first report file, or an empty text.

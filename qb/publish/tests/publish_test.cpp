@@ -399,6 +399,39 @@ TEST_F(PublishTest, OutputPathOfAPlan)
     EXPECT_EQ(QString::fromStdString(qorbHome_ + "/z.csv"), store()->getProfile(QStringLiteral("U")).outputFile);
     EXPECT_FALSE(fs::exists(dir_ / "inst" / "x"));
     EXPECT_NE(std::string::npos, Log().find("Failed to Publish: Directory"));
+    // Read from the profiles file for a model of a plan, the output lands in the plan folder, and a
+    // save (any profile command, or closing the publish dialog) keeps the file's own output, so a
+    // model without that plan publishes where the file says.
+    SetRootText(model_->planId, "PL1");
+    const std::string line = "addprofile <profileName> \"F\" <profileDescription> \"\" <outputFile> \"/else/v.csv\" "
+                             "<scriptFile> \"\" <export> \"No\" <externalProfileName> \"\"\n";
+    WriteText(fs::path(qorbHome_) / "tav.profiles", line);
+    for (bool window : {true, false}) {
+        SetWindow(window);
+        store()->readProfiles();
+        EXPECT_EQ(QString::fromStdString(
+                      ((window ? dir_ / "inst" / "data_store" / "PL1" : dir_ / "models") / "v.csv").string()),
+                  store()->getProfile(QStringLiteral("F")).outputFile);
+        ASSERT_TRUE(store()->writeProfiles());
+        EXPECT_EQ(line, ReadText(fs::path(qorbHome_) / "tav.profiles")) << window;
+    }
+    SetRootText(model_->planId, nullptr);
+    store()->readProfiles();
+    EXPECT_EQ(QStringLiteral("/else/v.csv"), store()->getProfile(QStringLiteral("F")).outputFile);
+    // An output chosen anew is written as chosen.
+    SetRootText(model_->planId, "PL1");
+    store()->readProfiles();
+    ASSERT_TRUE(store()->modifyProfile(QStringLiteral("F"), QStringLiteral("F"), QString(),
+                                       store()->getProfile(QStringLiteral("F")).outputFile, QString(), QString(),
+                                       QString(), false));
+    ASSERT_TRUE(store()->writeProfiles());
+    EXPECT_EQ(line, ReadText(fs::path(qorbHome_) / "tav.profiles"));
+    ASSERT_TRUE(store()->modifyProfile(QStringLiteral("F"), QStringLiteral("F"), QString(), QStringLiteral("/new/w.csv"),
+                                       QString(), QString(), QString(), false));
+    ASSERT_TRUE(store()->writeProfiles());
+    std::string changed = line;
+    changed.replace(changed.find("/else/v.csv"), 11, "/new/w.csv");
+    EXPECT_EQ(changed, ReadText(fs::path(qorbHome_) / "tav.profiles"));
 }
 
 TEST_F(PublishTest, UserSettingsOnExit)
