@@ -17,6 +17,7 @@
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
+#include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/costtotals.h"
 #include "kernel/currency.h"
@@ -360,13 +361,21 @@ bool ExecAddRoot(Root* /*root*/, int wordCount, char** words) {
     return SymAddRoot(CurrentOrNewModelRoot(), wordCount, words);
 }
 
+uint32_t SymModelDisplayOptions(const Root* root, uint32_t displayOptions) {
+    constexpr uint32_t kCommodityFilterFlags = 0x2 | 0x80;
+    const bool filtered = root != nullptr && root == CurrentModelRoot() && TreeHooks().commodityFilterApplied != nullptr &&
+                          TreeHooks().commodityFilterApplied();
+    return filtered ? displayOptions & ~kCommodityFilterFlags : displayOptions;
+}
+
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan) {
     SymPuts("addroot", manager);
+    const uint32_t flags = SymModelDisplayOptions(root, root->displayOptions);
     for (const char* tag : kWrittenFlags) {
         uint32_t bit = 0;
         for (const DisplayFlag& f : kDisplayFlags)
             if (std::strcmp(f.tag, tag) == 0) bit = f.bit;
-        SymPrintf(manager, " %s %s", tag, (root->displayOptions & bit) != 0 ? "True" : "False");
+        SymPrintf(manager, " %s %s", tag, (flags & bit) != 0 ? "True" : "False");
     }
     const uint32_t layout = root->displayOptions2;
     SymPrintf(manager, " <LayoutType> %s", layout < 3 ? kLayoutTypes[layout] : kLayoutTypes[0]);

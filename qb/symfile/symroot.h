@@ -35,6 +35,10 @@ bool ExecAddRoot(Root* root, int wordCount, char** words);
 // solve settings and root fields, and the user message (unless skipPlan). Write failures throw
 // SymWriteError.
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan);
+// The display flags as the model's own, for the root and its block-context view when saved: while
+// the model tree's commodity filter is on, the two flags it sets ("<HideLonelyNodes>" and
+// "<HideUnselectedCommodities>") belong to the filter and are left out, as turning it off clears them.
+uint32_t SymModelDisplayOptions(const Root* root, uint32_t displayOptions);
 
 // Gives the script command "addroot" (id 2) its body, ExecAddRoot (start-up).
 void RegisterRootScriptCommands();

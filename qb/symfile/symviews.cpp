@@ -22,6 +22,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "kernel/tagtable.h"
@@ -325,9 +326,12 @@ bool SymAddMapLegendKey(Root* root, int wordCount, char** words) {
 void SymWriteView(SaveFileManager* manager, View* view) {
     SymPuts("addview", manager);
     SymWriteFields(manager, view, 0, SymFieldCount(view), false);
+    // The block-context view holds the display as the save found it, which a load makes the root's.
+    const bool lastView = view->base.name != nullptr && std::strcmp(view->base.name, LastViewName) == 0;
+    const uint32_t flags = lastView ? SymModelDisplayOptions(CurrentModelRoot(), view->displayOptions) : view->displayOptions;
     for (const ViewOption& option : kViewOptions)
         if (option.written)
-            SymPrintf(manager, " %s %s", option.tag, (view->displayOptions & option.bit) != 0 ? "True" : "False");
+            SymPrintf(manager, " %s %s", option.tag, (flags & option.bit) != 0 ? "True" : "False");
     const uint32_t layout = view->displayOptions2 < 3 ? view->displayOptions2 : 0;
     SymPrintf(manager, " <LayoutType> %s\n", kViewLayoutTypes[layout]);
     SymSaveProgressStep();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "kernel/arcs.h"
+#include "kernel/blocks.h"
 #include "kernel/costtotals.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -607,4 +609,50 @@ TEST_F(ViewsEngine, UserSettingsReadBackIntoAChangedModel) {
     // The import leaves the reader out of update-only mode.
     EXPECT_FALSE(UpdateOnlyMode());
     unsetenv("SETTINGSHOME");
+}
+
+// The tree's commodity filter sets two display flags of its own: "symsave" while it is on writes the
+// model's flags (the root's line and the block-context view, which a load makes the root's) without
+// them, and the running display keeps them; the user's own flags are written as they are.
+TEST_F(ViewsEngine, ASaveUnderTheCommodityFilterWritesTheModelsOwnDisplayFlags) {
+    struct FilterOn {
+        FilterOn() { TreeHooks().commodityFilterApplied = [] { return true; }; }
+        ~FilterOn() { TreeHooks().commodityFilterApplied = nullptr; }
+    };
+    constexpr uint32_t kLonely = 0x2, kUnselected = 0x80, kFatArcs = 0x100;
+    const struct {
+        bool filter;
+        uint32_t flags;
+        uint32_t reloaded;
+    } cases[] = {
+        {true, kLonely | kUnselected, 0},
+        {true, kLonely | kUnselected | kFatArcs, kFatArcs},
+        {false, kLonely | kUnselected | kFatArcs, kLonely | kUnselected | kFatArcs},
+    };
+    for (const auto& c : cases) {
+        Root* root = Load(Fixture("records.sym"));
+        ASSERT_NE(nullptr, root);
+        root->displayOptions = (root->displayOptions & ~(kLonely | kUnselected | kFatArcs)) | c.flags;
+        const fs::path file = dir / "filtered.sym";
+        {
+            std::optional<FilterOn> filter;
+            if (c.filter) filter.emplace();
+            std::string name = file.string();
+            char keyword[] = "symsave";
+            char* argv[] = {keyword, name.data()};
+            ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+            // The session goes on filtered.
+            EXPECT_EQ(c.flags, root->displayOptions & (kLonely | kUnselected | kFatArcs)) << c.flags;
+        }
+        const std::string text = Text(file);
+        const char* lonely = (c.reloaded & kLonely) != 0 ? "<HideLonelyNodes> True" : "<HideLonelyNodes> False";
+        for (const char* head : {"addroot <HideUnusedNodes>", "addview <name> \"_viewLast_\""}) {
+            const size_t at = At(text, head);
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            EXPECT_NE(std::string::npos, line.find(lonely)) << c.flags << ": " << line;
+        }
+        root = Load(file.string());
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(c.reloaded, root->displayOptions & (kLonely | kUnselected | kFatArcs)) << c.flags;
+    }
 }
