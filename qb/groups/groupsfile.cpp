@@ -116,7 +116,8 @@ void SymSaveCommodityGroup(SaveFileManager* manager, const QString& group, const
     }
     // The root is written under its untranslated name, which the reader maps back to the root.
     const QString parentWord = CommodityGroupWord(parent);
-    SymPrintf(manager, "%s \"%s\" \"%s\" \"%s\"\n", "addcommoditygroup", Quoted(group).c_str(), Quoted(description).c_str(),
+    const std::string text = symrec::Trimmed(description.toUtf8().constData());
+    SymPrintf(manager, "%s \"%s\" %s \"%s\"\n", "addcommoditygroup", Quoted(group).c_str(), SymQuotedWord(text).c_str(),
               Quoted(parentWord).c_str());
     SymSaveProgressStep();
     manager->endGroup();

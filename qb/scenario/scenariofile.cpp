@@ -75,6 +75,12 @@ QByteArray Q(const QString& text) {
     return copy.toUtf8();
 }
 
+// A description as one word, its double quotes kept between other quotes where it can.
+std::string DescriptionWord(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return SymQuotedWord(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
 const char* Tag(uint32_t id) { return SSTagNames[id]; }
 const char* TrueFalse(bool on) { return on ? "true" : "false"; }
 
@@ -486,7 +492,7 @@ void SymSaveEvent(const Event& event, SaveFileManager* manager) {
     SymPrintf(manager, "addevent %s \"%s\" %s \"%s\"", Tag(Tag_eventName), name.constData(), Tag(Tag_eventType),
               event.type() == kPlannedEvent ? "Planned" : "Unplanned");
     if (!event.description().isNull())
-        SymPrintf(manager, " %s \"%s\"", Tag(Tag_description), Q(event.escapedDescription()).constData());
+        SymPrintf(manager, " %s %s", Tag(Tag_description), DescriptionWord(event.escapedDescription()).c_str());
     SymPutc('\n', manager);
     for (const MatchChange* q : event.findReplaceQueries()) {
         WriteQueryLine(manager, "addeventmatch", name, q, q->matchRecord, FieldListMatch);
@@ -507,7 +513,7 @@ void SymSaveScenario(const scen::Scenario& scenario, SaveFileManager* manager) {
     const QByteArray name = Q(scenario.name());
     SymPrintf(manager, "addscenario %s \"%s\"", Tag(Tag_scenarioName), name.constData());
     if (!scenario.description().isNull())
-        SymPrintf(manager, " %s \"%s\"", Tag(Tag_description), Q(scenario.escapedDescription()).constData());
+        SymPrintf(manager, " %s %s", Tag(Tag_description), DescriptionWord(scenario.escapedDescription()).c_str());
     const ChartColor& c = scenario.color();
     SymPrintf(manager, " %s \"%s\" %s \"%s\" %s \"%s\" %s \"%d\" %s \"%d\" %s \"%d\"", Tag(Tag_showInKpiView),
               TrueFalse(scenario.showInKpiView()), Tag(Tag_runFromBaseline), TrueFalse(scenario.runFromBaseline()),

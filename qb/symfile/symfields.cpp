@@ -169,6 +169,12 @@ void WriteString(SymPairBuffer& m, void* object, const FieldDesc& f, bool skipPe
         if (tag == Tag_commodityId || tag == Tag_integrationId) WriteQuoted(m, tag, "undefined");
         return;
     }
+    // Texts nothing refers to keep their double quotes; names and ids are written as the other
+    // records name them, with apostrophes.
+    if (SymIsFreeTextTag(tag)) {
+        m.putFreeText(SSTagNames[tag], TagLength(tag), text);
+        return;
+    }
     if (!QuoteSafe(text)) {
         if (idTag) WriteQuoted(m, tag, "undefined");
         return;
@@ -198,6 +204,11 @@ void ReplaceString(void* object, const FieldDesc& f, const char* value) {
 }
 
 }  // namespace
+
+bool SymIsFreeTextTag(uint32_t tag) {
+    return tag == Tag_description || tag == Tag_riskStrategyDescription || tag == Tag_family ||
+           (tag >= Tag_userDefinedField1 && tag <= Tag_userDefinedField4);
+}
 
 // A StorageDemandBkt of a storage node in the "Demand" category may carry negative costs.
 bool SymNegativeAllowed(void* object, const FieldDesc& f) {
@@ -736,8 +747,17 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             *slot = v;
         } else if (type == FieldType::String) {
             // Texts are kept as saves write them, trimmed: a name given with blanks around it would
-            // otherwise refer to something else before a save than after it.
-            const char* const text = TrimSpaces(value);
+            // otherwise refer to something else before a save than after it. A free text as long as
+            // the buffer is taken whole from the line: saves write it in full. Names and ids stay
+            // within the buffer, as the records that look them up read them.
+            std::string whole;
+            char* source = value;
+            if (SymIsFreeTextTag(f.tag) && std::strlen(value) == kSymValueBufferSize - 1)
+                if (const char* word = SymLastFoundValue(wordCount, words)) {
+                    whole = word;
+                    source = whole.data();
+                }
+            const char* const text = TrimSpaces(source);
             if (f.tag == Tag_SSCAMset && std::strcmp(text, "Not in a Set") == 0)
                 ReplaceString(object, f, "Not in a Set");
             else if ((f.tag == Tag_integrationId || f.tag == Tag_commodityId) && std::strcmp(text, "undefined") == 0)

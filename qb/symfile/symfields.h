@@ -110,6 +110,10 @@ void ImportUnitStep(void* object, const FieldDesc& field, double factor);
 // A PosDouble field that may still hold a negative value: the costs of a StorageDemand bucket whose
 // node is in the "Demand" category.
 bool SymNegativeAllowed(void* object, const FieldDesc& field);
+// The tags of free texts (descriptions, the family, the user fields): nothing refers to them by their
+// text, so they are written with their double quotes where a quote character allows it and read back
+// whatever their length.
+bool SymIsFreeTextTag(uint32_t tag);
 // An "addarc" line's unit: stored as the unit list spells it; while importing, the arc's quantities
 // are converted from its old unit by GetObjUomFactor first.
 void SymImportArcUnit(Arc* arc, const char* unit);

@@ -398,6 +398,20 @@ int FindTagWordFromEnd(uint32_t tagId, int wordCount, char** words) {
     return -1;
 }
 
+const char* SymLastFoundValue(int wordCount, char** words) {
+    const int found = g_line.lastFound;
+    return found >= 1 && found + 1 < wordCount ? words[found + 1] : nullptr;
+}
+
+bool GetTagText(std::string* text, int wordCount, char** words, uint32_t tagId) {
+    char buffer[kSymValueBufferSize];
+    text->clear();
+    if (GetTagValue(buffer, wordCount, words, tagId) == nullptr) return false;
+    const char* whole = SymLastFoundValue(wordCount, words);
+    text->assign(whole != nullptr ? whole : buffer);
+    return true;
+}
+
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {
     if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) {
         buffer[0] = 0;

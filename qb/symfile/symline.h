@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The most words one command may hold, keyword and table expansion included; also the number of read
 // marks and the pair index's capacity.
 inline constexpr int kSymMaxWords = 128;
-// Callers of GetTagValue pass a buffer of this size; longer values are cut to 511 characters.
+// Callers of GetTagValue pass a buffer of this size; longer values are cut to 511 characters there
+// (free texts are read whole through GetTagText).
 inline constexpr int kSymValueBufferSize = 512;
 
 // Fills the pair index of a paired line (an even number of words after the keyword) with its tag words
@@ -34,6 +36,12 @@ void MarkWordRead(int position);
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId);
 // The same for a tag given by its text.
 char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tagText);
+// The whole value word of the last successful GetTagValue or GetTagValueByText of the current
+// command, which the buffer holds only up to its size; null when no lookup found one.
+const char* SymLastFoundValue(int wordCount, char** words);
+// The whole value of the tag, as GetTagValue finds it but without its buffer's limit: free texts
+// are written in full and read back so. False, text emptied, when the line does not carry it.
+bool GetTagText(std::string* text, int wordCount, char** words, uint32_t tagId);
 // The last position 1..wordCount-1 whose word equals the word exactly; -1 when none.
 int FindWordFromEnd(const char* word, int wordCount, char** words);
 // Removes the first word equal to the tag's text together with the word after it; the caller sorts

@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <cstring>
+#include <string>
 
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
@@ -222,10 +223,9 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
     const char* id = GetTagValue(idValue, wordCount, words, Tag_commodityId);
     if (id != nullptr && std::strcmp(id, "undefined") == 0) id = nullptr;
 
-    char description[kSymValueBufferSize];
-    char family[kSymValueBufferSize];
-    const bool hasDescription = GetTagValue(description, wordCount, words, Tag_description) != nullptr;
-    const bool hasFamily = GetTagValue(family, wordCount, words, Tag_family) != nullptr;
+    std::string description, family;
+    const bool hasDescription = GetTagText(&description, wordCount, words, Tag_description);
+    const bool hasFamily = GetTagText(&family, wordCount, words, Tag_family);
     const std::string unit = PlanningUnit(wordCount, words);
 
     Commodity* commodity = FindCommodityIn(root, name.c_str(), id);
@@ -240,15 +240,15 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         commodity = CreateObjectAs<Commodity>(ClassCommodity);
         LSSetString(&commodity->name, name.c_str());
         if (id != nullptr) LSSetString(&commodity->commodityId, id);
-        LSSetString(&commodity->description, hasDescription ? description : "");
-        LSSetString(&commodity->family, hasFamily ? family : "");
+        LSSetString(&commodity->description, description.c_str());
+        LSSetString(&commodity->family, family.c_str());
         SetPlanningUnit(commodity, unit, id);
         AddCommodity(root, commodity);
         if (AttachHooks().commodityCreated) AttachHooks().commodityCreated(commodity);
     }
     if (!IsReservedCommodity(commodity)) {
-        if (hasDescription) LSSetString(&commodity->description, description);
-        if (hasFamily) LSSetString(&commodity->family, family);
+        if (hasDescription) LSSetString(&commodity->description, description.c_str());
+        if (hasFamily) LSSetString(&commodity->family, family.c_str());
         char similar[kSymValueBufferSize];
         if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr) {
             Commodity* other = FindCommodityIn(root, similar, commodity->commodityId);

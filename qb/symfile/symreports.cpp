@@ -14,14 +14,14 @@ namespace {
 const char* Text(const char* t) { return t != nullptr ? t : ""; }
 }  // namespace
 
-// A double quote inside a value would end it early on reading: it is written as a single quote, as
-// the other writers do.
+// A double quote inside the name would end it early on reading: it is written as a single quote, as
+// the other writers do; the description keeps its own between other quotes.
 void SymSaveReportGroup(SaveFileManager* manager, const char* groupName, const char* parentName,
                         const char* description) {
     (void)parentName;
     const std::string group = symrec::SingleQuotesOnly(groupName);
-    const std::string text = symrec::SingleQuotesOnly(description);
-    SymPrintf(manager, "addreportgroup <group> \"%s\" <groupdesc> \"%s\"\n", group.c_str(), text.c_str());
+    const std::string text = SymQuotedWord(description != nullptr ? description : "");
+    SymPrintf(manager, "addreportgroup <group> \"%s\" <groupdesc> %s\n", group.c_str(), text.c_str());
 }
 
 void SymSaveReport(SaveFileManager* manager, const char* path, const char* displayName, const char* groupName,

@@ -94,6 +94,17 @@ void SymPairBuffer::putQuoted(const char* tag, size_t tagLength, const char* tex
     if (!value.empty()) put(tag, tagLength, value.data(), value.size(), true);
 }
 
+void SymPairBuffer::putFreeText(const char* tag, size_t tagLength, const char* text) {
+    if (text == nullptr) return;
+    auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (blank(static_cast<unsigned char>(*text))) ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
+    if (n == 0) return;
+    const std::string word = SymQuotedWord(std::string_view(text, n));
+    put(tag, tagLength, word.data(), word.size(), false);
+}
+
 void SymPairBuffer::flush() {
     if (used_ == 0) return;
     const size_t n = used_;
@@ -123,6 +134,22 @@ std::string_view SymQuotedText(const char* text, std::string& scratch) {
     for (char& c : scratch)
         if (c == '"') c = '\'';
     return scratch;
+}
+
+std::string SymQuotedWord(std::string_view text) {
+    for (const char quote : {'"', '\'', '`'}) {
+        if (text.find(quote) != std::string_view::npos) continue;
+        std::string word;
+        word.reserve(text.size() + 2);
+        word += quote;
+        word += text;
+        word += quote;
+        return word;
+    }
+    std::string word = "\"";
+    for (const char c : text) word += c == '"' ? '\'' : c;
+    word += '"';
+    return word;
 }
 
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {

@@ -26,6 +26,12 @@ void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* valu
 // The text as a quoted field writes it: trimmed of blanks at both ends, double quotes as apostrophes
 // (copied into scratch only then; the text itself is not changed). Empty for a null text.
 std::string_view SymQuotedText(const char* text, std::string& scratch);
+// A free text (a description, a user field) as one word that reads back whole: between double
+// quotes, or between the first of the apostrophe and the back quote that it does not hold; a text
+// holding all three quote characters is written between double quotes with its double quotes as
+// apostrophes. The text is written as it is, not trimmed. Names and ids keep the apostrophe form of
+// SymQuotedText: other records refer to them by that text.
+std::string SymQuotedWord(std::string_view text);
 // " <tag> \"text\"" with the text trimmed of blanks and its double quotes written as apostrophes;
 // nothing when that leaves it empty or the text is null (what a quoted field of a trimmed copy writes).
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text);
@@ -41,6 +47,9 @@ public:
     void put(const char* tag, size_t tagLength, const char* value, size_t valueLength, bool quoted);
     // As SymPutQuotedTagValue.
     void putQuoted(const char* tag, size_t tagLength, const char* text);
+    // " <tag> " and the text trimmed of blanks as SymQuotedWord gives it; nothing when that leaves
+    // it empty or the text is null.
+    void putFreeText(const char* tag, size_t tagLength, const char* text);
     void flush();
 
 private:

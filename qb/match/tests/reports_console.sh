@@ -48,8 +48,8 @@ for f in dot1.sym dot2.sym; do
         fail "dotted display name in $f: $(grep addreport "$f")"
 done
 
-# A double quote inside a group name, a description, a report path or a display name is saved as a
-# single quote, so that the reload keeps the whole value.
+# A double quote inside a group name, a report path or a display name is saved as a single quote, so
+# that the reload keeps the whole value; the description keeps it between apostrophes.
 cat model.sym >quotes.sym
 cat >>quotes.sym <<SYM
 addreportgroup <group> 'R"G' <groupdesc> 'd"d'
@@ -58,7 +58,7 @@ SYM
 printf 'symsave %s\n' "$work/q1.sym" | ui -model quotes.sym >o 2>e
 printf 'symsave %s\n' "$work/q2.sym" | ui -model q1.sym >o2 2>e2
 for f in q1.sym q2.sym; do
-    grep -qxF "addreportgroup <group> \"R'G\" <groupdesc> \"d'd\"" "$f" || fail "quoted group in $f: $(grep addreport "$f")"
+    grep -qxF "addreportgroup <group> \"R'G\" <groupdesc> 'd\"d'" "$f" || fail "quoted group in $f: $(grep addreport "$f")"
     grep -qxF "addreporttogroup <reportname> \"$work/a'b.smt\" <displayName> \"X'Y\" <group> \"R'G\" <active> \"true\"" "$f" ||
         fail "quoted report in $f: $(grep addreport "$f")"
 done

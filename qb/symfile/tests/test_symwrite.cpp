@@ -165,3 +165,26 @@ TEST(SymWrite, NumbersInTheCLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free text comes back from the writer as one word the reader splits back to the same text: the
+// first quote character it does not hold goes around it; only a text holding all three loses its
+// double quotes to apostrophes.
+TEST(SymWrite, FreeTextsTakeTheQuoteTheyDoNotHold) {
+    const struct {
+        const char* text;
+        const char* word;
+    } cases[] = {
+        {"plain text", "\"plain text\""},
+        {"", "\"\""},
+        {"3/4\" pipe", "'3/4\" pipe'"},
+        {"it's a \"pipe\"", "`it's a \"pipe\"`"},
+        {"it's", "\"it's\""},
+        {"x\"y'z`w", "\"x'y'z`w\""},
+        {"a, b\tc", "\"a, b\tc\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.word, SymQuotedWord(c.text)) << c.text;
+}
+
+}  // namespace
