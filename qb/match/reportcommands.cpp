@@ -204,8 +204,8 @@ bool SymAddReportGroup(Root*, int wordCount, char** words) {
     }
     // A group without a description word gets the default; an empty word is a description cleared
     // in the group's properties, and the save writes it so: it stays empty.
-    std::string description = "Description of group";
-    if (GetTagValue(value, wordCount, words, Tag_groupdesc) != nullptr) description = value;
+    std::string description;
+    if (!GetTagText(&description, wordCount, words, Tag_groupdesc)) description = "Description of group";
     ModelQueryManager* m = ModelQueryManager::instance();
     if (m->addGroup(m->rootGroup()->name(), QString::fromStdString(name), QString::fromStdString(description), false) ==
         nullptr)

@@ -51,9 +51,11 @@ addcommoditytogroup \"Coil\" \"Flat, rolled\"
 addperiodgrouplevel \"Halves\"
 addperiodgroup \"Erste Hälfte\" \"Halves\"
 addperiodtogroup \"P 1\" \"Erste Hälfte\"
-addreportgroup <group> \"Weekly\" <groupdesc> 'the \"main\" ones'|addcommoditygroup \"Flat, rolled\" '12\" wide' \"Commodity Groups\"
+addreportgroup <group> \"Weekly\" <groupdesc> 'the \"main\" ones'
+addreportgroup <group> \"Long\" <groupdesc> \"$text\"|addcommoditygroup \"Flat, rolled\" '12\" wide' \"Commodity Groups\"
 addperiodgroup \"Erste Hälfte\" \"Halves\"
-<groupdesc> 'the \"main\" ones'"
+<groupdesc> 'the \"main\" ones'
+<groupdesc> \"$text\""
 "scenarios|addevent <eventName> \"Strike\" <eventType> \"Unplanned\" <description> 'the \"big\" one\\nsecond line'
 addscenario <scenarioName> \"What if\" <description> 'a \"what if\"' <showInKpiView> \"false\" <red> \"0\" <green> \"255\" <blue> \"7\"
 addeventtoscenario <eventName> \"Strike\" <scenarioName> \"What if\"|<description> 'the \"big\" one\\nsecond line'
