@@ -12,6 +12,7 @@
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
+#include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/nodetypes.h"
 #include "kernel/records.h"
@@ -315,6 +316,16 @@ bool SymAddMapLegendKey(Root* root, int wordCount, char** words) {
     auto* key = CreateObjectAs<MapLegendKey>(ClassMapLegendKey);
     if (key == nullptr) return true;
     SymReadFields(key, wordCount, words, 0, SymFieldCount(key));
+    // The user-settings file carries every key again, and the settings import follows every load: a
+    // key the legend holds already is that key, not a second one.
+    const auto same = [](const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; };
+    for (MapLegendKey* held = root->legendFirst; held != nullptr; held = reinterpret_cast<MapLegendKey*>(held->base.next))
+        if (held->mapSymbol == key->mapSymbol && same(held->description, key->description) &&
+            same(held->mapNodeColor, key->mapNodeColor)) {
+            LSDeleteObj(LSTable(), key, nullptr);
+            CheckUnrecognizedTags(ClassMapLegendKey, wordCount, words, nullptr, 0);
+            return true;
+        }
     PushBackLink(reinterpret_cast<LoadSave**>(&root->legendFirst), reinterpret_cast<LoadSave**>(&root->legendLast),
                  reinterpret_cast<LoadSave*>(key));
     CheckUnrecognizedTags(ClassMapLegendKey, wordCount, words, nullptr, 0);

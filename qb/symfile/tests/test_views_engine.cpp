@@ -656,3 +656,38 @@ TEST_F(ViewsEngine, ASaveUnderTheCommodityFilterWritesTheModelsOwnDisplayFlags) 
         EXPECT_EQ(c.reloaded, root->displayOptions & (kLonely | kUnselected | kFatArcs)) << c.flags;
     }
 }
+
+// The user-settings file holds every map legend key, and the settings import follows every load:
+// the keys the model has already are not added again, so load after load keeps the legend as it is;
+// a key that differs in one field is a key of its own.
+TEST_F(ViewsEngine, TheSettingsImportAddsNoSecondCopyOfALegendKey) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home / "plan1");
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    const std::string model = "addroot <planId> plan1\n" + Text(Fixture("records.sym")) +
+                              "addmaplegendkey <symbol> 3 <description> 'the \"north\"' <mapnodecolor> \"RED\"\n";
+    std::ofstream(dir / "m.sym") << model;
+    const auto keys = [](Root* root) {
+        std::vector<std::string> list;
+        for (MapLegendKey* k = root->legendFirst; k != nullptr; k = reinterpret_cast<MapLegendKey*>(k->base.next))
+            list.push_back(std::to_string(k->mapSymbol) + "|" + (k->description ? k->description : "") + "|" +
+                           (k->mapNodeColor ? k->mapNodeColor : ""));
+        return list;
+    };
+    Root* root = Load((dir / "m.sym").string());
+    ASSERT_NE(nullptr, root);
+    const std::vector<std::string> before = keys(root);
+    ASSERT_EQ(3u, before.size());
+    EXPECT_EQ("3|the \"north\"|RED", before[2]);
+    ASSERT_TRUE(SymSaveUserSettings((home / "plan1" / "settings.imp").c_str(), false));
+    for (int load = 0; load < 2; ++load) {
+        root = Load((dir / "m.sym").string());
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(before, keys(root)) << load;
+    }
+    std::ofstream(dir / "m.sym", std::ios::app) << "addmaplegendkey <symbol> 3 <description> 'the \"north\"'\n";
+    root = Load((dir / "m.sym").string());
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(4u, keys(root).size());
+    unsetenv("SETTINGSHOME");
+}
