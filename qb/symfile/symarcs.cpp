@@ -147,8 +147,11 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
     char** fields[] = {&arc->field1, &arc->field2, &arc->field3, &arc->field4};
     const uint32_t tags[] = {Tag_userDefinedField1, Tag_userDefinedField2, Tag_userDefinedField3,
                              Tag_userDefinedField4};
+    // Free texts, read whole whatever their length (the value buffer holds 511 bytes).
+    std::string text;
     for (int i = 0; i < 4; ++i)
-        if (get(tags[i])) LSSetString(&*fields[i], value);
+        if ((!paired || present.Has(tags[i])) && GetTagText(&text, wordCount, words, tags[i]))
+            LSSetString(&*fields[i], symrec::Trimmed(text.c_str()).c_str());
     if (get(Tag_uom)) SymImportArcUnit(arc, value);
 }
 

@@ -38,9 +38,11 @@ addcommodity <name> \"All\" <description> x\"y'z\`w|<description> '3/4\" pipe, \
 <max> +infinity <cost> 0
 <name> \"Arc 'a'\""
 "user fields|$net
-addnode <type> \"Demand\" <name> \"Kunde Süd\" <userDefinedField1> 'said \"yes\"' <userDefinedField4> \"a, b\" <userDefinedField2> \"$text\"|<userDefinedField1> 'said \"yes\"'
+addnode <type> \"Demand\" <name> \"Kunde Süd\" <userDefinedField1> 'said \"yes\"' <userDefinedField4> \"a, b\" <userDefinedField2> \"$text\"
+addarc <commodity> \"Steel, hot\" <from> \"Mine Nord\" <fromId> \"M 1\" <to> \"Kunde Süd\" <userDefinedField3> \"$text\" <userDefinedField4> 'arc \"q\"'|<userDefinedField1> 'said \"yes\"'
 <userDefinedField4> \"a, b\"
-<userDefinedField2> \"$text\""
+<userDefinedField2> \"$text\"
+<userDefinedField3> \"$text\" <userDefinedField4> 'arc \"q\"'"
 "risk and currency|addriskstrategy <riskStrategyName> \"Careful\" <riskStrategyDescription> 'the \"safe\" one' <riskStrategyMultiple> 1.5 <riskStrategyAddition> -2
 addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P 1\" <conversionRate> 0.5
 addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P 3\" <conversionRate> 2|<riskStrategyDescription> 'the \"safe\" one'
