@@ -139,7 +139,12 @@ std::string Quote(const Options& options, const std::string& value, bool wasQuot
     case QuoteMode::Text: quote = IsNumberText(value) ? wasQuoted : true; break;
     case QuoteMode::Keep: break;
     }
-    return quote ? "\"" + value + "\"" : value;
+    if (!quote) return value;
+    // A value that holds a double quote (the model writer keeps them in free texts, between other
+    // quotes) goes between the first quote character it does not hold, so that it reads back whole.
+    for (const char q : {'"', '\'', '`'})
+        if (value.find(q) == std::string::npos) return q + value + q;
+    return "\"" + value + "\"";
 }
 
 // N of a positional print tag "<@N>": the digits after the "@"; no digits give 0.

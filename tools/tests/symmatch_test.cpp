@@ -120,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"-match", "command=addnode", "-print", "name", "description"},
              "addnode <name> 'New York'<description> \"two words\n",
              "\"New York\" \"two words\"\n"},
+        // A free text with double quotes, as the model writer keeps it between apostrophes, comes out
+        // between the first quote character it does not hold, in every quoting mode that quotes.
+        Case{"ValueWithDoubleQuotesKeepsOtherQuotes",
+             {"-match", "command=addcommodity", "-print", "description", "family", "name"},
+             "addcommodity <name> \"P\" <description> '3/4\" pipe' <family> `it's \"x\"`\n",
+             "'3/4\" pipe' `it's \"x\"` \"P\"\n"},
+        Case{"QuoteAllValueWithDoubleQuotes",
+             {"-quoteall", "-match", "command=addcommodity", "-print", "description", "name"},
+             "addcommodity <name> P <description> '3/4\" pipe'\n",
+             "'3/4\" pipe' \"P\"\n"},
         Case{"EmptyQuotedValue", {"-match", "command=addnode", "-print", "description", "name"},
              "addnode <description> \"\" <name> N\n", "\"\" N\n"},
         Case{"CrLfLines", {"-match", "command=addarc", "-print", "from", "flow"},
