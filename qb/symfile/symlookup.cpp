@@ -231,8 +231,23 @@ void SymNotePeriodAdded(Root* model, Period* period) {
     index.last = period;
 }
 
+namespace {
+Period* SymFindPeriodNamed(Root* model, const char* name, uint32_t* position);
+}  // namespace
+
 Period* SymFindPeriod(Root* model, const char* name, uint32_t* position) {
     if (model == nullptr || name == nullptr) return nullptr;
+    // "addperiod" keeps a double quote of the name as a single quote: a line that names the period
+    // as the file defined it finds it so.
+    if (std::strchr(name, '"') != nullptr) {
+        if (Period* exact = SymFindPeriodNamed(model, name, position)) return exact;
+        return SymFindPeriodNamed(model, symrec::SingleQuotesOnly(name).c_str(), position);
+    }
+    return SymFindPeriodNamed(model, name, position);
+}
+
+namespace {
+Period* SymFindPeriodNamed(Root* model, const char* name, uint32_t* position) {
     // Period names are kept trimmed (as "addperiod" and the period dialog keep them, and as a save
     // writes them): a name with blanks around it stands for its trimmed self.
     std::string trimmed;
@@ -271,6 +286,7 @@ Period* SymFindPeriod(Root* model, const char* name, uint32_t* position) {
         }
     return nullptr;
 }
+}  // namespace
 
 Period* FindPeriodByExactName(Root* model, const char* name) { return SymFindPeriod(model, name, nullptr); }
 

@@ -45,8 +45,11 @@ addarc <commodity> \"Steel, hot\" <from> \"Mine Nord\" <fromId> \"M 1\" <to> \"K
 <userDefinedField3> \"$text\" <userDefinedField4> 'arc \"q\"'"
 "risk and currency|addriskstrategy <riskStrategyName> \"Careful\" <riskStrategyDescription> 'the \"safe\" one' <riskStrategyMultiple> 1.5 <riskStrategyAddition> -2
 addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P 1\" <conversionRate> 0.5
-addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P 3\" <conversionRate> 2|<riskStrategyDescription> 'the \"safe\" one'
-<currencyCode> \"EUR\" <period> \"P 3\" <conversionRate> 2"
+addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> \"P 3\" <conversionRate> 2
+addperiod <name> 'Week \"4\"'
+addcurrency <currencyName> \"Euro\" <currencyCode> \"EUR\" <period> 'Week \"4\"' <conversionRate> 3|<riskStrategyDescription> 'the \"safe\" one'
+<currencyCode> \"EUR\" <period> \"P 3\" <conversionRate> 2
+<currencyCode> \"EUR\" <period> \"Week '4'\" <conversionRate> 3"
 "groups|addcommodity <name> \"Coil\"
 addcommoditygroup \"Flat, rolled\" '12\" wide' \"Commodity Groups\"
 addcommoditytogroup \"Coil\" \"Flat, rolled\"
