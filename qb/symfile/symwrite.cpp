@@ -101,6 +101,11 @@ void SymPairBuffer::putFreeText(const char* tag, size_t tagLength, const char* t
     size_t n = std::strlen(text);
     while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
     if (n == 0) return;
+    // Most texts hold no double quote: written between double quotes from where they are.
+    if (std::memchr(text, '"', n) == nullptr) {
+        put(tag, tagLength, text, n, true);
+        return;
+    }
     const std::string word = SymQuotedWord(std::string_view(text, n));
     put(tag, tagLength, word.data(), word.size(), false);
 }
