@@ -124,24 +124,30 @@ double EvaluateCellExpression(const char* text, double defaultValue, QueryCell* 
     return result;
 }
 
-void SetNestedStringField(QueryCell* cell, const char* text) {
-    auto** slot = reinterpret_cast<char**>(At(cell));
+namespace {
+// The text a list value is stored as: a Category by its untranslated entry, the translated "No Risk"
+// as "No Risk", any other text as it is.
+const char* NestedStringValue(const QueryCell* cell, const char* text) {
     const FieldDesc* f = cell->field;
     const QString given = QString::fromUtf8(text);
     if (f->category != 0) {
         for (uint32_t i = 0; f->values != nullptr && i < f->choices; ++i)
-            if (f->values[i] != nullptr && Tr(f->values[i]) == given) {
-                LSSetString(slot, f->values[i]);
-                return;
-            }
-        LSSetString(slot, text);
-        return;
+            if (f->values[i] != nullptr && Tr(f->values[i]) == given) return f->values[i];
+        return text;
     }
-    if (Starts(f->label, "Risk Strategy") && given == Tr("No Risk")) {
-        LSSetString(slot, "No Risk");
-        return;
-    }
-    LSSetString(slot, text);
+    if (Starts(f->label, "Risk Strategy") && given == Tr("No Risk")) return "No Risk";
+    return text;
+}
+
+// The choice's own value in the object (a byte, or the index of a Multi field).
+int32_t ChoiceValue(const QueryCell* cell) {
+    if (cell->field->type == FieldType::Multi) return *reinterpret_cast<const int32_t*>(At(cell));
+    return *reinterpret_cast<const uint8_t*>(At(cell));
+}
+}  // namespace
+
+void SetNestedStringField(QueryCell* cell, const char* text) {
+    LSSetString(reinterpret_cast<char**>(At(cell)), NestedStringValue(cell, text));
 }
 
 bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
@@ -241,15 +247,21 @@ bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
     case FieldType::NestedString: {
         const char* label = f->label;
         auto* object = static_cast<LoadSave*>(cell->cellObject);
+        const bool stored = Starts(label, "Risk Strategy") || Starts(label, "Currency") || Starts(label, "Category") ||
+                            Starts(label, "Unit of Measure") || Starts(label, "Storage Level UOM");
+        // The value the field holds already (the list's entry picked again) changes nothing.
+        const char* now = *reinterpret_cast<char**>(At(cell));
+        if (stored && now != nullptr && std::strcmp(NestedStringValue(cell, copy.c_str()), now) == 0) {
+            if (Starts(label, "Unit of Measure")) FollowTemplateUnit(cell, copy.c_str());
+            return true;
+        }
         if (Starts(label, "Storage Level UOM")) {
             SetStorageLevelUom(*UOMManager::instance(), reinterpret_cast<Node*>(object), copy.c_str());
         } else if (Starts(label, "Unit of Measure")) {
             FollowTemplateUnit(cell, copy.c_str());
             factor = GetObjUomFactor(object, copy.c_str());
         }
-        if (Starts(label, "Risk Strategy") || Starts(label, "Currency") || Starts(label, "Category") ||
-            Starts(label, "Unit of Measure") || Starts(label, "Storage Level UOM"))
-            SetNestedStringField(cell, copy.c_str());
+        if (stored) SetNestedStringField(cell, copy.c_str());
         if (Starts(label, "Storage Level UOM")) {
             SetDocumentModified(true);
             return true;
@@ -289,6 +301,9 @@ void MatrixTableWidget::slot_ValueChanged(int row, int column) {
     QTableWidgetItem* it = item(row, column);
     if (it != nullptr && (it->type() == kComboItemType || it->type() == kCheckItemType)) {
         const int current = it->type() == kComboItemType ? static_cast<ComboTableItem*>(it)->currentItem() : 0;
+        const auto code = static_cast<uint32_t>(f->type);
+        const bool choice = (code >= 1 && code <= 6) || f->type == FieldType::Multi;
+        const int32_t before = choice ? ChoiceValue(cell) : 0;
         switch (f->type) {
         case FieldType::Boolean:
         case FieldType::YesNo:
@@ -336,6 +351,11 @@ void MatrixTableWidget::slot_ValueChanged(int row, int column) {
         }
         case FieldType::Multi: *reinterpret_cast<int32_t*>(At(cell)) = current; break;
         default: break;
+        }
+        // The entry the field holds picked again: nothing to store, check or mark.
+        if (choice && ChoiceValue(cell) == before) {
+            RefreshCellItem(this, cell, row, column);
+            return;
         }
     }
     if (std::strncmp(f->label ? f->label : "", "Sequence", 8) == 0 && !text.isNull()) {

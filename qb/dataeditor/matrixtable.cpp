@@ -123,6 +123,7 @@ QWidget* TabTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         // A choice is a commit: the value is reported as soon as the user picks an entry.
         connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo](int) {
             auto* self = const_cast<TabTableDelegate*>(this);
+            combo->setProperty("tavPicked", true);
             emit self->commitData(combo);
         });
         editor = combo;
@@ -157,6 +158,12 @@ void TabTableDelegate::writeData(QWidget* editor, QAbstractItemModel*, const QMo
         if (item == nullptr || item->type() != kComboItemType) return;
         auto* choice = static_cast<ComboTableItem*>(item);
         if (combo->currentIndex() < 0) return;
+        // The editor also commits when it closes (the current cell moves, the window finishes its
+        // edits): a list the user left without picking an entry reports nothing, or a value that is
+        // not among the entries (shown as the first one) would be replaced by that entry.
+        const bool picked = combo->property("tavPicked").toBool();
+        combo->setProperty("tavPicked", false);
+        if (!picked && combo->currentIndex() == choice->currentItem()) return;
         choice->setCurrentItem(combo->currentIndex());
         table_->reportValueChanged(row, column);
         return;

@@ -1066,6 +1066,87 @@ private slots:
         QCOMPARE(QString::fromStdString(FormatCellValue(&kept)), QStringLiteral("2.50"));
     }
 
+    // A drop-down list commits when its editor closes too (the current cell moves on, the window
+    // finishes its edits): left without a pick it stores nothing, and an entry picked again that the
+    // field already holds calls no check and leaves the model unmarked. A value that is not among
+    // the entries (shown as the first one) stays until the user picks an entry.
+    void aListLeftOrPickedAgainChangesNothing()
+    {
+        Rec rec{};
+        rec.list = LSCopyString("Custom");
+        auto cleanup = qScopeGuard([&rec] { LSFreeString(rec.list); });
+        static int checks;
+        checks = 0;
+        auto check = [](LoadSave*, QueryCell*, const double*) {
+            ++checks;
+            return true;
+        };
+        FieldDesc three = Field(FieldType::YesNoIgnore, "Three", offsetof(Rec, flag3));
+        FieldDesc category = Field(FieldType::NestedString, "Category", offsetof(Rec, list));
+        category.values = CategoryChoiceLabels;
+        category.choices = CategoryChoiceCount;
+        category.category = 1;
+        FieldDesc number = Field(FieldType::Double, "N", offsetof(Rec, number));
+        QueryCell choice{&rec, &three, 0, 0, reinterpret_cast<void*>(+check), nullptr};
+        QueryCell listed{&rec, &category, 0, 0, reinterpret_cast<void*>(+check), nullptr};
+        QueryCell other{&rec, &number, 0, 0, nullptr, nullptr};
+        QWidget parent;
+        MatrixTableWidget* grid =
+            CreateMatrixTableWidget(&parent, 3, 1, {{&choice}, {&listed}, {&other}}, {}, {}, true, false, nullptr, -1);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        grid->setFocus();
+        auto open = [grid](int row) {
+            grid->setCurrentCell(row, 0);
+            grid->editItem(grid->item(row, 0));
+            return qobject_cast<QComboBox*>(grid->openEditor());
+        };
+        auto pick = [](QComboBox* combo, int entry) {
+            combo->setCurrentIndex(entry);
+            emit combo->activated(entry);
+        };
+        const auto unchanged = [&](const char* what) {
+            QVERIFY2(checks == 0, what);
+            QVERIFY2(!IsDocumentModified(), what);
+            QVERIFY2(rec.flag3 == 1, what);
+            QVERIFY2(QByteArray(rec.list) == "Custom", what);
+        };
+        rec.flag3 = 1;
+        SetDocumentModified(false);
+        for (int row : {0, 1}) {
+            QVERIFY(open(row));
+            grid->setCurrentCell(2, 0);
+            QCoreApplication::processEvents();
+            unchanged("left by moving on");
+            QVERIFY(open(row));
+            grid->finishEdit();
+            unchanged("finished by the window");
+        }
+        QComboBox* combo = open(0);
+        QVERIFY(combo);
+        pick(combo, 1);
+        unchanged("the held entry picked again");
+        QCOMPARE(grid->cellText(0, 0), combo->itemText(1));
+        // Another entry: stored, checked and marked.
+        pick(combo, 2);
+        QCOMPARE(int(rec.flag3), 2);
+        QCOMPARE(checks, 1);
+        QVERIFY(IsDocumentModified());
+        // The first entry of the list picked for a value outside it is stored.
+        checks = 0;
+        combo = open(1);
+        QVERIFY(combo);
+        pick(combo, 0);
+        QCOMPARE(QByteArray(rec.list), QByteArray(CategoryChoiceLabels[0]));
+        QCOMPARE(checks, 1);
+        checks = 0;
+        SetDocumentModified(false);
+        pick(combo, 0);
+        QCOMPARE(checks, 0);
+        QVERIFY(!IsDocumentModified());
+        grid->finishEdit();
+    }
+
     void longTextsAreCutAtAWholeCharacter()
     {
         const std::string ascii(600, 'x');
