@@ -164,7 +164,11 @@ bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
     case FieldType::Integer:
     case FieldType::PosInteger: {
         auto* slot = reinterpret_cast<int32_t*>(At(cell));
-        const double v = std::trunc(EvaluateCellExpression(copy.c_str(), *slot, cell));
+        double v = std::trunc(EvaluateCellExpression(copy.c_str(), *slot, cell));
+        // A batch sequence lies within 0 to 999, whatever the text that gives it: a typed
+        // expression ("1e3", "500*3"), a paste or the model tree, as the grid's own rule for typed
+        // numbers makes it.
+        if (Starts(f->label, "Sequence") && std::isfinite(v) && (v > 999 || v < 0)) v = 999;
         // A result that is no 32-bit integer is refused rather than wrapped.
         if (!std::isfinite(v) || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
             GridBeep();

@@ -1147,6 +1147,55 @@ private slots:
         grid->finishEdit();
     }
 
+    // A batch sequence stays within 0 to 999 whatever gives it: typed as an expression or pasted,
+    // and so the saved model keeps it.
+    void aSequenceBeyondTheLimitBecomes999HoweverItComes()
+    {
+        Node* batch = NodeNamed("B");
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(batch->currentBucket));
+        const int row = RowOf(s.grid, "Sequence");
+        QVERIFY(row >= 0);
+        const int32_t at = FindFieldByLabel(ClassBatch, "Sequence");
+        auto* slot = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(batch) + ClassFieldTable(ClassBatch).rows[at].position);
+        auto restore = qScopeGuard([slot] { *slot = 999; });
+        const auto paste = [&](const char* text) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+            s.grid->clearSelection();
+            s.grid->setCurrentCell(row, 0);
+            s.grid->setFocus();
+            QTest::keyClick(s.grid, Qt::Key_V, Qt::ControlModifier);
+        };
+        const struct {
+            bool typed;
+            const char* text;
+            int32_t stored;
+        } cases[] = {{true, "1e3", 999}, {true, "500*3", 999}, {true, "0-4", 999}, {false, "1500", 999},
+                     {false, "-3", 999},  {false, "2*300", 600},  {false, "42", 42},  {true, "7", 7}};
+        for (const auto& c : cases) {
+            *slot = 5;
+            if (c.typed)
+                TypeInto(s.grid, row, 0, QString::fromLatin1(c.text));
+            else
+                paste(c.text);
+            QVERIFY2(*slot == c.stored, c.text);
+            QCOMPARE(s.grid->item(row, 0)->text(), QString::number(c.stored));
+        }
+        paste("1500");
+        const QString saved = dir + QStringLiteral("/sequence_saved.sym");
+        QByteArray savedName = saved.toLocal8Bit();
+        char keyword[] = "symsave";
+        char* argv[] = {keyword, savedName.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QRegularExpression line(QStringLiteral("addnode[^\\n]*<name> \\\"?B\\\"?[ \\n][^\\n]*"));
+        const QString batchLine = line.match(text).captured(0);
+        QVERIFY2(batchLine.contains(QRegularExpression(QStringLiteral("<sequence> \\\"?999\\\"?"))), qPrintable(batchLine));
+        QCOMPARE(g_beeps, 0);
+    }
+
     void longTextsAreCutAtAWholeCharacter()
     {
         const std::string ascii(600, 'x');
