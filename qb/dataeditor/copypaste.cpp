@@ -10,6 +10,7 @@
 #include "dataeditor/cellvalues.h"
 #include "dataeditor/clipcells.h"
 #include "dataeditor/matrixtable.h"
+#include "kernel/queries.h"
 #include "shell/gui/messagebox.h"
 
 namespace {
@@ -90,23 +91,33 @@ void MatrixTableWidget::pasteText(int row, int column, const QString& text) {
 }
 
 void MatrixTableWidget::tableCellsPaste() {
+    QString warning;
+    {
+        // The open windows' computed texts follow once, when every cell is stored.
+        const QueryStoreBatch batch;
+        warning = pasteCopiedCells();
+    }
+    if (!warning.isEmpty()) warn(warning);
+}
+
+QString MatrixTableWidget::pasteCopiedCells() {
     // Cells copied or pasted before stand for the clipboard only while it still holds their text: text
     // copied since, in another grid or program, is what the user pastes.
     const QString clipText = clipboard_->text();
     if (!mCopiedCells.isEmpty() && clipText != mCopiedClipText) mCopiedCells.clear();
     if (mCopiedCells.isEmpty()) {
         const QString text = clipText;
-        if (text.isNull()) return;
+        if (text.isNull()) return QString();
         mColumnNum = mRowNum = -1;
         int rows = 0, columns = 0;
         const QStringList cells = ParseClipboardCells(text, &rows, &columns);
-        if (cells.isEmpty()) return;
+        if (cells.isEmpty()) return QString();
         mRowSpan = rows;
         mColSpan = columns;
         mCopiedCells = cells;
         mCopiedClipText = text;
     }
-    if (mColSpan <= 0 || mRowSpan <= 0) return;
+    if (mColSpan <= 0 || mRowSpan <= 0) return QString();
     const int n = static_cast<int>(mCopiedCells.size());
     const bool singleColumn = mColumnNum >= 0 && mRowNum < 0;
     const bool singleRow = mRowNum >= 0 && mColumnNum < 0;
@@ -127,30 +138,30 @@ void MatrixTableWidget::tableCellsPaste() {
     };
     const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
     if (ranges.isEmpty()) {
-        if (currentRow() < 0 || currentColumn() < 0) return;
+        if (currentRow() < 0 || currentColumn() < 0) return QString();
         const int row = ShownPosition(shownRows, currentRow()), col = ShownPosition(shownColumns, currentColumn());
         endCurrentEdit();
         if (singleRow && !checkColRange(col + n)) {
             LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, col = %d\n",
                       mColumnNum, mRowNum, n, currentColumn());
-            return;
+            return QString();
         }
         if (singleColumn && !checkRowRange(row + n)) {
             LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d mCopiedCells size = %d, row = %d\n",
                       mColumnNum, mRowNum, n, currentRow());
-            return;
+            return QString();
         }
         if (!singleRow && !singleColumn && !singleCell) {
             if (!checkColRange(col + mColSpan)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, mColSpan = %d, "
                           "col = %d\n",
                           mColumnNum, mRowNum, n, mColSpan, currentColumn());
-                return;
+                return QString();
             }
             if (!checkRowRange(row + mRowSpan)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, RowSpan = %d, row = %d\n", mColumnNum,
                           mRowNum, mRowSpan, currentRow());
-                return;
+                return QString();
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -158,51 +169,52 @@ void MatrixTableWidget::tableCellsPaste() {
             else if (singleRow) put(row, col + i, mCopiedCells[i]);
             else put(row + i / mColSpan, col + i % mColSpan, mCopiedCells[i]);
         }
-        if (skipped) warn(QStringLiteral("One or more cells in paste area are read only and have not been changed."));
-        return;
+        return skipped ? QStringLiteral("One or more cells in paste area are read only and have not been changed.")
+                       : QString();
     }
     const QTableWidgetSelectionRange s = ranges.first();
     const int top = ShownPosition(shownRows, s.topRow()), left = ShownPosition(shownColumns, s.leftColumn());
     const int rows = static_cast<int>(ShownSections(verticalHeader(), s.topRow(), s.bottomRow()).size());
     const int columns = static_cast<int>(ShownSections(horizontalHeader(), s.leftColumn(), s.rightColumn()).size());
-    if (rows == 0 || columns == 0) return;
+    if (rows == 0 || columns == 0) return QString();
     const int bottom = top + rows - 1, right = left + columns - 1;
     if (rows == 1 && columns == 1) {
         if (singleCell) {
             const int r = shownRows[static_cast<size_t>(top)], c = shownColumns[static_cast<size_t>(left)];
-            if (canTakePastedText(r, c)) pasteText(r, c, mCopiedCells.first());
-            else warn(QStringLiteral("Selected cell in paste area is read only and has not been changed."));
-            return;
+            if (!canTakePastedText(r, c))
+                return QStringLiteral("Selected cell in paste area is read only and has not been changed.");
+            pasteText(r, c, mCopiedCells.first());
+            return QString();
         }
         if (singleRow) {
             if (!checkColRange(left + n)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, leftCol = %d\n",
                           mColumnNum, mRowNum, n, s.leftColumn());
-                return;
+                return QString();
             }
             for (int i = 0; i < n; ++i) put(top, left + i, mCopiedCells[i]);
         } else if (singleColumn) {
             if (!checkRowRange(top + n)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, topRow = %d\n",
                           mColumnNum, mRowNum, n, s.topRow());
-                return;
+                return QString();
             }
             for (int i = 0; i < n; ++i) put(top + i, left, mCopiedCells[i]);
         } else {
             if (!checkRowRange(top + mRowSpan)) {
                 LogPrintf("checkRowRange failed: mColumnNum = %d, mRowSpan = %d, s.topRow = %d\n", mColumnNum, mRowSpan,
                           s.topRow());
-                return;
+                return QString();
             }
             if (!checkColRange(left + mColSpan)) {
                 LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mColSpan = %d, leftCol = %d\n",
                           mColumnNum, mRowNum, mColSpan, s.leftColumn());
-                return;
+                return QString();
             }
             for (int i = 0; i < n; ++i) put(top + i / mColSpan, left + i % mColSpan, mCopiedCells[i]);
         }
-        if (skipped) warn(QStringLiteral("At least one cell in paste area is read only and has not been changed."));
-        return;
+        return skipped ? QStringLiteral("At least one cell in paste area is read only and has not been changed.")
+                       : QString();
     }
     const bool sameShape = mRowSpan == rows && mColSpan == columns;
     const bool columnFits = (singleColumn || singleCell) && mRowSpan == rows;
@@ -210,7 +222,7 @@ void MatrixTableWidget::tableCellsPaste() {
     const bool tiles = rows % mRowSpan == 0 && columns % mColSpan == 0;
     if (!sameShape && !columnFits && !rowFits && !tiles) {
         warn(QStringLiteral("Region for pasting does match copied data region."));
-        return;
+        return QString();
     }
     if (singleCell) {
         for (int r = top; r <= bottom; ++r)
@@ -227,5 +239,6 @@ void MatrixTableWidget::tableCellsPaste() {
                 for (int i = 0; i < n; ++i)
                     put(top + t * mRowSpan + i / mColSpan, left + u * mColSpan + i % mColSpan, mCopiedCells[i]);
     }
-    if (skipped) warn(QStringLiteral("At least one cell in paste area is read only and has not been changed."));
+    return skipped ? QStringLiteral("At least one cell in paste area is read only and has not been changed.")
+                   : QString();
 }

@@ -240,6 +240,8 @@ protected:
 private:
     void fillPeriodGroupView();
     void pasteText(int row, int column, const QString& text);
+    // Pastes the copied cells; the warning to show once the cells are stored, or an empty text.
+    QString pasteCopiedCells();
     void warn(const QString& text);
 
     QMap<const QueryCell*, QPoint> cellMap_;

@@ -106,6 +106,14 @@ void ChangeContextDestroyed(void* context) {
         if (InUse(i) && g_rows[i].bound != 0 && g_rows[i].context == context) g_rows[i].context = nullptr;
 }
 
+std::vector<void*> ChangeHandlerContexts(ChangeCallback callback) {
+    std::vector<void*> contexts;
+    for (int32_t i = 0; i < g_used; ++i)
+        if (InUse(i) && g_rows[i].callback == callback && !(g_rows[i].bound != 0 && g_rows[i].context == nullptr))
+            contexts.push_back(g_rows[i].context);
+    return contexts;
+}
+
 int32_t ChangeHandlerCount() {
     int32_t n = 0;
     for (int32_t i = 0; i < g_used; ++i)

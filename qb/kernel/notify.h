@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 enum ChangeEventBits : uint32_t {
     ChangeFieldChanged = 1,
@@ -50,6 +51,10 @@ void NotifyObjChanged(void* object, uint32_t events, void* data);
 // calls this; its bound rows are then dropped at the next notification without being called (the
 // kernel never reads the context itself). Permanent rows are passed over from then on.
 void ChangeContextDestroyed(void* context);
+
+// The contexts of the rows in use that call the callback, in table order (rows whose context went
+// away left out).
+std::vector<void*> ChangeHandlerContexts(ChangeCallback callback);
 
 // Rows in use (for tests and dumps).
 int32_t ChangeHandlerCount();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "console/clocale.h"
 #include "console/graphmode.h"
@@ -39,6 +40,11 @@ namespace {
 bool g_editCallbacks = true;
 bool g_forceDefault = false;
 bool g_replaceInProgress = false;
+int g_storeBatch = 0;
+// The queries whose computed texts a store batch left to its end, and whether a refresh of every
+// open query was asked for meanwhile.
+std::unordered_set<void*> g_funcStringsDue;
+bool g_openQueriesDue = false;
 // The root's display flag that shows association keys in place of node names (the display's own).
 constexpr uint32_t kShowAssociationsOption = 0x2000;
 
@@ -132,7 +138,8 @@ void RefreshCells(QueryCell* cells, int32_t count) {
 void QueryDataUpdate(void* object, void* context, const ChangeEvent* event) {
     auto* query = static_cast<LoadSave*>(context);
     if (query == nullptr || query->classId < 0) return;
-    UpdateQueryFuncStrings(query);
+    if (g_storeBatch > 0) g_funcStringsDue.insert(query);
+    else UpdateQueryFuncStrings(query);
     auto* changed = static_cast<LoadSave*>(object);
     const void* address = event != nullptr ? event->data : nullptr;
     auto refreshOne = [&](LoadSave* obj) {
@@ -245,6 +252,24 @@ bool ClassLacksRiskStrategy(int32_t classId) {
 
 void EnableQueryEditCallbacks(bool on) { g_editCallbacks = on; }
 void ForceDefaultQueryEditCallback(bool on) { g_forceDefault = on; }
+void BeginQueryStoreBatch() { ++g_storeBatch; }
+
+void EndQueryStoreBatch() {
+    if (g_storeBatch > 0 && --g_storeBatch > 0) return;
+    std::unordered_set<void*> due;
+    due.swap(g_funcStringsDue);
+    // Only queries still registered are followed: one freed during the batch is not read.
+    if (!due.empty())
+        for (void* context : ChangeHandlerContexts(QueryDataUpdate)) {
+            auto* query = static_cast<LoadSave*>(context);
+            if (due.erase(context) != 0 && query->classId >= 0) UpdateQueryFuncStrings(query);
+        }
+    if (g_openQueriesDue) {
+        g_openQueriesDue = false;
+        UpdateAllOpenQueries();
+    }
+}
+
 void SetReplaceInProgress(bool on) { g_replaceInProgress = on; }
 bool ReplaceInProgress() { return g_replaceInProgress; }
 
@@ -915,6 +940,10 @@ void UpdateAllQueryData(LoadSave* query) {
 
 void UpdateAllOpenQueries() {
     if (g_replaceInProgress) return;
+    if (g_storeBatch > 0) {
+        g_openQueriesDue = true;
+        return;
+    }
     Root* root = RootNow();
     for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
         UpdateAllQueryData(q);

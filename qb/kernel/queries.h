@@ -130,6 +130,20 @@ std::string FormatFieldDouble(double value, const QueryCell* cell);
 bool IsQueryCellHidden(const QueryCell* cell, bool allNodeTypes, bool userFields);
 bool IsListedCellHidden(const QueryCell* cell);
 
+// A batch of stores into query cells (a paste of many cells): meanwhile the refresh of every open
+// query that the field checks ask for after each store (UpdateAllOpenQueries) and the queries'
+// change handler's refresh of their computed texts (name sources, computed cells) wait for the end
+// of the outermost batch, which does each once; done at every stored cell, they walked every cell of
+// every open window once per pasted cell. Nestable.
+void BeginQueryStoreBatch();
+void EndQueryStoreBatch();
+struct QueryStoreBatch {
+    QueryStoreBatch() { BeginQueryStoreBatch(); }
+    ~QueryStoreBatch() { EndQueryStoreBatch(); }
+    QueryStoreBatch(const QueryStoreBatch&) = delete;
+    QueryStoreBatch& operator=(const QueryStoreBatch&) = delete;
+};
+
 // The replace in progress: the refresh walks skip their updates meanwhile.
 void SetReplaceInProgress(bool on);
 bool ReplaceInProgress();

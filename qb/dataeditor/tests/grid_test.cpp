@@ -26,6 +26,7 @@
 #include "dataeditor/querywindows.h"
 #include "engine/startup.h"
 #include "groups/periodgroups.h"
+#include "kernel/arcs.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
 #include "kernel/computed.h"
@@ -1194,6 +1195,111 @@ private slots:
         const QString batchLine = line.match(text).captured(0);
         QVERIFY2(batchLine.contains(QRegularExpression(QStringLiteral("<sequence> \\\"?999\\\"?"))), qPrintable(batchLine));
         QCOMPARE(g_beeps, 0);
+    }
+
+    // A column pasted into a table: every stored cell's checks ask for a refresh of every open
+    // window, and every change of a node for its computed texts; those wait for the last cell, so a
+    // cell of another window is refreshed once for the whole paste (once per pasted cell, a paste
+    // of 10,000 rows took hours), and every window then shows what the model holds: the arcs table
+    // the nodes' new names, as the saved model has them.
+    void aPastedColumnRefreshesTheOpenWindowsOnce()
+    {
+        const auto load = [](const QString& file) {
+            QByteArray name = file.toLocal8Bit();
+            char keyword[] = "symloadfile";
+            char* argv[] = {keyword, name.data(), nullptr};
+            return FExecute(script::kSymLoadFile, 2, argv);
+        };
+        static QueryCell* watched;
+        static int refreshes;
+        static void (*refresh)(QueryCell*);
+        watched = nullptr;
+        refreshes = 0;
+        refresh = QueryHooks().refreshCell;
+        const auto displayExists = QueryHooks().displayExists;
+        const auto shared = qScopeGuard([&] {
+            QueryHooks().refreshCell = refresh;
+            QueryHooks().displayExists = displayExists;
+            CloseAllQueries();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            load(dir + QStringLiteral("/model.sym"));
+            root = CurrentModelRoot();
+            SetPrecision(2);
+        });
+        const int n = 12;
+        const QString file = dir + QStringLiteral("/column.sym");
+        {
+            std::ofstream out(file.toStdString());
+            out << "addperiod <name> W1\naddcommodity <name> Steel\naddnode <type> \"Demand\" <name> D\n"
+                   "addattach <node> D <commodity> Steel <in> True\n";
+            for (int i = 0; i < n; ++i)
+                out << "addnode <type> \"Supply\" <name> N" << i << "\naddattach <node> N" << i
+                    << " <commodity> Steel <in> False\naddarc <commodity> Steel <from> N" << i
+                    << " <to> D <name> A" << i << "\n";
+        }
+        QCOMPARE(load(file), 1);
+        root = CurrentModelRoot();
+        QueryHooks().displayExists = [] { return true; };
+        QueryObjectList list;
+        for (int i = 0; i < n; ++i) {
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(NodeNamed(("N" + std::to_string(i)).c_str())));
+            Arc* arc = FindArcByName(root->topGraph, ("A" + std::to_string(i)).c_str());
+            list.arcs.push_back(reinterpret_cast<LoadSave*>(arc));
+        }
+        OpenTableQueries(list);
+        MatrixTableWidget* nodes = nullptr;
+        MatrixTableWidget* arcs = nullptr;
+        for (auto* q = reinterpret_cast<LoadSave*>(root->queryFirst); q;
+             q = reinterpret_cast<LoadSave*>(reinterpret_cast<Link*>(q)->next)) {
+            auto* window = dynamic_cast<QueryTableDialog*>(QueryDialog::ofQuery(reinterpret_cast<Query*>(q)));
+            QVERIFY(window && window->grid());
+            const auto* object = static_cast<const LoadSave*>(window->grid()->cellAt(0, 0)->cellObject);
+            (object->classId == ClassArc ? arcs : nodes) = window->grid();
+        }
+        QVERIFY(nodes && arcs);
+        const auto column = [](MatrixTableWidget* grid, const char* label) {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->horizontalHeaderItem(c)->text() == QString::fromLatin1(label))
+                    return c;
+            return -1;
+        };
+        const int name = column(nodes, "Name"), from = column(arcs, "From");
+        QVERIFY(name >= 0 && from >= 0);
+        watched = arcs->cellAt(n - 1, from);
+        QueryHooks().refreshCell = [](QueryCell* cell) {
+            if (cell == watched)
+                ++refreshes;
+            refresh(cell);
+        };
+        QString clip;
+        for (int i = 0; i < n; ++i)
+            clip += QStringLiteral("M%1\n").arg(i);
+        QGuiApplication::clipboard()->setText(clip);
+        nodes->clearSelection();
+        nodes->setCurrentCell(0, name);
+        nodes->setFocus();
+        QTest::keyClick(nodes, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(g_boxes.isEmpty());
+        QVERIFY2(refreshes > 0 && refreshes <= 2, qPrintable(QString::number(refreshes)));
+        for (int r = 0; r < n; ++r) {
+            QCOMPARE(QString::fromUtf8(static_cast<Node*>(nodes->cellAt(r, name)->cellObject)->name),
+                     QStringLiteral("M%1").arg(r));
+            const Node* end = GetArcFromNode(static_cast<Arc*>(arcs->cellAt(r, from)->cellObject));
+            QVERIFY(end && end->name && end->name[0] == 'M');
+            QCOMPARE(arcs->item(r, from)->text(), QString::fromUtf8(end->name));
+        }
+        const QString saved = dir + QStringLiteral("/column_saved.sym");
+        QByteArray savedName = saved.toLocal8Bit();
+        char keyword[] = "symsave";
+        char* argv[] = {keyword, savedName.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QFile out(saved);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(out.readAll());
+        for (int i = 0; i < n; ++i)
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("<name> \"?M%1\"?[ \\n]").arg(i))),
+                     qPrintable(QString::number(i)));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("<name> \"?N\\d+\"?[ \\n]"))));
     }
 
     void longTextsAreCutAtAWholeCharacter()

@@ -254,6 +254,60 @@ TEST_F(QueriesTest, AFieldChangeRefreshesOnlyItsCell) {
     }
 }
 
+// A batch of stores (a paste) leaves the refresh of every open query and the queries' computed
+// texts to its outermost end, which does each once, and passes over a query freed meanwhile.
+TEST_F(QueriesTest, AStoreBatchRefreshesOnceAtItsEnd) {
+    QueryHooks().refreshCell = CountRefresh;
+    Node* n = Place(ClassSupply, "N", 0, 0);
+    Node* m = Place(ClassSupply, "M", 0, 0);
+    std::vector<LoadSave*> chain{Hdr(n), Hdr(m)};
+    QueryTable* t = CreateQueryTable(chain);
+    ASSERT_NE(nullptr, t);
+    LinkOpenQuery(root, &t->base);
+    std::vector<LoadSave*> other{Hdr(n)};
+    QueryTable* gone = CreateQueryTable(other);
+    ASSERT_NE(nullptr, gone);
+    QuerySingle* rowM = nullptr;
+    for (LoadSave* r : Rows(t->rowHead))
+        if (ObjectOf(r) == Hdr(m)) rowM = reinterpret_cast<QuerySingle*>(r);
+    ASSERT_NE(nullptr, rowM);
+    // A stored field of M's row, refreshed only by the walk over every open query, and a computed
+    // one, refreshed too by the computed texts' update at every change of a node.
+    QueryCell* stored = nullptr;
+    QueryCell* computed = nullptr;
+    for (int32_t i = 0; i < rowM->base.cellCount; ++i) {
+        QueryCell& c = rowM->base.cells[i];
+        if (!c.field || !c.field->label) continue;
+        if (!computed && c.field->type == FieldType::FuncString) computed = &c;
+        else if (!stored && c.field->position >= 0 && c.field->type == FieldType::Double && !c.field->hidden)
+            stored = &c;
+    }
+    ASSERT_TRUE(stored && computed);
+    const auto count = [](QueryCell* c) { return std::count(g_refreshed.begin(), g_refreshed.end(), c); };
+    BeginQueryStoreBatch();
+    BeginQueryStoreBatch();
+    for (int k = 0; k < 5; ++k) {
+        NotifyObjChanged(n, ChangeFieldChanged, &n->name);
+        UpdateAllOpenQueries();
+    }
+    EXPECT_EQ(0, count(stored));
+    EXPECT_EQ(0, count(computed));
+    DeleteQueryTree(Hdr(gone));
+    EndQueryStoreBatch();
+    EXPECT_EQ(0, count(stored));
+    EndQueryStoreBatch();
+    EXPECT_EQ(1, count(stored));
+    EXPECT_EQ(2, count(computed));  // the computed texts' update, then the walk over every cell
+    // Outside a batch each asks at once again.
+    g_refreshed.clear();
+    UpdateAllOpenQueries();
+    EXPECT_EQ(1, count(stored));
+    EndQueryStoreBatch();  // an end without a beginning changes nothing
+    g_refreshed.clear();
+    UpdateAllOpenQueries();
+    EXPECT_EQ(1, count(stored));
+}
+
 // With the association keys shown, a node with a record shows its key in the Name cell and an arc
 // its ends' keys; turned off, the stored name and the plain end texts come back.
 TEST_F(QueriesTest, NameSourcesFollowTheAssociationOption) {
