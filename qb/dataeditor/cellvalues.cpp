@@ -7,6 +7,8 @@
 #include <QtWidgets/QHeaderView>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "console/graphmode.h"
@@ -331,6 +333,19 @@ std::string FormatCellValue(QueryCell* cell) {
         return v != nullptr ? std::string(v) : std::string();
     }
     }
+}
+
+std::string HeldNumberText(QueryCell* cell) {
+    if (cell == nullptr || cell->field == nullptr) return std::string();
+    const FieldType t = cell->field->type;
+    if (t != FieldType::Double && t != FieldType::PosDouble && t != FieldType::FuncDouble) return std::string();
+    double v = 0.0;
+    if (!StoredDouble(cell, &v) || !std::isfinite(v)) return std::string();
+    if (v >= 1e20 || v <= -1e20) return FormatFieldDouble(v, cell);
+    // The shortest text that reads back as the same double, in the C locale's form.
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return end.ec == std::errc() ? std::string(buffer, end.ptr) : std::string();
 }
 
 bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int column) {

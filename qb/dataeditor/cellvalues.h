@@ -29,6 +29,9 @@ bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int colu
 void UpdateMatrixCell(QueryCell* cell);
 // The cell's value as text (untranslated); a choice index is reduced into its list and written back.
 std::string FormatCellValue(QueryCell* cell);
+// A number cell's value with every digit its double holds ("*" and "-*" from 1e20 on, as shown);
+// an empty text for a cell that holds no number.
+std::string HeldNumberText(QueryCell* cell);
 // The first "Default_UOM" replaced by its translation.
 void TranslateDefaultUom(QStringList& list);
 

@@ -75,12 +75,22 @@ void MatrixTableWidget::tableCellsCopy() {
     QString clip;
     for (int r : rows) {
         QStringList line;
-        for (int c : columns) line << cellText(r, c);
-        mCopiedCells << line;
+        for (int c : columns) {
+            const QString shown = cellText(r, c);
+            line << shown;
+            // The grid keeps a number as the model holds it where the cell shows the model's value:
+            // pasted in the grid, it stores that value, not its rounding to the shown decimals. The
+            // clipboard has the texts as shown.
+            QueryCell* cell = editable_ ? cellAt(r, c) : nullptr;
+            const std::string held = cell != nullptr && shown == QString::fromStdString(FormatCellValue(cell))
+                                         ? HeldNumberText(cell)
+                                         : std::string();
+            mCopiedCells << (held.empty() ? shown : QString::fromStdString(held));
+        }
         clip += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     if (mCopiedCells.isEmpty()) clipboard_->clear();
-    else clipboard_->setText(mCopiedCells.size() == 1 && mRowNum >= 0 && mColumnNum >= 0 ? mCopiedCells.first() : clip);
+    else clipboard_->setText(mCopiedCells.size() == 1 && mRowNum >= 0 && mColumnNum >= 0 ? clip.chopped(1) : clip);
     mCopiedClipText = clipboard_->text();
 }
 

@@ -1197,6 +1197,55 @@ private slots:
         QCOMPARE(g_beeps, 0);
     }
 
+    // A number copied and pasted in the grid stores the value the model holds, not its rounding to
+    // the shown decimals, and the saved model has it; the clipboard has the text as shown, and
+    // that text from another program stores what it says.
+    void aCopiedNumberPastesAsTheModelHoldsIt()
+    {
+        Node* supply = NodeNamed("S");
+        auto* bucket = reinterpret_cast<SupplyBkt*>(supply->currentBucket);
+        const double cost = bucket->cost, min = bucket->min;
+        auto restore = qScopeGuard([&] {
+            bucket->cost = cost;
+            bucket->min = min;
+        });
+        bucket->cost = 3.14159;
+        bucket->min = 0;
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(bucket));
+        const int costRow = RowOf(s.grid, "Cost"), minRow = RowOf(s.grid, "Min");
+        QVERIFY(costRow >= 0 && minRow >= 0);
+        const auto copyAndPaste = [&] {
+            s.grid->clearSelection();
+            s.grid->setCurrentCell(minRow, 0);
+            s.grid->setFocus();
+            QTest::keyClick(s.grid, Qt::Key_V, Qt::ControlModifier);
+        };
+        s.grid->clearSelection();
+        s.grid->setCurrentCell(costRow, 0);
+        s.grid->setFocus();
+        QTest::keyClick(s.grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("3.14"));
+        copyAndPaste();
+        QCOMPARE(bucket->min, 3.14159);
+        QCOMPARE(s.grid->item(minRow, 0)->text(), QStringLiteral("3.14"));
+        const QString saved = dir + QStringLiteral("/copied_saved.sym");
+        QByteArray savedName = saved.toLocal8Bit();
+        char keyword[] = "symsave";
+        char* argv[] = {keyword, savedName.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("<min> \"?3\\.14159\"?[ \\n]"))));
+        // The shown text from elsewhere.
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.72"));
+        copyAndPaste();
+        QCOMPARE(bucket->min, 2.72);
+        QVERIFY(g_boxes.isEmpty());
+        QCOMPARE(g_beeps, 0);
+    }
+
     // A column pasted into a table: every stored cell's checks ask for a refresh of every open
     // window, and every change of a node for its computed texts; those wait for the last cell, so a
     // cell of another window is refreshed once for the whole paste (once per pasted cell, a paste
