@@ -74,6 +74,28 @@ bool CallEditCallback(QueryCell* cell, double factor) {
     return callback(static_cast<LoadSave*>(cell->cellObject), cell, &factor);
 }
 
+// The words of an unlimited value as the model file, the node browser and the replace results
+// write it ("+infinity", "-infinity", "infinity", "+default_infinity"; "inf" too), case aside and
+// between blanks: 1e20 or 1e75 with the sign. The expression language reads them as field names
+// that no object has, so the value typed was dropped without a word.
+bool InfinityWord(const char* text, double* value) {
+    std::string word = text != nullptr ? text : "";
+    TrimCellText(word.data());
+    word.resize(std::strlen(word.c_str()));
+    bool negative = false;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+        negative = word[0] == '-';
+        word.erase(0, 1);
+    }
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    double magnitude = 0;
+    if (word == "infinity" || word == "inf") magnitude = 1e20;
+    else if (word == "default_infinity") magnitude = 1e75;
+    else return false;
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // The leading decimal integer of a text (blanks and a sign allowed), 0 without one.
 long long LeadingInteger(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
@@ -111,6 +133,7 @@ std::string CutCellText(const char* text) {
 
 double EvaluateCellExpression(const char* text, double defaultValue, QueryCell* cell) {
     if (text == nullptr || *text == 0) return defaultValue;
+    if (double word = 0; InfinityWord(text, &word)) return word;
     const char* errorPos = nullptr;
     CompiledExpr* expr = ExprCompile(text, &errorPos);
     if (expr == nullptr) {
@@ -200,7 +223,12 @@ bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
             slot = reinterpret_cast<double*>(At(cell));
         }
         bool changed = false;
-        if (!copy.empty()) {
+        if (double word = 0; InfinityWord(copy.c_str(), &word)) {
+            if (word != *slot) {
+                *slot = word;
+                changed = true;
+            }
+        } else if (!copy.empty()) {
             const char* errorPos = nullptr;
             CompiledExpr* expr = ExprCompile(copy.c_str(), &errorPos);
             if (expr == nullptr) {

@@ -294,7 +294,14 @@ private slots:
         QTest::newRow("double beyond the range") << "S" << "Max" << "1e400" << 1.0 << 1 << "1e400";
         QTest::newRow("no limit") << "S" << "Max" << "*" << 1e20 << 0 << "*";
         QTest::newRow("no limit as number") << "S" << "Max" << "1e20" << 1e20 << 0 << "*";
-        QTest::newRow("infinity word") << "S" << "Max" << "+infinity" << 1.0 << 0 << "1.00";
+        // The words the model file and the node browser write for no limit read as they do there.
+        QTest::newRow("infinity word") << "S" << "Max" << "+infinity" << 1e20 << 0 << "*";
+        QTest::newRow("bare infinity word") << "S" << "Max" << " Infinity " << 1e20 << 0 << "*";
+        QTest::newRow("default infinity word") << "S" << "Max" << "+default_infinity" << 1e75 << 0 << "*";
+        QTest::newRow("negative infinity pos double") << "S" << "Max" << "-inf" << 0.0 << 1 << "-inf";
+        QTest::newRow("infinity word integer") << "B" << "Last Run" << "infinity" << 0.0 << 1 << "infinity";
+        // A name that only begins like the word is an expression, as before.
+        QTest::newRow("word prefix") << "S" << "Max" << "infinityx" << 1.0 << 0 << "1.00";
     }
 
     void typedValuesAreStoredThroughTheFieldChecks()
