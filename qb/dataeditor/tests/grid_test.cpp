@@ -695,6 +695,68 @@ private slots:
                 LSFreeString(t);
     }
 
+    // A spreadsheet's column with an empty cell gives an empty line: it keeps its row, so the texts
+    // after it land in their own rows, also with Windows line ends and with the empty cell first.
+    void clipboardLinesKeepTheirRows()
+    {
+        std::vector<Rec> recs(4);
+        FieldDesc text = Field(FieldType::String, "T", offsetof(Rec, text));
+        FieldDesc number = Field(FieldType::Double, "N", offsetof(Rec, number));
+        std::vector<QueryCell> cells;
+        cells.reserve(8);
+        MatrixTableWidget::CellGrid shape(4);
+        for (int r = 0; r < 4; ++r) {
+            cells.push_back(QueryCell{&recs[r], &text, 0, 0, nullptr, nullptr});
+            cells.push_back(QueryCell{&recs[r], &number, 0, 0, nullptr, nullptr});
+            shape[r] = {&cells[2 * r], &cells[2 * r + 1]};
+        }
+        auto cleanup = qScopeGuard([&recs] {
+            for (Rec& r : recs)
+                LSFreeString(r.text[0]);
+        });
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 4, 2, shape, {}, {}, true, false, nullptr, -1);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const auto reset = [&] {
+            for (int r = 0; r < 4; ++r) {
+                LSSetString(&recs[r].text[0], QByteArray("old").append(char('0' + r)).constData());
+                recs[r].number[0] = 10 + r;
+            }
+            CreateMatrixTableWidget(&parent, 4, 2, shape, {}, {}, true, false, grid, -1);
+        };
+        const auto paste = [&](const char* clip, int column) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(clip));
+            grid->clearSelection();
+            grid->setCurrentCell(0, column);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        };
+        const auto textAt = [&](int r) { return QByteArray(recs[r].text[0] ? recs[r].text[0] : ""); };
+        reset();
+        paste("x\n\nz\n", 0);
+        QCOMPARE(textAt(0), QByteArray("x"));
+        QCOMPARE(textAt(1), QByteArray(""));
+        QCOMPARE(textAt(2), QByteArray("z"));
+        QCOMPARE(textAt(3), QByteArray("old3"));
+        reset();
+        paste("p\t1.5\r\n\t\r\nr\t3\r\n", 0);
+        QCOMPARE(textAt(0), QByteArray("p"));
+        QCOMPARE(recs[0].number[0], 1.5);
+        QCOMPARE(textAt(1), QByteArray(""));
+        QCOMPARE(recs[1].number[0], 11.0);
+        QCOMPARE(textAt(2), QByteArray("r"));
+        QCOMPARE(recs[2].number[0], 3.0);
+        QCOMPARE(recs[3].number[0], 13.0);
+        reset();
+        paste("\r\n2\r\n", 1);
+        QCOMPARE(recs[0].number[0], 10.0);
+        QCOMPARE(recs[1].number[0], 2.0);
+        QCOMPARE(recs[2].number[0], 12.0);
+        QCOMPARE(g_beeps, 0);
+        QVERIFY(g_boxes.isEmpty());
+    }
+
     // Copied cells stand for the clipboard only while it holds their text: a text copied since, in
     // another grid or another program, is what a paste brings, in a grid that copied or pasted before.
     void pasteTakesWhatWasCopiedLast()
