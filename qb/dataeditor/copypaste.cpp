@@ -30,6 +30,17 @@ int ShownPosition(const std::vector<int>& shown, int section) {
     while (k < static_cast<int>(shown.size()) && shown[static_cast<size_t>(k)] < section) ++k;
     return k;
 }
+// The last copy of any grid: its cells as the grid keeps them (numbers as the model holds them) and
+// the clipboard text they stand for, so a paste in another grid of that text takes the same values.
+struct LastGridCopy {
+    QString clipText;
+    QStringList cells;
+    int rows = 0, columns = 0;
+};
+LastGridCopy& LastCopy() {
+    static LastGridCopy copy;
+    return copy;
+}
 }  // namespace
 
 void MatrixTableWidget::warn(const QString& text) {
@@ -92,6 +103,7 @@ void MatrixTableWidget::tableCellsCopy() {
     if (mCopiedCells.isEmpty()) clipboard_->clear();
     else clipboard_->setText(mCopiedCells.size() == 1 && mRowNum >= 0 && mColumnNum >= 0 ? clip.chopped(1) : clip);
     mCopiedClipText = clipboard_->text();
+    LastCopy() = LastGridCopy{mCopiedClipText, mCopiedCells, mRowSpan, mColSpan};
 }
 
 void MatrixTableWidget::pasteText(int row, int column, const QString& text) {
@@ -120,8 +132,13 @@ QString MatrixTableWidget::pasteCopiedCells() {
         if (text.isNull()) return QString();
         mColumnNum = mRowNum = -1;
         int rows = 0, columns = 0;
-        const QStringList cells = ParseClipboardCells(text, &rows, &columns);
+        QStringList cells = ParseClipboardCells(text, &rows, &columns);
         if (cells.isEmpty()) return QString();
+        // Another grid's copy, read back in its shape: its cells as that grid keeps them.
+        const LastGridCopy& last = LastCopy();
+        if (!last.clipText.isEmpty() && text == last.clipText && rows == last.rows && columns == last.columns &&
+            cells.size() == last.cells.size())
+            cells = last.cells;
         mRowSpan = rows;
         mColSpan = columns;
         mCopiedCells = cells;

@@ -1266,9 +1266,9 @@ private slots:
         QCOMPARE(g_beeps, 0);
     }
 
-    // A number copied and pasted in the grid stores the value the model holds, not its rounding to
-    // the shown decimals, and the saved model has it; the clipboard has the text as shown, and
-    // that text from another program stores what it says.
+    // A number copied and pasted in the grid, or in another grid, stores the value the model holds,
+    // not its rounding to the shown decimals, and the saved model has it; the clipboard has the text
+    // as shown, and that text from another program stores what it says.
     void aCopiedNumberPastesAsTheModelHoldsIt()
     {
         Node* supply = NodeNamed("S");
@@ -1307,6 +1307,18 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("<min> \"?3\\.14159\"?[ \\n]"))));
+        // Another grid (another window) pasting that copy takes the same value.
+        Rec rec{};
+        FieldDesc number = Field(FieldType::Double, "N", offsetof(Rec, number));
+        QueryCell other{&rec, &number, 0, 0, nullptr, nullptr};
+        QWidget parent;
+        MatrixTableWidget* second = CreateMatrixTableWidget(&parent, 1, 1, {{&other}}, {}, {}, true, false, nullptr, -1);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        second->setCurrentCell(0, 0);
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(rec.number[0], 3.14159);
         // The shown text from elsewhere.
         QGuiApplication::clipboard()->setText(QStringLiteral("2.72"));
         copyAndPaste();
