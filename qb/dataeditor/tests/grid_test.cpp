@@ -1262,7 +1262,8 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         const QRegularExpression line(QStringLiteral("addnode[^\\n]*<name> \\\"?B\\\"?[ \\n][^\\n]*"));
         const QString batchLine = line.match(text).captured(0);
-        QVERIFY2(batchLine.contains(QRegularExpression(QStringLiteral("<sequence> \\\"?999\\\"?"))), qPrintable(batchLine));
+        QVERIFY2(batchLine.contains(QRegularExpression(QStringLiteral("<sequence> \\\"?999\\\"?"))),
+                 qPrintable(batchLine));
         QCOMPARE(g_beeps, 0);
     }
 
@@ -1312,7 +1313,8 @@ private slots:
         FieldDesc number = Field(FieldType::Double, "N", offsetof(Rec, number));
         QueryCell other{&rec, &number, 0, 0, nullptr, nullptr};
         QWidget parent;
-        MatrixTableWidget* second = CreateMatrixTableWidget(&parent, 1, 1, {{&other}}, {}, {}, true, false, nullptr, -1);
+        MatrixTableWidget* second =
+            CreateMatrixTableWidget(&parent, 1, 1, {{&other}}, {}, {}, true, false, nullptr, -1);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         second->setCurrentCell(0, 0);
