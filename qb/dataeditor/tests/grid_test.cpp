@@ -1373,9 +1373,12 @@ private slots:
         root = CurrentModelRoot();
         QueryHooks().displayExists = [] { return true; };
         QueryObjectList list;
+        char name[32];
         for (int i = 0; i < n; ++i) {
-            list.nodes.push_back(reinterpret_cast<LoadSave*>(NodeNamed(("N" + std::to_string(i)).c_str())));
-            Arc* arc = FindArcByName(root->topGraph, ("A" + std::to_string(i)).c_str());
+            std::snprintf(name, sizeof name, "N%d", i);
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(NodeNamed(name)));
+            std::snprintf(name, sizeof name, "A%d", i);
+            Arc* arc = FindArcByName(root->topGraph, name);
             list.arcs.push_back(reinterpret_cast<LoadSave*>(arc));
         }
         OpenTableQueries(list);
