@@ -134,6 +134,8 @@ void SetTableQueryPeriod(Query* query, int index) {
     // A combo entry with no period in use behind it names no bucket: nothing changes.
     if (root == nullptr || (allLevel && index >= static_cast<int>(root->periodCount))) return;
     const bool currentActive = allLevel && IsCurrentPeriodActive();
+    // A switch from outside the window (the main window's period tab) leaves its editor open.
+    if (QueryDialog* window = QueryDialog::ofQuery(query)) window->endGridEdits();
     auto* table = reinterpret_cast<QueryTable*>(query);
     table->periodIndex = index;
     if (auto* tabs = static_cast<QtTAVTabBar*>(table->periodTabs)) tabs->refresh();
@@ -264,6 +266,8 @@ void FillUnitCombo(QueryMultiPeriodMultiCommodity* query, int index) {
 
 void SelectQueryLink(QueryMultiPeriodMultiCommodity* query, int index) {
     if (query == nullptr || index < 0 || index >= query->linkCount) return;
+    // A click on a link tab leaves the grid's editor open: its text is the shown link's.
+    if (QueryDialog* window = QueryDialog::ofQuery(&query->base)) window->endGridEdits();
     query->currentLink = index;
     if (auto* tabs = static_cast<QtTAVTabBar*>(query->linkTabs)) tabs->refresh();
     if (auto* combo = static_cast<QComboBox*>(query->linkCombo)) combo->setCurrentIndex(index);

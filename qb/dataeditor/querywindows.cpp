@@ -118,6 +118,10 @@ QueryDialog* QueryDialog::ofQuery(const Query* query) {
     return LiveDialogs().contains(window) ? const_cast<QueryDialog*>(window) : nullptr;
 }
 
+void QueryDialog::endGridEdits() {
+    for (MatrixTableWidget* grid : findChildren<MatrixTableWidget*>()) grid->endCurrentEdit();
+}
+
 void QueryDialog::closeEvent(QCloseEvent* event) {
     releaseQuery();
     QWidget::closeEvent(event);

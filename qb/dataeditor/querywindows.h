@@ -34,6 +34,9 @@ public:
     const QString& typeName() const { return typeName_; }
     // The window of a query record when it is a live query window (the edit-management view is not).
     static QueryDialog* ofQuery(const Query* query);
+    // Commits the cell edit open in any of the window's grids: before its cells are pointed at
+    // other buckets, the typed text belongs to the bucket it was typed over.
+    void endGridEdits();
     // The show/hide fields dialog for a type name (registered by its library; the windows' button is
     // disabled without it).
     static inline void (*openShowHideFields)(const QString& typeName) = nullptr;

@@ -75,6 +75,32 @@ T* WindowOf(const void* query)
 
 void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// The grid position of the cell that shows the field (label prefix) of the object, or (-1, -1).
+QPoint CellOf(MatrixTableWidget* grid, const void* object, const char* label)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QueryCell* cell = grid->cellAt(r, c);
+            if (cell && cell->cellObject == object && cell->field && cell->field->label &&
+                QString::fromUtf8(cell->field->label).startsWith(QString::fromUtf8(label)))
+                return {c, r};
+        }
+    return {-1, -1};
+}
+
+// Starts typing the text into the cell as a user does (the first key opens the editor), leaving
+// the editor open.
+QWidget* StartTyping(MatrixTableWidget* grid, QPoint at, const char* text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(at.y(), at.x());
+    QTest::keyClick(grid, text[0]);
+    QWidget* editor = grid->openEditor();
+    if (editor != nullptr)
+        QTest::keyClicks(editor, QString::fromLatin1(text + 1));
+    return editor;
+}
+
 } // namespace
 
 class QueryTablesTest : public QObject {
@@ -178,6 +204,50 @@ private:
         PeriodNamed("P1")->ignore = 0;
         window->fillPeriodTabBar();
         MakePeriodCurrent(PeriodNamed("P1"));
+        CloseAllQueries();
+        Flush();
+    }
+
+    // A value being typed belongs to the bucket it was typed over: a link tab clicked in the
+    // multi-commodity window, or the main window's period tab under a table window, first commits
+    // it there, before the cells are pointed at the other link's or period's buckets.
+    void openEditsStayWithTheirBuckets(QORBQtMainWindow* window)
+    {
+        Root* root = CurrentModelRoot();
+        ShowAllPeriods(true);
+        QVERIFY(OpenMultiCommodityQuery(NodeOf("Bl"), 0, 0));
+        auto* mpmc = reinterpret_cast<QueryMultiPeriodMultiCommodity*>(root->queryFirst);
+        auto* mpmcWindow = WindowOf<QueryMPMCDialog>(mpmc);
+        QVERIFY(QTest::qWaitForWindowExposed(mpmcWindow));
+        auto* first = reinterpret_cast<BlenderLinkBkt*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(mpmc->links[0]), 0));
+        auto* second = reinterpret_cast<BlenderLinkBkt*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(mpmc->links[1]), 0));
+        const double secondBefore = second->maxParts;
+        QVERIFY(secondBefore != 7);
+        QWidget* editor = StartTyping(mpmcWindow->rowsGrid(), CellOf(mpmcWindow->rowsGrid(), first, "Commodity Max Parts"), "7");
+        QVERIFY(editor);
+        QtTAVTabBar* links = mpmcWindow->linkTabs();
+        QTest::mouseClick(links, Qt::LeftButton, {}, links->tabRect(1).center());
+        QCOMPARE(mpmc->currentLink, 1);
+        QCOMPARE(mpmcWindow->rowsGrid()->openEditor(), nullptr);
+        QCOMPARE(first->maxParts, 7.0);
+        QCOMPARE(second->maxParts, secondBefore);
+        CloseAllQueries();
+        Flush();
+
+        OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
+        auto* table = WindowOf<QueryTableDialog>(root->queryFirst);
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        window->selectPeriodTab(0);
+        auto* p1 = reinterpret_cast<SupplyBkt*>(OwnerBucketAt(Obj("S2"), 0));
+        auto* p2 = reinterpret_cast<SupplyBkt*>(OwnerBucketAt(Obj("S2"), 1));
+        const double keptMax = p2->max;
+        QVERIFY(StartTyping(table->grid(), CellOf(table->grid(), p1, "Max"), "9"));
+        window->selectPeriodTab(1);
+        QVERIFY(table->windowTitle().endsWith(QStringLiteral("| P2")));
+        QCOMPARE(table->grid()->openEditor(), nullptr);
+        QCOMPARE(p1->max, 9.0);
+        QCOMPARE(p2->max, keptMax);
+        window->selectPeriodTab(0);
         CloseAllQueries();
         Flush();
     }
@@ -487,7 +557,7 @@ private slots:
                 [&] { menuOpensTablesPerClass(window); }, [&] { arcTablePeriodTabs(window); },
                 [&] { rowsLeaveWithTheirObjects(); },     [&] { multiCommodityWindows(); },
                 [&] { shownPeriodsRebuildMultiPeriodWindows(); }, [&] { everyWindowRebuildsItsGrids(); },
-                [&] { modelChangesCloseOrRefresh(); }};
+                [&] { openEditsStayWithTheirBuckets(window); }, [&] { modelChangesCloseOrRefresh(); }};
             for (const auto& step : steps) {
                 step();
                 if (QTest::currentTestFailed())
