@@ -261,14 +261,11 @@ bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
     }
     case FieldType::String:
     case FieldType::FuncString: {
-        char** slot = nullptr;
-        if (f->type == FieldType::FuncString) {
-            if (f->getter == nullptr || f->getter == FieldGetterPending) return false;
-            slot = const_cast<char**>(static_cast<char* const*>(f->getter(cell->cellObject, cell)));
-            if (slot == nullptr) return false;
-        } else {
-            slot = reinterpret_cast<char**>(At(cell));
-        }
+        // A computed text's getter hands out a passing copy, never the model's string: a Name shown
+        // as its association key is stored as the name it stands for, and a text without a field of
+        // its own (an arc's ends) takes nothing.
+        if (f->type == FieldType::FuncString && f->position < 0) return false;
+        auto** slot = reinterpret_cast<char**>(At(cell));
         std::string trimmed = copy;
         TrimCellText(trimmed.data());
         trimmed.resize(std::strlen(trimmed.c_str()));
@@ -321,6 +318,11 @@ bool StoreCellText(MatrixTableWidget* grid, QueryCell* cell, int row, int column
     const QByteArray utf8 = value.toUtf8();
     const bool stored = UpdateVerifyWithoutMatrix(cell, utf8.constData());
     if (stored && grid != nullptr) RefreshCellItem(grid, cell, row, column);
+    // A refused computed text: the cell shows what it shows again.
+    if (!stored && cell->field->type == FieldType::FuncString && cell->cellObject != nullptr) {
+        GridBeep();
+        if (grid != nullptr) RefreshCellItem(grid, cell, row, column);
+    }
     return stored;
 }
 

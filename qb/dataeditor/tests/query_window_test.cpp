@@ -20,6 +20,7 @@
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
 #include "engine/startup.h"
+#include "kernel/associations.h"
 #include "kernel/delete.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -184,6 +185,41 @@ private slots:
         NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->max);
         QueryHooks().displayExists = displayExists;
         QCOMPARE(grid->item(maxRow, 0)->text().toDouble(), 12.0);
+    }
+
+    // While the association keys are shown, a node's Name cell shows its key from a computed text:
+    // a new name typed there renames the node (the text handed out for the key is no place to
+    // store into), and the cell shows the key again.
+    void aNameShownAsItsKeyIsStoredAsTheName()
+    {
+        NodeFieldDef* def = AddAssociationFieldDef(root, "Site", NodeFieldString);
+        NodeMapping* mapping = NewNodeMapping();
+        AppendTextValue(mapping, def, "K1");
+        QVERIFY(AddNodeMapping(root, mapping, NodeNamed("b")));
+        root->displayOptions |= 0x2000u;
+        const auto keysOff = qScopeGuard([this] { root->displayOptions &= ~0x2000u; });
+        QuerySingle* query = OpenSingleQuery(Obj("b"), 0, 0);
+        QVERIFY(query);
+        QuerySingleDialog* window = WindowOf(reinterpret_cast<LoadSave*>(query));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MatrixTableWidget* grid = window->grid();
+        const int nameRow = RowOf(grid, "Name");
+        QVERIFY(nameRow >= 0);
+        QCOMPARE(grid->item(nameRow, 0)->text(), QStringLiteral("K1"));
+        // Longer than a short text kept inside its string object, as a name typed over a key may be.
+        const char* renamed = "b_renamed_over_its_association_key";
+        grid->setFocus();
+        grid->setCurrentCell(nameRow, 0);
+        QTest::keyClick(grid, renamed[0]);
+        QWidget* editor = grid->openEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QString::fromLatin1(renamed + 1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        Node* node = NodeNamed(renamed);
+        QVERIFY(node);
+        const auto nameBack = qScopeGuard([node] { RenameNode(node, "b"); });
+        QCOMPARE(grid->item(nameRow, 0)->text(), QStringLiteral("K1"));
     }
 
     // Every way a window closes frees its query and clears the object's mark.
