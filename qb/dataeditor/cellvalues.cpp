@@ -40,6 +40,7 @@ char* CellAt(const QueryCell* cell) {
 
 const char* StoredString(const QueryCell* cell) {
     if (cell->cellObject == nullptr) return nullptr;
+    if (const char* key = QueryCellKeyText(cell)) return key;
     const FieldDesc* f = cell->field;
     if (f->type == FieldType::FuncString) {
         if (f->getter == nullptr || f->getter == FieldGetterPending) return nullptr;

@@ -874,7 +874,8 @@ void UpdateQueryFuncStrings(LoadSave* query) {
         for (int32_t i = 0; i < count; ++i) {
             UpdateQueryCellNameField(&cells[i]);
             const FieldDesc* f = cells[i].field;
-            if (f && (f->type == FieldType::FuncString || f->type == FieldType::FuncDouble) && QueryHooks().refreshCell)
+            if (f && (f->type == FieldType::FuncString || f->type == FieldType::FuncDouble || cells[i].showsKey) &&
+                QueryHooks().refreshCell)
                 QueryHooks().refreshCell(&cells[i]);
         }
         break;
@@ -1123,32 +1124,38 @@ void DeleteQueryTree(LoadSave* query) {
 void UpdateQueryCellNameField(QueryCell* cell) {
     if (cell == nullptr || cell->field == nullptr || cell->field->label == nullptr || cell->cellObject == nullptr) return;
     if ((cell->field->access & (kExtensionCellMark | kFieldMadeForCell)) != 0) return;
-    auto* field = const_cast<FieldDesc*>(cell->field);
     auto* object = static_cast<LoadSave*>(cell->cellObject);
     Root* root = RootNow();
     const bool associations = root != nullptr && (root->displayOptions & kShowAssociationsOption) != 0;
+    // The choice is the cell's own: the class's field description is shared by every query and
+    // by the command-file reader and writer, which skip computed texts (a Name made one would
+    // be left out of a save), and one node's record would decide for the other rows.
     if (IsNodeClass(object->classId)) {
-        if (std::strcmp(field->label, "Name") != 0) return;
+        if (std::strcmp(cell->field->label, "Name") != 0) return;
         auto* node = reinterpret_cast<Node*>(object);
-        if (associations && node->mapping != nullptr) {
-            field->type = FieldType::FuncString;
-            field->getter = GetNodeAssociationKeyField;
-        } else {
-            field->type = FieldType::String;
-            if (QueryHooks().refreshCell && cell->cellGrid) QueryHooks().refreshCell(cell);
-        }
+        cell->showsKey = associations && node->mapping != nullptr ? 1 : 0;
+        if (!cell->showsKey && QueryHooks().refreshCell && cell->cellGrid) QueryHooks().refreshCell(cell);
         return;
     }
     if (object->classId != ClassArc) return;
-    const bool from = std::strcmp(field->label, "From") == 0;
-    if (!from && std::strcmp(field->label, "To") != 0) return;
+    const bool from = std::strcmp(cell->field->label, "From") == 0;
+    if (!from && std::strcmp(cell->field->label, "To") != 0) return;
     auto* arc = reinterpret_cast<Arc*>(object);
     AttachLink* link = from ? arc->fromLink : arc->toLink;
     if (link == nullptr || link->node == nullptr) return;
     Node* end = from ? GetArcFromNode(arc) : GetArcToNode(arc);
-    const bool keyed = associations && end != nullptr && end->mapping != nullptr;
-    if (from) field->getter = keyed ? GetArcFromAssociationKey : GetArcFromField;
-    else field->getter = keyed ? GetArcToAssociationKey : GetArcToField;
+    cell->showsKey = associations && end != nullptr && end->mapping != nullptr ? 1 : 0;
+}
+
+const char* QueryCellKeyText(const QueryCell* cell) {
+    if (cell == nullptr || !cell->showsKey || cell->cellObject == nullptr || cell->field == nullptr) return nullptr;
+    auto* object = static_cast<LoadSave*>(cell->cellObject);
+    const void* text = nullptr;
+    if (IsNodeClass(object->classId)) text = GetNodeAssociationKeyField(object, nullptr);
+    else if (object->classId == ClassArc && cell->field->label != nullptr)
+        text = std::strcmp(cell->field->label, "From") == 0 ? GetArcFromAssociationKey(object, nullptr)
+                                                            : GetArcToAssociationKey(object, nullptr);
+    return text != nullptr ? *static_cast<const char* const*>(text) : nullptr;
 }
 
 namespace {

@@ -50,6 +50,8 @@ void BuildSeparatorLinkCells(bool compact, QueryCell* cells, LoadSave* node, Que
 // Chooses where a Name (nodes), From or To (arcs) cell takes its text: the association keys while the
 // root shows them and the node has a record, else the stored name or the arc's end texts.
 void UpdateQueryCellNameField(QueryCell* cell);
+// The association key that a cell chosen so shows (valid until the next call), or null.
+const char* QueryCellKeyText(const QueryCell* cell);
 
 // Builders. The object may be an owner (node, arc, attach link) or one of its buckets. An owner of
 // class Node (a find-and-replace template) takes Working's table and gets no bucket part.

@@ -516,6 +516,9 @@ struct QueryCell {
     uint8_t suppressed;
     void* editCallback;
     void* cellGrid;
+    // The cell shows its node's association key in place of the stored text (a node's Name, an
+    // arc's From or To; UpdateQueryCellNameField chooses). The field description stays as it is.
+    uint8_t showsKey = 0;
 };
 
 // Query (44) and its kinds: data-editor queries. Widget pointers are opaque to the engine.

@@ -220,6 +220,36 @@ private slots:
         QVERIFY(node);
         const auto nameBack = qScopeGuard([node] { RenameNode(node, "b"); });
         QCOMPARE(grid->item(nameRow, 0)->text(), QStringLiteral("K1"));
+
+        // Each row of a table chooses for itself: the node after it, without a record, shows its
+        // name and leaves the key in the row before.
+        OpenTableQueries({{Obj(renamed), Obj("c")}, {}});
+        auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
+        QCOMPARE(table->base.base.base.classId, ClassQueryTable);
+        auto* tableGrid = static_cast<MatrixTableWidget*>(table->base.grid);
+        int nameColumn = -1;
+        for (int c = 0; c < tableGrid->columnCount(); ++c)
+            if (tableGrid->horizontalHeaderItem(c)->text() == QStringLiteral("Name"))
+                nameColumn = c;
+        QVERIFY(nameColumn >= 0);
+        QCOMPARE(tableGrid->item(0, nameColumn)->text(), QStringLiteral("K1"));
+        QCOMPARE(tableGrid->item(1, nameColumn)->text(), QStringLiteral("c"));
+
+        // A model saved meanwhile keeps every node's name: the windows' choice is not the fields'.
+        const QString saved = dir + QStringLiteral("/keys.sym");
+        QByteArray path = saved.toLocal8Bit();
+        char keyword[] = "symsave";
+        char* argv[] = {keyword, path.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        int nodeLines = 0;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("addnode ")) {
+                ++nodeLines;
+                QVERIFY2(line.contains("<name> "), line.constData());
+            }
+        QVERIFY(nodeLines > 0);
     }
 
     // Every way a window closes frees its query and clears the object's mark.

@@ -312,8 +312,10 @@ TEST_F(QueriesTest, AStoreBatchRefreshesOnceAtItsEnd) {
 // its ends' keys; turned off, the stored name and the plain end texts come back.
 TEST_F(QueriesTest, NameSourcesFollowTheAssociationOption) {
     Node* s = Place(ClassSupply, "S", 0, 0);
+    Node* t = Place(ClassSupply, "T", 0, 0);
     Node* d = Place(ClassDemand, "D", 0, 0);
     Arc* arc = Connect(s, d);
+    Arc* other = Connect(t, d);
     NodeFieldDef* def = AddAssociationFieldDef(root, "Site", NodeFieldString);
     NodeMapping* m = NewNodeMapping();
     AppendTextValue(m, def, "K1");
@@ -325,23 +327,31 @@ TEST_F(QueriesTest, NameSourcesFollowTheAssociationOption) {
                 return &q->base.cells[i];
         return nullptr;
     };
+    // The text a grid shows: the key the cell was chosen to show, else the field's own text.
     auto text = [](QueryCell* c) {
+        if (const char* key = QueryCellKeyText(c)) return std::string(key);
         if (c->field->type == FieldType::FuncString) return std::string(*static_cast<char* const*>(c->field->getter(c->cellObject, c)));
         return std::string(*reinterpret_cast<char**>(static_cast<char*>(c->cellObject) + c->field->position));
     };
     for (bool on : {true, false}) {
         root->displayOptions = on ? (root->displayOptions | 0x2000u) : (root->displayOptions & ~0x2000u);
+        // Built in this order, the rows without a record come last: they decide nothing for the
+        // rows before them.
         QuerySingle* node = CreateQuerySingle(Hdr(s), false, false, false);
+        QuerySingle* plain = CreateQuerySingle(Hdr(t), false, false, false);
         QuerySingle* link = CreateQuerySingle(Hdr(arc), false, false, false);
+        QuerySingle* plainLink = CreateQuerySingle(Hdr(other), false, false, false);
         QueryCell* name = cellLabelled(node, "Name");
         ASSERT_NE(nullptr, name);
-        EXPECT_EQ(on ? FieldType::FuncString : FieldType::String, name->field->type) << on;
+        // The class's Name stays a stored text: a save and a load read and write it as one.
+        EXPECT_EQ(FieldType::String, name->field->type) << on;
         EXPECT_EQ(on ? "K1" : "S", text(name)) << on;
+        EXPECT_EQ("T", text(cellLabelled(plain, "Name"))) << on;
         QueryCell* from = cellLabelled(link, "From");
         ASSERT_NE(nullptr, from);
         EXPECT_EQ(on ? "K1" : "S", text(from).substr(0, on ? 2 : 1)) << on;
-        DeleteQueryTree(Hdr(node));
-        DeleteQueryTree(Hdr(link));
+        EXPECT_EQ("T", text(cellLabelled(plainLink, "From"))) << on;
+        for (QuerySingle* q : {node, plain, link, plainLink}) DeleteQueryTree(Hdr(q));
     }
 }
 
