@@ -1373,12 +1373,12 @@ private slots:
         root = CurrentModelRoot();
         QueryHooks().displayExists = [] { return true; };
         QueryObjectList list;
-        char name[32];
+        char label[32];
         for (int i = 0; i < n; ++i) {
-            std::snprintf(name, sizeof name, "N%d", i);
-            list.nodes.push_back(reinterpret_cast<LoadSave*>(NodeNamed(name)));
-            std::snprintf(name, sizeof name, "A%d", i);
-            Arc* arc = FindArcByName(root->topGraph, name);
+            std::snprintf(label, sizeof label, "N%d", i);
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(NodeNamed(label)));
+            std::snprintf(label, sizeof label, "A%d", i);
+            Arc* arc = FindArcByName(root->topGraph, label);
             list.arcs.push_back(reinterpret_cast<LoadSave*>(arc));
         }
         OpenTableQueries(list);
