@@ -133,8 +133,9 @@ void prependLastFile(const QString& given)
         const bool model = extension == QLatin1String("sym") || extension == QLatin1String("sym.gz") ||
                            path.contains(QLatin1String("sym.gz")) || extension == QLatin1String("symgz");
         if (model) {
-            // A model opened by a relative path reopens from the menu whatever the folder then.
-            const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
+            // A model opened by a relative path reopens from the menu whatever the folder then; one
+            // file named with "./", ".." or a doubled "/" is one entry.
+            const QString path = QDir::cleanPath(QDir::isRelativePath(given) ? QDir::current().absoluteFilePath(given) : given);
             QStringList files = LocalSettings::instance()->recentFiles;
             const int at = files.indexOf(path);
             if (at >= 0)

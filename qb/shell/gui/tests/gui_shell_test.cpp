@@ -503,6 +503,14 @@ void GuiShellTest::recentFilesEndTheFileMenu()
         prependLastFile(absolute);
         QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2), QStringList({absolute, "/m/f6.sym"}));
         QCOMPARE(LocalSettings::instance()->recentFiles.count(absolute), 1);
+        // One file named with "./", "/../" or a doubled "/" is one entry, shown by its clean path.
+        for (const char* spelled : {"/m/./f7.sym", "/m//f7.sym", "/m/sub/../f7.sym", "/m/f7.sym"})
+            prependLastFile(QString::fromLatin1(spelled));
+        QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2), QStringList({"/m/f7.sym", absolute}));
+        QCOMPARE(LocalSettings::instance()->recentFiles.count(QStringLiteral("/m/f7.sym")), 1);
+        // Names differing in case are different files here: both stay.
+        prependLastFile(QStringLiteral("/m/F7.sym"));
+        QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2), QStringList({"/m/F7.sym", "/m/f7.sym"}));
         prependLastFile(QStringLiteral("/m/plan.sym.gz"));
         prependLastFile(QStringLiteral("/m/plan.symgz"));
         const QList<QAction*> after = w->fileMenu->actions();
