@@ -510,29 +510,30 @@ void IOToFileName_FlowMode(QWidget*, const QString& suggested, const char* mode,
         return;
     }
     QString name = QDir::toNativeSeparators(answer.name);
+    int kind = kFileKindModel;
     if (const int typed = TypedModelFileKind(name, !request.save); typed >= 0) {
-        SetFileKind(typed);
+        kind = typed;
     } else if (answer.filter == QLatin1String("*.sym.gz")) {
-        SetFileKind(kFileKindSymGz);
+        kind = kFileKindSymGz;
         EnsureFileExtension(name, GetFileKindExtension(kFileKindSymGz));
     } else if (answer.filter == QLatin1String("*.symgz")) {
-        SetFileKind(kFileKindSymgz);
+        kind = kFileKindSymgz;
         EnsureFileExtension(name, GetFileKindExtension(kFileKindSymgz));
     } else {
-        SetFileKind(kFileKindModel);
         EnsureFileExtension(name, GetFileKindExtension(kFileKindModel));
     }
     if (completion) {
         LogPrintf("IOToFileName_FlowMode: bring sup save warning");
-        const int kind = GetFileKind();
+        // The chosen file's kind is taken only once the model shown may go: a Cancel keeps the
+        // shown model's kind, which its title and its next save follow.
         if (!askToSaveChanges(true, false))
             return;
-        // The question may have run flows of its own.
         SetFileKind(kind);
         StorePending(mode, work, completion, cancel);
         LogPrintf("IOToFileName_FlowMode: calling FNameOKCB for saving");
         FNameOKCB(name);
     } else {
+        SetFileKind(kind);
         LogPrintf("IOToFileName_FlowMode: calling FNameOKCB for loading");
         FNameOKCB(name);
     }
