@@ -1039,8 +1039,6 @@ bool saveGivenFile(TavFileIOManager* file)
     const QByteArray path = name.toUtf8();
     LogPrintf("saveGivenFile: saving in %s", path.constData());
     const int kind = GetFileKind();
-    if (kind == kFileKindModel || kind == kFileKindSymGz)
-        NoteModelFile(name);
     Root* root = CurrentModelRoot();
     GDisplayWidget* display = DisplayWidget();
     if (display && root)
@@ -1048,6 +1046,10 @@ bool saveGivenFile(TavFileIOManager* file)
     const bool wasModified = IsDocumentModified();
     const bool saved = root && SaveRootBetweenPrologAndEpilog(display, root, manager, kind, path,
                                                              NativeName(name).toUtf8().constData());
+    // Only a model that was written takes the file's name: after a failed save the save question
+    // names the model's own file again, not one that holds none of it.
+    if (saved && (kind == kFileKindModel || kind == kFileKindSymGz))
+        NoteModelFile(name);
     LogPrintf("saveGivenFile: finished saving \"%s\"\n", path.constData());
     if (IsWrittenKind(kind) && display) {
         LogPrintf("saveGivenFile: calling setSavingViaGui");

@@ -201,6 +201,8 @@ private slots:
     void saveAsStartsOnTheModelAndKeepsTypedNames();
     void modelsWithoutCurrenciesLoad();
     void formatBlockAndLayoutModel();
+    void aDeclinedOpenKeepsTheShownModel();
+    void aFailedSaveAtTheQuestionKeepsTheUntitledName();
 
 private:
     QTemporaryDir dir_;
@@ -1323,6 +1325,112 @@ struct ExitDrawing : GraphModeObserver, QObject {
     }
 };
 static ExitDrawing g_exitDrawing;
+
+
+void GuiWindowTest::aDeclinedOpenKeepsTheShownModel()
+{
+    // File > Open of a compressed model on a changed one, the question answered Cancel, or Yes with a
+    // save that fails: the shown model stays with its changes, its kind and its title.
+    const QString model = dir_.path() + "/shown.sym";
+    QVERIFY(QFile::copy(example_, model));
+    const QString blocker = dir_.path() + "/openblocker";
+    Write(blocker, "x");
+    struct Case {
+        const char* name;
+        const char* answer;
+        QString chosen;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"Cancel, sym.gz", "Cancel", dir_.path() + "/other.sym.gz", "*.sym.gz"},
+        {"Cancel, symgz typed", "Cancel", dir_.path() + "/other.symgz", "*.sym"},
+        {"Yes, the save fails", "Yes", dir_.path() + "/other", "*.sym.gz"},
+    };
+    for (const Case& c : cases) {
+        RunGui([&](QORBQtMainWindow* w) {
+            Open(w, model);
+            const QString title = w->windowTitle();
+            Root* before = CurrentModelRoot();
+            ModelQueryManager::instance()->mainRecord()->setName(QString::fromLatin1(c.answer) == "Yes" ? blocker + "/m.sym"
+                                                                                                    : model);
+            SetDocumentModified(true);
+            g_button = QString::fromLatin1(c.answer);
+            Open(w, c.chosen, QString::fromLatin1(c.filter));
+            QVERIFY2(!g_loadTexts.isEmpty() && g_loadTexts.first().startsWith(QStringLiteral("Do you want to save changes")),
+                     qPrintable(g_loadTexts.join(QLatin1Char('|'))));
+            QCOMPARE(CurrentModelRoot(), before);
+            QVERIFY2(IsDocumentModified(), c.name);
+            QCOMPARE(GetModelPath(), model);
+            QVERIFY2(GetFileKind() == kFileKindModel, c.name);
+            // The title made again, as a period change makes it, still names the model's file.
+            UpdateWindowTitle();
+            QCOMPARE(w->windowTitle(), title);
+            ModelQueryManager::instance()->mainRecord()->setName(model);
+            SetDocumentModified(false);
+            g_button.clear();
+        });
+    }
+}
+
+void GuiWindowTest::aFailedSaveAtTheQuestionKeepsTheUntitledName()
+{
+    // An untitled changed model, Yes to the exit's or the new model's question, a file chosen whose
+    // write fails: the model is still untitled, and the next question names it so (not the file that
+    // holds none of it, which a Yes would then write without a dialog).
+    enum Command { Exit, New };
+    for (const Command command : {Exit, New}) {
+        RunGui([&](QORBQtMainWindow* w) {
+            Open(w, example_);
+            g_button = QStringLiteral("No");
+            w->slotClear();
+            const QString untitled = GetModelPath();
+            QVERIFY(IsUntitledFileName(untitled));
+            const QString title = w->windowTitle();
+            Root* before = CurrentModelRoot();
+            SetDocumentModified(true);
+            SetModelModified(true);
+            const QString chosen = dir_.path() + (command == Exit ? "/unwritten-exit.sym" : "/unwritten-new.sym");
+            g_choice = FileDialogAnswer{chosen, QStringLiteral("*.sym")};
+            g_button = QStringLiteral("Yes");
+            g_texts.clear();
+            {
+                FileSizeLimit limit(64);
+                if (command == Exit)
+                    w->slotExit();
+                else
+                    w->slotClear();
+            }
+            QVERIFY2(g_texts.contains(QStringLiteral("Do you want to save changes to \"%1\"?").arg(untitled)),
+                     qPrintable(g_texts.join(QLatin1Char('|'))));
+            QVERIFY2(!g_texts.filter(QStringLiteral("Insufficient space to save model.")).isEmpty(),
+                     qPrintable(g_texts.join(QLatin1Char('|'))));
+            QVERIFY(!QFile::exists(chosen));
+            QCOMPARE(MainWindow(), w);
+            QCOMPARE(CurrentModelRoot(), before);
+            QVERIFY(IsDocumentModified());
+            QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), untitled);
+            QCOMPARE(GetModelPath(), untitled);
+            QCOMPARE(w->windowTitle(), title);
+            // Asked again: the untitled name, and a Yes goes through the dialog.
+            g_texts.clear();
+            g_requests.clear();
+            g_choice = FileDialogAnswer{};
+            g_buttons = QStringList{QStringLiteral("Yes")};
+            g_button = QStringLiteral("Cancel");
+            if (command == Exit)
+                w->slotExit();
+            else
+                w->slotClear();
+            QCOMPARE(g_texts.value(0), QStringLiteral("Do you want to save changes to \"%1\"?").arg(untitled));
+            QCOMPARE(g_requests.size(), 1);
+            QVERIFY(g_requests[0].save);
+            QCOMPARE(MainWindow(), w);
+            g_buttons.clear();
+            g_button.clear();
+            SetDocumentModified(false);
+        });
+    }
+}
 
 static void PrintExitDrawing()
 {
