@@ -8,6 +8,7 @@
 #include "console/version.h"
 #include "console/messages.h"
 #include "symfile/filemanager.h"
+#include "symfile/symcommands.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -142,6 +143,20 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
         Append(true, "%d \n\n", line);
     Append(false, "This error has been logged in your \"tav.log\" file.\n");
     Append(false, "Please inform your Velmora customer support\n            representative of this problem.\n\n");
+
+    // A crash while a model file is read into a new root: the model in memory is only the part read
+    // so far, and the file is whole. Writing the part would replace an earlier crash save (the very
+    // file being read, when that is the one the user recovers from) with a cut-down model.
+    if (const char* reading = ModelFileBeingRead()) {
+        Append(true, "The model was being read from \"%s\": that file is as it was, and nothing was saved.\n", reading);
+        Append(false, "\nThis message will time out in %d seconds ...\n", kMessageSeconds);
+        if (g_solver.closeSolverLog)
+            g_solver.closeSolverLog();
+        CloseSolverEnvironment();
+        ShowTimedFatalMessage(g_message.c_str());
+        --g_nesting;
+        return;
+    }
 
     StandardSaveFileManager manager;
     SetSavePath(kSaveName);

@@ -79,6 +79,24 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
     return saved;
 }
 
+std::string g_modelBeingRead;
+bool g_readingModel = false;
+
+// Marks the reading of a model file into a fresh root for its whole length, however it ends.
+class ReadingModel {
+public:
+    explicit ReadingModel(const char* name) {
+        g_modelBeingRead = name != nullptr ? name : "";
+        g_readingModel = true;
+    }
+    ~ReadingModel() {
+        g_readingModel = false;
+        g_modelBeingRead.clear();
+    }
+    ReadingModel(const ReadingModel&) = delete;
+    ReadingModel& operator=(const ReadingModel&) = delete;
+};
+
 int ClearSelectedBit(void*, void* object) {
     static_cast<Element*>(object)->flags &= ~static_cast<uint32_t>(ObjFlagSelected);
     return 0;
@@ -102,7 +120,11 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
 
     SetModelPath(QString::fromUtf8(name));
     SetFirstPeriodReplaceable(true);
-    const bool complete = SymLoadFile(root, name, manager) && SymLastLoadComplete();
+    bool complete = false;
+    {
+        const ReadingModel reading(name);
+        complete = SymLoadFile(root, name, manager) && SymLastLoadComplete();
+    }
     root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
     {
@@ -138,6 +160,8 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
     if (PeriodHooks().updateWindowTitle) PeriodHooks().updateWindowTitle();
     return complete;
 }
+
+const char* ModelFileBeingRead() { return g_readingModel ? g_modelBeingRead.c_str() : nullptr; }
 
 Root* CurrentOrNewModelRoot() {
     Root* root = CurrentModelRoot();

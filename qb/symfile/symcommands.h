@@ -22,6 +22,11 @@ struct Root;
 // caller's. True when the reader read the whole file.
 bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char* name, const char* caller);
 
+// The name of the model file LoadModelFile is reading into its new root, or null: the model in
+// memory is then only the part read so far, and the file itself is whole (the crash save leaves it
+// and an earlier crash save alone).
+const char* ModelFileBeingRead();
+
 // "symloadfile"'s load of a named file (expanded): the file kind from its compression and name, then
 // LoadModelFile. 1 when the file was read whole, 0 when the reader stopped early (the model is what
 // it read), -1 when it could not be opened ("Could not open \"%s\"\n" with the name as given, the

@@ -20,6 +20,8 @@
 #include "solver/lpsolver.h"
 #include "symfile/filemanager.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcommands.h"
+#include "symfile/symkeywords.h"
 #include "symfile/symimport.h"
 #include "symfile/symprolog.h"
 #include "symfile/symroot.h"
@@ -289,6 +291,66 @@ TEST_F(StartupDeathTest, FaultDuringTheSaveIsReportedNotSavedAndStillAborts)
                 "An attempt was made to save your model in \"TAVSave.sym\"");
     // The interrupted save left no partial file behind.
     EXPECT_FALSE(fs::exists(dir_ / "TAVSave.sym"));
+}
+
+// A line the test's model files use to fault in the middle of their reading.
+bool FaultWhileReading(Root*, int, char**)
+{
+    std::raise(SIGSEGV);
+    return true;
+}
+
+// Loads the file with the crash save of the real writer in place, then faults (unless the file
+// faulted first).
+void LoadThenCrash(const char* file)
+{
+    unsetenv("TAV_NO_PANIC_SAVE");
+    InitModelEngine();
+    SymRegisterCommand({"faultwhilereading", FaultWhileReading});
+    LoadModelFromFile(file, "test");
+    std::raise(SIGSEGV);
+}
+
+// A fault while a model file is read: the model in memory is only a part of that file, which is
+// whole. The earlier crash save stays (it may be the very file being read); a fault after the load
+// saves the whole model read.
+TEST_F(StartupDeathTest, FaultWhileAModelIsReadKeepsTheEarlierCrashSave)
+{
+    const std::string earlier = "addperiod <name> P1\naddnode <type> Supply <name> \"Recovered\"\n";
+    const auto write = [](const fs::path& path, const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    const auto read = [](const fs::path& path) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    write(dir_ / "TAVSave.sym", earlier);
+    write(dir_ / "cut.sym", "addperiod <name> P1\naddnode <type> Supply <name> \"First\"\nfaultwhilereading\n"
+                            "addnode <type> Demand <name> \"Second\"\n");
+    for (const char* file : {"cut.sym", "TAVSave.sym"}) {
+        SCOPED_TRACE(file);
+        if (std::string(file) == "TAVSave.sym")
+            write(dir_ / file, earlier + "faultwhilereading\n");
+        const std::string before = read(dir_ / "TAVSave.sym");
+        EXPECT_EXIT(LoadThenCrash(file), ::testing::KilledBySignal(SIGABRT),
+                    std::string("The model was being read from \".*/") + file +
+                        "\": that file is as it was, and nothing was saved\\.");
+        EXPECT_EQ(read(dir_ / "TAVSave.sym"), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    }
+    write(dir_ / "whole.sym", "addperiod <name> P1\naddnode <type> Supply <name> \"Whole\"\n");
+    EXPECT_EXIT(LoadThenCrash("whole.sym"), ::testing::KilledBySignal(SIGABRT), "Your model was saved correctly");
+    EXPECT_NE(read(dir_ / "TAVSave.sym").find("\"Whole\""), std::string::npos);
 }
 
 TEST_F(StartupDeathTest, PanicSaveOffAbortsWithoutAReport)
