@@ -100,6 +100,13 @@ bool SharesModelLists(const Root* root) {
     return false;
 }
 
+Root* SharedModelRoot(const Root* root) {
+    if (root == nullptr) return nullptr;
+    for (const Share& s : Shares())
+        if (s.report == root) return ModelRootAlive(s.model) ? s.model : nullptr;
+    return nullptr;
+}
+
 bool ReplacePatternRoot(Root* pattern) {
     Root* model = nullptr;
     for (const Share& s : Shares())

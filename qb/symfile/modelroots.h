@@ -37,6 +37,8 @@ void ShareModelLists(Root* report, Root* model);
 // True when root shares a model root's lists (a report's pattern root): the records a file reads into
 // it leave the model's currencies and risk strategies alone.
 bool SharesModelLists(const Root* root);
+// The model root whose lists root shares, when it is still alive; null for a root that shares none.
+Root* SharedModelRoot(const Root* root);
 // A pattern root that shares a model root's lists is replaced by a new empty root sharing the same
 // lists, which becomes the current root; the old one is destroyed. The model root and the model's
 // tables are not touched. False, doing nothing, for a root that shares no lists.

@@ -24,6 +24,7 @@
 #include "kernel/walkers.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "symfile/symfields.h"
 #include "symfile/symarcs.h"
 #include "symfile/symassoc.h"
@@ -329,6 +330,9 @@ int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
 
 bool SymCrashSaveWriter(SaveFileManager& manager) {
     Root* root = CurrentModelRoot();
+    // In Report mode the current root is the report's pattern: the work to recover is the model
+    // whose lists it shares.
+    if (Root* model = SharedModelRoot(root)) root = model;
     if (root == nullptr) return false;  // nothing in memory to save
     SaveProlog(nullptr, root, manager.fileName().c_str());
     return SymSaveModel(root, &manager, nullptr) == 1;

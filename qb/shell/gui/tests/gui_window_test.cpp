@@ -29,6 +29,7 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
+#include "symfile/symsave.h"
 #include "console/tests/filesizelimit.h"
 
 #include <QtCore/QDir>
@@ -201,6 +202,7 @@ private slots:
     void saveAsStartsOnTheModelAndKeepsTypedNames();
     void modelsWithoutCurrenciesLoad();
     void formatBlockAndLayoutModel();
+    void theCrashSaveInReportModeWritesTheModel();
     void aDeclinedOpenKeepsTheShownModel();
     void aFailedSaveAtTheQuestionKeepsTheUntitledName();
 
@@ -1430,6 +1432,40 @@ void GuiWindowTest::aFailedSaveAtTheQuestionKeepsTheUntitledName()
             SetDocumentModified(false);
         });
     }
+}
+
+void GuiWindowTest::theCrashSaveInReportModeWritesTheModel()
+{
+    // A report open in Report mode makes its pattern the current root; the crash save writes the
+    // model (with its unsaved change), not the pattern.
+    const QString smt = dir_.path() + "/crash-pair.smt";
+    QVERIFY(QFile::copy(QStringLiteral(TAV_TESTDATA_DIR "/reports/pair.smt"), smt));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, example_);
+        NodeNamed("Depot")->x = 4321;
+        SetDocumentModified(true);
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        g_choice = FileDialogAnswer{smt, QStringLiteral("*.smt")};
+        QString chosen;
+        w->slotLoadSmt(chosen);
+        auto patternShown = [] {
+            Node* first = CurrentModelRoot()->topGraph->firstNode;
+            return first && first->name && QByteArray(first->name) == "A";
+        };
+        QVERIFY(patternShown());
+        const QString saved = dir_.path() + "/crash-report-mode.sym";
+        StandardSaveFileManager manager;
+        QVERIFY(manager.openFile(saved.toUtf8().constData()));
+        QVERIFY(SymCrashSaveWriter(manager));
+        QVERIFY(manager.commit());
+        const QString text = ReadText(saved);
+        QVERIFY(text.contains(QStringLiteral("<name> \"Blast Furnace\"")));
+        QVERIFY(text.contains(QStringLiteral("<name> \"Depot\"")));
+        QVERIFY(text.contains(QStringLiteral("<x> 4321")));
+        QVERIFY(!text.contains(QStringLiteral("<name> \"A\"")));
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        SetDocumentModified(false);
+    });
 }
 
 static void PrintExitDrawing()
