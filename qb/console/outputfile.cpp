@@ -35,20 +35,6 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What a symbolic link at path points to; the path itself otherwise.
-std::string FollowLink(const std::string& path)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = realpath(path.c_str(), nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
 bool AllDigits(const std::string& s)
 {
     if (s.empty())
@@ -143,6 +129,31 @@ bool ProcessIsGone(long pid)
 }
 
 } // namespace
+
+std::string FollowLink(const std::string& path)
+{
+    std::string current = path;
+    // At most as many links as the system itself follows.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        if (char* resolved = realpath(current.c_str(), nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+        // A link to a file not made yet: the file it names, as opening the link for writing creates.
+        std::string target(4096, '\0');
+        const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return current;
+        target.resize(static_cast<size_t>(n));
+        current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    return current;
+}
+
 
 bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write,
                     std::string* reason)

@@ -75,5 +75,9 @@ int CreateTemporaryBeside(const std::string& target, std::string* tempPath);
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& name,
                               bool (*accepts)(const std::string& name) = nullptr);
 
+// The file a write to path reaches: what a symbolic link at path points to, link after link (also a
+// file the last link names that does not exist yet); the path itself when it is no link.
+std::string FollowLink(const std::string& path);
+
 // The system's text for an error number, in English whatever the locale.
 std::string SystemReason(int error);

@@ -268,16 +268,8 @@ int SaveFileManager::beginTarget(const char* path) {
     failed_ = discard_ = committed_ = direct_ = false;
     error_ = 0;
     tempPath_.clear();
-    targetPath_ = path;
-
-    // Replace what a symbolic link points to, not the link itself.
-    struct stat lst;
-    if (lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* resolved = realpath(path, nullptr)) {
-            targetPath_ = resolved;
-            std::free(resolved);
-        }
-    }
+    // Replace what a symbolic link points to (or create the file it names), not the link itself.
+    targetPath_ = FollowLink(path);
 
     struct stat st;
     bool exists = stat(targetPath_.c_str(), &st) == 0;

@@ -155,6 +155,22 @@ TEST_F(OutputFileTest, DeviceTargetsAreWrittenDirectly)
     EXPECT_TRUE(sink.commit());
 }
 
+TEST_F(OutputFileTest, ALinkToAFileNotMadeYetStaysALink)
+{
+    // The file the link names is made; the link is not replaced by a file of its own.
+    fs::create_directories(dir_ / "sub");
+    const fs::path link = dir_ / "settings.ini";
+    fs::create_symlink("sub/real.ini", link);
+    OutputFile file(link.string());
+    ASSERT_TRUE(file.open());
+    file.write("kept\n");
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(dir_ / "sub" / "real.ini"), "kept\n");
+    EXPECT_EQ(FollowLink(link.string()), fs::canonical(dir_ / "sub" / "real.ini").string());
+    EXPECT_EQ(FollowLink((dir_ / "sub").string()), (dir_ / "sub").string());
+}
+
 TEST_F(OutputFileTest, AFailedWriteReadsNothingPastItsText)
 {
     // The text ends where a page nobody may read begins; its write to /dev/full fails, and must not

@@ -382,6 +382,40 @@ TEST_F(FileManagerTest, ReplacingKeepsModeAndFollowsLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A link to a file not made yet (directly, through a second link, absolutely): the save creates the
+// file the link names, as a plain open would, and every link stays a link.
+TEST_F(FileManagerTest, LinksToFilesNotMadeYetStayLinks) {
+    fs::create_directories(dir_ / "plans");
+    struct Case {
+        const char* link;
+        std::string target;  // what the link holds
+        const char* made;    // the file the save makes, under the test folder
+    };
+    const Case cases[] = {
+        {"current.sym", "plans/v3.sym", "plans/v3.sym"},
+        {"chained.sym", "current2.sym", "plans/v4.sym"},
+        {"absolute.sym.gz", Path("plans/v5.sym.gz"), "plans/v5.sym.gz"},
+    };
+    fs::create_symlink("plans/v4.sym", dir_ / "current2.sym");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::create_symlink(c.target, dir_ / c.link);
+        auto m = CreateSaveFileManager(Path(c.link).c_str());
+        ASSERT_TRUE(m->isOpen());
+        m->puts("addperiod <name> \"Jan\"\n");
+        ASSERT_TRUE(m->commit());
+        EXPECT_TRUE(fs::is_symlink(dir_ / c.link));
+        const std::string text = IsGzipFileName(c.made) ? Gunzip(Path(c.made)) : ReadBytes(Path(c.made));
+        EXPECT_EQ(text, "addperiod <name> \"Jan\"\n");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "current2.sym"));
+    // A link into a folder that is not there: the save does not open, and the link stays.
+    fs::create_symlink("nowhere/x.sym", dir_ / "lost.sym");
+    auto lost = CreateSaveFileManager(Path("lost.sym").c_str());
+    EXPECT_FALSE(lost->isOpen());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "lost.sym"));
+}
+
 TEST_F(FileManagerTest, WriteFailuresAreReported) {
     // A full device: the data cannot land, and commit must say so.
     auto full = CreateSaveFileManager("/dev/full");
