@@ -888,6 +888,9 @@ void Save_FlowMode(bool fromReport, bool saveAs)
 {
     LogPrintf("Save_FlowMode: initializing");
     GDisplayWidget* display = DisplayWidget();
+    // In Report mode the current file is the report's (a report file no report lists is known by no
+    // other name): the model's save must not leave the model's name in its place.
+    const QString reportFile = GetModelFileName();
     if (fromReport)
         SetDisplayWidget(nullptr);
     ReportSavePrompts();
@@ -898,6 +901,7 @@ void Save_FlowMode(bool fromReport, bool saveAs)
     SaveSymFile(kFileKindModel, GetModelPath(), saveAs);
     LogPrintf("Save_FlowMode: finished calling SaveSymFile");
     if (fromReport) {
+        SetModelFileName(reportFile);
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         RestoreCurrentModelRoot(root);
         SetDisplayWidget(display);

@@ -204,6 +204,7 @@ private slots:
     void formatBlockAndLayoutModel();
     void theCrashSaveInReportModeWritesTheModel();
     void aDeclinedOpenKeepsTheShownModel();
+    void aModelSavedInReportModeKeepsTheReportShown();
     void aFailedSaveAtTheQuestionKeepsTheUntitledName();
 
 private:
@@ -1465,6 +1466,41 @@ void GuiWindowTest::theCrashSaveInReportModeWritesTheModel()
         QVERIFY(!text.contains(QStringLiteral("<name> \"A\"")));
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::aModelSavedInReportModeKeepsTheReportShown()
+{
+    // File > Save in Report mode writes the model; the report file opened there stays the one the
+    // title names (and the one a report command takes), also after a Save As of the model.
+    const QString smt = dir_.path() + "/shown-pair.smt";
+    QVERIFY(QFile::copy(QStringLiteral(TAV_TESTDATA_DIR "/reports/pair.smt"), smt));
+    const QString model = dir_.path() + "/shown-model.sym";
+    QVERIFY(QFile::copy(example_, model));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, model);
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        g_choice = FileDialogAnswer{smt, QStringLiteral("*.smt")};
+        QString chosen;
+        w->slotLoadSmt(chosen);
+        const QString title = QStringLiteral("Meridane: Report %1 (Model: %2)");
+        QCOMPARE(w->windowTitle(), title.arg(smt, model));
+        SetDocumentModified(true);
+        w->slotSaveSym();
+        QVERIFY(!IsDocumentModified());
+        QVERIFY(ReadText(model).contains(QStringLiteral("\"Blast Furnace\"")));
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+        QCOMPARE(GetActiveModelFileName(), smt);
+        QCOMPARE(w->windowTitle(), title.arg(smt, model));
+        const QString copy = dir_.path() + "/shown-copy.sym";
+        g_choice = FileDialogAnswer{copy, QStringLiteral("*.sym")};
+        w->slotSaveAsSym();
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(GetActiveModelFileName(), smt);
+        QCOMPARE(w->windowTitle(), title.arg(smt, copy));
+        QCOMPARE(g_texts, QStringList());
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(copy));
     });
 }
 
