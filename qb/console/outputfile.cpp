@@ -154,7 +154,6 @@ std::string FollowLink(const std::string& path)
     return current;
 }
 
-
 bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write,
                     std::string* reason)
 {
