@@ -482,16 +482,16 @@ PublishWindowServiceHooks& PublishWindowHooks()
 bool SaveAllInUlvTAVModelSymFile(const QString& path)
 {
     LogPrintf("SaveAllInUlvTAVModelSymFile: initializing");
-    bool wasModified = IsDocumentModified();
+    const bool wasModified = IsDocumentModified();
     const PublishWindowServiceHooks& windows = PublishWindowHooks();
     if (windows.beforeModelSave)
         windows.beforeModelSave();
     const QByteArray name = path.toUtf8();
-    if (QDir::cleanPath(path) == QDir::cleanPath(GetModelPath())) {
+    const bool overModel = QDir::cleanPath(path) == QDir::cleanPath(GetModelPath());
+    if (overModel) {
         ShowInformationDialog(nullptr, QObject::tr("Saving the model").toUtf8().constData(),
                               QObject::tr("Overwriting the original model \"%1\".").arg(path).toUtf8().constData(), 0, 0);
         LogPrintf("SaveAllInUlvTAVModelSymFile: Overwriting the original model \"%s\"\n", name.constData());
-        wasModified = false;
     }
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
     if (!manager->isOpen()) {
@@ -512,7 +512,9 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
         manager->discard();
     SaveEpilog(nullptr, root, name.constData());
     SetFileKind(kind);
-    SetDocumentModified(wasModified);
+    // Written over the model's own file, the model counts as saved; a save that failed left that
+    // file as it was, and the model keeps its changes.
+    SetDocumentModified(wasModified && !(saved && overModel));
     if (saved && windows.afterModelSave)
         windows.afterModelSave();
     if (!saved) {

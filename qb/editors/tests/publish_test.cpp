@@ -26,6 +26,7 @@
 #include "console/hooks.h"
 #include "console/outputfile.h"
 #include "console/paths.h"
+#include "console/tests/filesizelimit.h"
 #include "display/gdcore.h"
 #include "display/gdisplay.h"
 #include "editors/editors.h"
@@ -702,6 +703,29 @@ private slots:
             QCOMPARE(g_boxes.size(), 1);
             QCOMPARE(g_boxes[0].text, QStringLiteral("Insufficient space to save model.\nCould not write \"%1\": %2")
                                           .arg(full, QString::fromStdString(SystemReason(ENOSPC))));
+            // Over the model's own file, a write that fails part-way: the file stays as it was, and
+            // the model keeps its changes (it is not saved).
+            QFile own(model);
+            QVERIFY(own.open(QIODevice::ReadOnly));
+            const QByteArray before = own.readAll();
+            own.close();
+            SetModelModified(true);
+            g_boxes.clear();
+            {
+                FileSizeLimit limit(64);
+                QVERIFY(!SaveAllInUlvTAVModelSymFile(model));
+            }
+            QVERIFY(own.open(QIODevice::ReadOnly));
+            QCOMPARE(own.readAll(), before);
+            own.close();
+            QVERIFY(IsModelModified());
+            QStringList texts;
+            for (const Box& box : g_boxes)
+                texts << box.text;
+            QVERIFY2(texts.contains(QStringLiteral("Overwriting the original model \"%1\".").arg(model)),
+                     qPrintable(texts.join(QLatin1Char('|'))));
+            QVERIFY(texts.last().startsWith(QStringLiteral("Insufficient space to save model.\n")));
+            SetModelModified(false);
         });
         QVERIFY(guitest::Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}) == 1);
     }
