@@ -394,8 +394,12 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
     // Only model files that exist join the recent files: an import file there would be reopened as a
     // model, and a new model's untitled name names no file.
     const int kind = GetFileKind();
-    if (name && (kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz) &&
-        !IsUntitledFileName(QString::fromUtf8(name)))
+    const bool model = kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz;
+    // The model's record names the model now shown, whoever loaded it (a script's "symloadfile"
+    // too): the save questions name it, and their Yes writes there, never over the model before.
+    if (model)
+        NoteModelFile(GetModelPath());
+    if (name && model && !IsUntitledFileName(QString::fromUtf8(name)))
         prependLastFile(QString::fromUtf8(name));
     writeLastContext();
 }

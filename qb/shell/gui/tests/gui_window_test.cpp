@@ -204,6 +204,7 @@ private slots:
     void formatBlockAndLayoutModel();
     void theCrashSaveInReportModeWritesTheModel();
     void aDeclinedOpenKeepsTheShownModel();
+    void aModelAScriptLoadsIsTheOneTheQuestionsSave();
     void aModelSavedInReportModeKeepsTheReportShown();
     void aFailedSaveAtTheQuestionKeepsTheUntitledName();
 
@@ -1501,6 +1502,34 @@ void GuiWindowTest::aModelSavedInReportModeKeepsTheReportShown()
         QCOMPARE(g_texts, QStringList());
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(copy));
+    });
+}
+
+void GuiWindowTest::aModelAScriptLoadsIsTheOneTheQuestionsSave()
+{
+    // A script's "symloadfile" while the window is up (a menu button's, the start-up script's): the
+    // save question names the model it loaded, and Yes writes that model's file, never the file of
+    // the model shown before.
+    const QString first = dir_.path() + "/shown-first.sym";
+    const QString second = dir_.path() + "/script-second.sym";
+    QVERIFY(QFile::copy(example_, first));
+    QVERIFY(QFile::copy(QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"), second));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, first);
+        const QByteArray kept = ReadBytes(first);
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", second.toUtf8().constData()}), 1);
+        QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), second);
+        CurrentModelRoot()->topGraph->firstNode->x = 4321;
+        SetDocumentModified(true);
+        SetModelModified(true);
+        g_texts.clear();
+        g_buttons = QStringList{QStringLiteral("Yes")};
+        w->slotClear();
+        QCOMPARE(g_texts.value(0), QStringLiteral("Do you want to save changes to \"%1\"?").arg(second));
+        QCOMPARE(ReadBytes(first), kept);
+        QVERIFY(ReadText(second).contains(QStringLiteral("<x> 4321")));
+        QVERIFY(IsUntitledFileName(GetModelPath()));
+        g_buttons.clear();
     });
 }
 
