@@ -510,7 +510,7 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     saved = saved && manager->commit();
     if (!saved)
         manager->discard();
-    SaveEpilog(nullptr, root, name.constData());
+    SaveEpilog(nullptr, root, name.constData(), saved);
     SetFileKind(kind);
     // Written over the model's own file, the model counts as saved; a save that failed left that
     // file as it was, and the model keeps its changes.

@@ -69,7 +69,7 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
     const bool written = SymSaveModel(root, manager, nullptr) == 1;
     const bool saved = written && manager->commit();
     if (!saved) manager->discard();
-    SaveEpilog(display, root, target.c_str());
+    SaveEpilog(display, root, target.c_str(), saved);
     if (!saved) {
         SetDocumentModified(wasModified);
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);

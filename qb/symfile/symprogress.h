@@ -48,8 +48,9 @@ struct SymLoadWindowHookSet {
     // SaveProlog: the display's view kept in the root, painting suspended, the Properties dialog's
     // description stored in the root.
     void (*saveProlog)(GDisplayWidget* display, Root* root) = nullptr;
-    // SaveEpilog: the saved file first among the recent files, the settings file written.
-    void (*saveEpilog)(GDisplayWidget* display, Root* root, const char* name) = nullptr;
+    // SaveEpilog: the saved file first among the recent files when it was written (a failed save
+    // ends with its epilogue too), the settings file written.
+    void (*saveEpilog)(GDisplayWidget* display, Root* root, const char* name, bool written) = nullptr;
     // RepaintDisplay: the main window repainted, the display's painting resumed and repainted; the
     // model shown again with its filters applied (ShowModelInDisplay, after a load).
     void (*repaintDisplay)(GDisplayWidget* display) = nullptr;

@@ -445,11 +445,11 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     LogPrintf("SaveProlog: finished");
 }
 
-void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
+void SaveEpilog(GDisplayWidget* display, Root* root, const char* name, bool written) {
     LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
     if (display != nullptr) {
         SetSavingModel(false);
-        if (SymLoadWindowHooks().saveEpilog != nullptr) SymLoadWindowHooks().saveEpilog(display, root, name);
+        if (SymLoadWindowHooks().saveEpilog != nullptr) SymLoadWindowHooks().saveEpilog(display, root, name, written);
     }
     if (IsModelKind(GetFileKind())) {
         LogPrintf("SaveEpilog: calling RestoreBlockContext");

@@ -15,8 +15,9 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
 void LoadEpilog(GDisplayWidget* display, Root* root, const char* name);
 // Before the writer: the save-in-progress flag, blocks expanded, lists in name order.
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name);
-// After the writer: the model is not modified, the save-in-progress flag is cleared.
-void SaveEpilog(GDisplayWidget* display, Root* root, const char* name);
+// After the writer: the model is not modified, the save-in-progress flag is cleared. written tells
+// the window steps whether the file was put in place (only a written file joins the recent files).
+void SaveEpilog(GDisplayWidget* display, Root* root, const char* name, bool written = true);
 
 // Gives the display the model's graph with its stored origin and scale; nothing without a display.
 void ShowModelInDisplay(GDisplayWidget* display, Root* root);

@@ -416,10 +416,11 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
         properties->storeDescription();
 }
 
-void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name)
+void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name, bool written)
 {
     SetWindowsAfterSave();
-    if (name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
+    // A file that was not written is no recent model: its entry would open nothing, or another file.
+    if (written && name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
         prependLastFile(QString::fromUtf8(name));
     writeLastContext();
     display->suspendPainting(false);
@@ -994,7 +995,7 @@ static bool SaveRootBetweenPrologAndEpilog(GDisplayWidget* display, Root* root, 
         saved = SymSaveModel(root, manager, writtenName) == 1 && manager->commit();
     if (manager && !saved)
         manager->discard();
-    SaveEpilog(display, root, path.constData());
+    SaveEpilog(display, root, path.constData(), saved);
     return saved;
 }
 

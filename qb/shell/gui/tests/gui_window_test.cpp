@@ -21,6 +21,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/guistart.h"
+#include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
@@ -631,7 +632,19 @@ void GuiWindowTest::failedSaveAsKeepsTheModelsName()
             QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), model);
             QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(model));
             QCOMPARE(IsDocumentModified(), modified);
+            // The file that was not written is no recent file.
+            QCOMPARE(LocalSettings::instance()->recentFiles.value(0), model);
         }
+        // Nor is one a script's save could not write while the window is up.
+        const QByteArray unwritten = (dir_.path() + "/unwritten3.sym").toUtf8();
+        {
+            FileSizeLimit limit(64);
+            Run(script::kSymSave, {"symsave", unwritten.constData()});
+        }
+        QVERIFY(!QFile::exists(QString::fromUtf8(unwritten)));
+        QCOMPARE(LocalSettings::instance()->recentFiles.value(0), model);
+        for (QAction* a : ButtonList::instance(false)->recentFileActions())
+            QVERIFY(!a->data().toString().startsWith(dir_.path() + "/unwritten"));
     });
 }
 
