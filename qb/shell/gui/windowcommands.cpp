@@ -420,8 +420,15 @@ void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name, bool wr
 {
     SetWindowsAfterSave();
     // A file that was not written is no recent model: its entry would open nothing, or another file.
-    if (written && name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
+    if (written && name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz)) {
+        // The model written under its own (perhaps new) name, by a script's "symsave" too: the save
+        // questions name that file from now on, as the title does.
+        if (QString::fromUtf8(name) == GetModelPath()) {
+            NoteModelFile(GetModelPath());
+            UpdateWindowTitle();
+        }
         prependLastFile(QString::fromUtf8(name));
+    }
     writeLastContext();
     display->suspendPainting(false);
 }

@@ -1532,6 +1532,13 @@ void GuiWindowTest::aModelAScriptLoadsIsTheOneTheQuestionsSave()
         const QByteArray kept = ReadBytes(first);
         QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", second.toUtf8().constData()}), 1);
         QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), second);
+        // A script's save under another name: that file is the model's from now on.
+        const QString third = dir_.path() + "/script-third.sym";
+        QCOMPARE(Run(script::kSymSave, {"symsave", third.toUtf8().constData()}), 1);
+        QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), third);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | P1").arg(third));
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", second.toUtf8().constData()}), 1);
+        QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), second);
         CurrentModelRoot()->topGraph->firstNode->x = 4321;
         SetDocumentModified(true);
         SetModelModified(true);
