@@ -512,9 +512,11 @@ void ShowAndBrowseUserSet(SetUIDialog* dialog, Set* set)
     const ProgramRefill refill;
     ShowSetUIDialogFromWindow(dialog->parentWidget());
     dialog->categoryBoxes[0]->setCurrentIndex(0);
+    // The mask goes back to "*" before the list is filled: filled with the mask the row had, the
+    // list could leave out the very set to show, and the field would claim all sets are listed.
+    dialog->maskFields[0]->setText(QStringLiteral("*"));
     dialog->fillSetList(0);
     dialog->rowButtons[0]->setChecked(true);
-    dialog->maskFields[0]->setText(QStringLiteral("*"));
     for (int i = 0; i < dialog->setList->count(); ++i) {
         if (dialog->setList->item(i)->text().toUtf8() == QByteArray(set->name ? set->name : "")) {
             dialog->setList->setCurrentRow(i);

@@ -1137,6 +1137,34 @@ private slots:
         });
     }
 
+    // A set shown for the user (as a solve shows its infeasible set) is listed and browsed whatever
+    // mask the User Sets row had; the row then shows every user set, as its mask says.
+    void shownUserSetIgnoresTheRowsMask()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* other = MakeSet("Another", LinkSet, {"Customer"});
+            Set* set = MakeSet("Shown Later", LinkSet, {"Depot"});
+            ShowRow(d, 0, QStringLiteral("zzz*"));
+            QCOMPARE(SetsItems(d->setList), QStringList{QStringLiteral(" <None Found>")});
+            ShowRow(d, 2);
+            SelectSetInSetUIDialog(set);
+            QCOMPARE(d->currentRow(), 0);
+            QCOMPARE(d->maskFields[0]->text(), QStringLiteral("*"));
+            QVERIFY(SetsItems(d->setList).contains(QStringLiteral("Another")));
+            QVERIFY(d->setList->currentItem());
+            QCOMPARE(d->setList->currentItem()->text(), QStringLiteral("Shown Later"));
+            QCOMPARE(GetSelectedUISet(), set);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QCOMPARE(ShownBrowserSet(), set);
+            browser->close();
+            DeleteSet(SetsRoot(), set);
+            DeleteSet(SetsRoot(), other);
+        });
+    }
+
     void browsedBucketsNameTheirPeriods()
     {
         // A bucket row names the period at the bucket's place whatever order the set walks its
