@@ -623,8 +623,15 @@ bool RowMatchesArc(const SetElementRow& row, Arc* arc)
     if (row.fromId.isEmpty())
         return Utf8(from->name) == row.fromName && Utf8(to->name) == row.toName &&
                Utf8(arc->commodity ? arc->commodity->name : nullptr) == row.commodityName;
-    return Utf8(from->integrationId) == row.fromId && Utf8(to->integrationId) == row.toId &&
-           Utf8(arc->commodity ? arc->commodity->commodityId : nullptr) == row.commodityId;
+    // An end or commodity without an id is known by its name: two empty ids are equal for every
+    // arc, which would take the first arc of the from-node for the row.
+    auto same = [](const char* id, const char* name, const QString& rowId, const QString& rowName) {
+        return rowId.isEmpty() ? Utf8(name) == rowName : Utf8(id) == rowId;
+    };
+    return same(from->integrationId, from->name, row.fromId, row.fromName) &&
+           same(to->integrationId, to->name, row.toId, row.toName) &&
+           same(arc->commodity ? arc->commodity->commodityId : nullptr, arc->commodity ? arc->commodity->name : nullptr,
+                row.commodityId, row.commodityName);
 }
 
 struct FoundWalk {

@@ -1165,6 +1165,68 @@ private slots:
         });
     }
 
+    // A from-node known by its integration id, the to-nodes and the commodity without ids: every arc
+    // row of the browser opens the arc it names, not the from-node's first arc.
+    void arcRowsOpenTheirOwnArc()
+    {
+        const QString path = dir_.path() + "/ids.sym";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("addperiod <name> \"P1\"\n"
+                   "addcommodity <name> \"Coil\"\n"
+                   "addnode <type> \"Supply\" <name> \"Mill\" <integrationId> \"M1\"\n"
+                   "addnode <type> \"Demand\" <name> \"Yard\"\n"
+                   "addnode <type> \"Demand\" <name> \"Dock\"\n"
+                   "addnode <type> \"Demand\" <name> \"Quay\" <integrationId> \"Q1\"\n"
+                   "addattach <node> \"Mill\" <integrationId> \"M1\" <commodity> \"Coil\" <in> False\n"
+                   "addattach <node> \"Yard\" <commodity> \"Coil\" <in> True\n"
+                   "addattach <node> \"Dock\" <commodity> \"Coil\" <in> True\n"
+                   "addattach <node> \"Quay\" <integrationId> \"Q1\" <commodity> \"Coil\" <in> True\n"
+                   "addarc <commodity> \"Coil\" <from> \"Mill\" <fromId> \"M1\" <to> \"Yard\"\n"
+                   "addarc <commodity> \"Coil\" <from> \"Mill\" <fromId> \"M1\" <to> \"Dock\"\n"
+                   "addarc <commodity> \"Coil\" <from> \"Mill\" <fromId> \"M1\" <to> \"Quay\" <toId> \"Q1\"\n");
+        file.close();
+        const QByteArray name = path.toUtf8();
+        static std::vector<LoadSave*> opened;
+        guitest::RunGui([&name](QORBQtMainWindow*) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+            Root* root = SetsRoot();
+            QCOMPARE(QByteArray(SetsNode("Mill")->integrationId), QByteArray("M1"));
+            const SetQueryOpenerHooks saved = SetQueryOpeners();
+            SetQueryOpeners().openMultiPeriod = [](const QueryObjectList& list) { opened = list.arcs; };
+            Set* set = CreateSet(root, "Mill Arcs", LinkSet, 0);
+            const struct {
+                const char* to;
+                const char* commodity;
+            } arcs[] = {{"Yard", "Coil"}, {"Dock", "Coil"}, {"Quay", "Coil"}};
+            for (const auto& a : arcs) {
+                Arc* arc = FindArc(SetsNode("Mill"), SetsNode(a.to), FindCommodity(a.commodity, nullptr));
+                QVERIFY2(arc, a.commodity);
+                AddToSet(set, H(arc));
+            }
+            OpenSetBrowser(set);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(i);
+                tree->clearSelection();
+                tree->setCurrentItem(item);
+                opened.clear();
+                QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+                QCOMPARE(opened.size(), size_t(1));
+                auto* arc = reinterpret_cast<Arc*>(opened.front());
+                const QString row = item->text(3) + QLatin1Char('/') + item->text(4);
+                QCOMPARE(QString::fromUtf8(GetArcToNode(arc)->name) + QLatin1Char('/') + QString::fromUtf8(arc->commodity->name), row);
+            }
+            SetQueryOpeners() = saved;
+            browser->close();
+            DeleteSet(root, set);
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    }
+
     void browsedBucketsNameTheirPeriods()
     {
         // A bucket row names the period at the bucket's place whatever order the set walks its
