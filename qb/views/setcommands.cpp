@@ -10,6 +10,7 @@
 #include "kernel/blocks.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -116,6 +117,14 @@ void BlockSetCB(Set* set)
     if (!set || !root)
         return;
     LogPrintf("BlockSetCB: blocking setSrc=\"%s\"\n", set->name ? set->name : "");
+    // The block takes the set's name: beside a node of that name the model would hold two nodes of
+    // one name, which its file cannot tell apart.
+    if (set->kind != BlockSet && set->name && FindNodeByName(root->topGraph, set->name, nullptr)) {
+        ShowMessageDialogQString(MainWindow(), kMessageCritical,
+                                 SetCmdTr("Cannot block the set \"%1\": a node of that name exists.").arg(QString::fromUtf8(set->name)),
+                                 nullptr, nullptr, nullptr, nullptr, 0, false);
+        return;
+    }
     GDisplayWidget* display = ShowTopGraph(root);
     ReblockSet(set);
     if (set->kind != BlockSet)

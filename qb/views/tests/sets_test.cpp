@@ -36,6 +36,7 @@
 #include "shell/gui/tests/qtest_group.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
+#include "views/setcommands.h"
 #include "views/setdialog.h"
 #include "views/setqueries.h"
 #include "views/settool.h"
@@ -1225,6 +1226,46 @@ private slots:
             DeleteSet(root, set);
         });
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    }
+
+    // A structural set named like a node is not blocked: the block would be a second node of that
+    // name, and the saved file could not tell the two apart.
+    void blockRefusesANodesName()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* set = MakeSet("Depot", StructuralSet, {"Ore Mine", "Coke Plant"});
+            ShowRow(d, 2);
+            Pick(d, QStringLiteral("Depot"));
+            Texts().clear();
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList{QStringLiteral("Cannot block the set \"Depot\": a node of that name exists.")});
+            QCOMPARE(set->kind, int32_t(StructuralSet));
+            QCOMPARE(SetsNode("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            int depots = 0;
+            ForEachNode(SetsRoot()->topGraph, [](void* c, void* o) {
+                if (QByteArray(static_cast<Node*>(o)->name) == "Depot")
+                    ++*static_cast<int*>(c);
+                return 0;
+            }, &depots);
+            QCOMPARE(depots, 1);
+            QCOMPARE(SetsNode("Depot")->base.base.base.classId, int32_t(ClassStorage));
+            // Another name blocks as before.
+            Set* plants = MakeSet("Plants", StructuralSet, {"Ore Mine", "Coke Plant"});
+            RefreshSetUIDialog();
+            Pick(d, QStringLiteral("Plants"));
+            Texts().clear();
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QVERIFY(Texts().isEmpty());
+            QCOMPARE(plants->kind, int32_t(BlockSet));
+            QVERIFY(SetsNode("Ore Mine")->containingBlock);
+            Answer() = QStringLiteral("Yes");
+            UnblockSetCB(plants);
+            QCOMPARE(SetsNode("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            DeleteSet(SetsRoot(), plants);
+            DeleteSet(SetsRoot(), set);
+        });
     }
 
     void browsedBucketsNameTheirPeriods()
