@@ -558,6 +558,43 @@ private slots:
 
     // A Process find with attach-point values finds the nodes whose links match and replaces the
     // links' rates; the replace grid offers the rates only after such a find.
+    // A replace that renames a node the set browser lists: the browser shows the new name, and the
+    // row still opens that node.
+    void replacedNamesReachTheSetBrowser()
+    {
+        const QByteArray model = model_;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            RecordQueryOpeners recorder;
+            Set* set = CreateSet(R(), "Watched", LinkSet, 0);
+            AddToSet(set, reinterpret_cast<LoadSave*>(N("S4")));
+            OpenSetBrowser(set);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("S4"));
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            FindAndReplace(d, "Supply", "Name", "S4", "Name", "S9");
+            QVERIFY(N("S9"));
+            QVERIFY(browser->isVisible());
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("S9"));
+            tree->clearSelection();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            g_opened = OpenedQuery{};
+            QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+            QCOMPARE(g_opened.object, reinterpret_cast<LoadSave*>(N("S9")));
+            if (ReplaceResultsDialogImpl::current())
+                ReplaceResultsDialogImpl::current()->close();
+            d->close();
+            browser->close();
+            DeleteSet(R(), set);
+        });
+    }
+
     void attachPointFindAndReplace()
     {
         guitest::RunGui([&](QORBQtMainWindow* w) {
