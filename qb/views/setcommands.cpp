@@ -127,10 +127,14 @@ void BlockSetCB(Set* set)
     }
     GDisplayWidget* display = ShowTopGraph(root);
     ReblockSet(set);
-    if (set->kind != BlockSet)
-        GdBlockNodes(display, root->topGraph, set->name, set, 1);
+    // Nothing to block (an empty set, or every node already inside a closed block) is said, as the
+    // window's own Block command says it, rather than passed over in silence.
+    const bool refused = set->kind != BlockSet && !GdBlockNodes(display, root->topGraph, set->name, set, 1);
     FinishDisplay(display);
     RefreshSetUIDialogIfOpen();
+    if (refused)
+        ShowMessageDialogQString(MainWindow(), kMessageWarning, SetCmdTr("Cannot block !"), nullptr, nullptr, nullptr, nullptr, 0,
+                                 false);
 }
 
 void UnblockBlockCB(Set*, Block* block)

@@ -1265,6 +1265,17 @@ private slots:
             QCOMPARE(SetsNode("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
             DeleteSet(SetsRoot(), plants);
             DeleteSet(SetsRoot(), set);
+
+            // A set with nothing to block says so.
+            Set* empty = MakeSet("Nothing Here", StructuralSet, {});
+            RefreshSetUIDialog();
+            Pick(d, QStringLiteral("Nothing Here"));
+            Texts().clear();
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList{QStringLiteral("Cannot block !")});
+            QCOMPARE(empty->kind, int32_t(StructuralSet));
+            QVERIFY(!SetsNode("Nothing Here"));
+            DeleteSet(SetsRoot(), empty);
         });
     }
 
