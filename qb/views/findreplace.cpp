@@ -986,6 +986,10 @@ void FindReplaceTabDialogImpl::updateResultTab()
     resultCount_ = count;
     LogPrintf("updateResultTab: Clean up match item vector to save stack space for replace");
     rows.clear();
+    // The fill went to an open set browser too, and took its nodes and arcs: one that browses
+    // another set shows that set's rows again.
+    if (IsSetBrowserVisible() && ShownBrowserSet() != found)
+        RefreshSetBrowserImpl();
 }
 
 void FindReplaceTabDialogImpl::refreshResults()

@@ -10,6 +10,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -35,6 +37,7 @@
 #include "views/findreplace.h"
 #include "views/setbrowser.h"
 #include "views/setcommands.h"
+#include "views/setdialog.h"
 #include "views/setqueries.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
@@ -591,6 +594,53 @@ private slots:
                 ReplaceResultsDialogImpl::current()->close();
             d->close();
             browser->close();
+            DeleteSet(R(), set);
+        });
+    }
+
+    // A find fills its own result list: a set browser open beside it keeps showing its own set,
+    // and its rows still open that set's objects.
+    void findLeavesTheSetBrowsersRows()
+    {
+        const QByteArray model = model_;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            RecordQueryOpeners recorder;
+            Set* set = CreateSet(R(), "Watched", LinkSet, 0);
+            AddToSet(set, reinterpret_cast<LoadSave*>(N("D")));
+            // Browsed from the Sets window, where it stays the chosen set.
+            WindowEntry(w, {"Tools", "Sets..."})->trigger();
+            SetUIDialog* sets = ExistingSetUIDialog();
+            QVERIFY(sets);
+            QTest::mouseClick(sets->rowButtons[0], Qt::LeftButton);
+            const QList<QListWidgetItem*> items = sets->setList->findItems(QStringLiteral("Watched"), Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            sets->setList->setCurrentItem(items.first());
+            FindEntry(sets->menuBar, {"Edit", "Browser..."})->trigger();
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            d->showMode(FindReplaceTabDialogImpl::kModeFind);
+            d->modelButton()->setChecked(true);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(d->resultCount(), 4);
+            QVERIFY(browser->isVisible());
+            QCOMPARE(ShownBrowserSet(), set);
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("D"));
+            tree->clearSelection();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            g_opened = OpenedQuery{};
+            QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+            QCOMPARE(g_opened.object, reinterpret_cast<LoadSave*>(N("D")));
+            d->close();
+            browser->close();
+            sets->close();
             DeleteSet(R(), set);
         });
     }
