@@ -24,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -35,6 +36,7 @@
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -257,6 +259,32 @@ void SetBrowserSetChanged(void* object, void*, const ChangeEvent* event)
     g_shownSet = nullptr;
 }
 
+// A node or arc going away while the browser lists it: the lists the rows open from let go of it
+// at once (no row may reach it any more), and a visible browser is refilled once the deleting
+// code is done, since some deletions (an attach point's arcs) refresh nothing themselves.
+bool g_refillPending = false;
+
+void BrowsedObjectGoing(void* object, void*, const ChangeEvent* event)
+{
+    if (!(event->events & ChangeObjAboutToBeDeleted))
+        return;
+    auto drop = [object](std::vector<LoadSave*>& list) {
+        const auto end = std::remove(list.begin(), list.end(), static_cast<LoadSave*>(object));
+        const bool found = end != list.end();
+        list.erase(end, list.end());
+        return found;
+    };
+    const bool listed = drop(g_nodes) | drop(g_arcs);
+    if (!listed || g_refillPending || !g_browser)
+        return;
+    g_refillPending = true;
+    QTimer::singleShot(0, g_browser.data(), [] {
+        g_refillPending = false;
+        if (IsSetBrowserVisible())
+            RefreshSetBrowserImpl();
+    });
+}
+
 } // namespace
 
 // ---- Rows.
@@ -376,9 +404,13 @@ void CreateSetBrowser(QWidget* parent)
 {
     if (g_browser)
         return;
+    // A refill asked of a window that went with its GUI never ran.
+    g_refillPending = false;
     g_browser = new SetBrowserDialogImpl(parent, "setBrowserUIForm", false,
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     RegisterChangeHandlerEx(ClassSet, SetBrowserSetChanged, nullptr, ChangeObjAboutToBeDeleted | ChangeObjDeleted, 0, 0, 1);
+    RegisterChangeHandlerEx(ClassNode, BrowsedObjectGoing, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1);
+    RegisterChangeHandlerEx(ClassArc, BrowsedObjectGoing, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1);
 }
 
 void OpenSetBrowserImpl(Set* set)

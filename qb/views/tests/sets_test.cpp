@@ -20,6 +20,7 @@
 #include "console/hooks.h"
 #include "dataeditor/dataeditor.h"
 #include "kernel/arcs.h"
+#include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
@@ -1277,6 +1278,52 @@ private slots:
             QVERIFY(!SetsNode("Nothing Here"));
             DeleteSet(SetsRoot(), empty);
         });
+    }
+
+    // Arcs that go with a deleted attach point while the browser lists them: its rows open nothing
+    // of them meanwhile, and the browser is refilled without them.
+    void browserLetsGoOfDeletedArcs()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = SetsRoot();
+            Set* set = CreateSet(root, "Arc Set", LinkSet, 0);
+            AddToSet(set, H(FindArc(SetsNode("Depot"), SetsNode("Customer"), FindCommodity("Steel", nullptr))));
+            AddToSet(set, H(SetsNode("Ore Mine")));
+            OpenSetBrowser(set);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 6);
+            static int opened = 0;
+            const SetQueryOpenerHooks saved = SetQueryOpeners();
+            SetQueryOpeners().openMultiPeriod = [](const QueryObjectList& list) { opened += int(list.arcs.size() + list.nodes.size()); };
+            // As the attach points window deletes the customer's input: the arcs on it go too.
+            Node* customer = SetsNode("Customer");
+            Attach* steelIn = FindAttach(root, FindCommodity("Steel", nullptr), AttachInput);
+            QVERIFY(steelIn);
+            AttachLink* link = FindNodeAttachLink(customer, steelIn);
+            QVERIFY(link);
+            NodeAttachLinkDel(root->topGraph, customer, link);
+            QVERIFY(!FindArc(SetsNode("Depot"), customer, FindCommodity("Steel", nullptr)));
+            QTreeWidgetItem* arcRow = RowOfType(tree, QStringLiteral("Arc"));
+            QVERIFY(arcRow);
+            tree->clearSelection();
+            tree->setCurrentItem(arcRow);
+            opened = 0;
+            QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+            QCOMPARE(opened, 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            QVERIFY(!RowOfType(tree, QStringLiteral("Arc")));
+            tree->clearSelection();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+            QCOMPARE(opened, 1);
+            SetQueryOpeners() = saved;
+            browser->close();
+            DeleteSet(root, set);
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     }
 
     void browsedBucketsNameTheirPeriods()
