@@ -261,21 +261,27 @@ void SetBrowserSetChanged(void* object, void*, const ChangeEvent* event)
 
 // A node or arc going away while the browser lists it: the lists the rows open from let go of it
 // at once (no row may reach it any more), and a visible browser is refilled once the deleting
-// code is done, since some deletions (an attach point's arcs) refresh nothing themselves.
+// code is done, since some deletions (an attach point's arcs) refresh nothing themselves. A node
+// that got another name or id (a grid's Name cell, a block renamed in the tree) is refilled too:
+// its rows, and those of its arcs, would name it as it was and open nothing.
 bool g_refillPending = false;
 
-void BrowsedObjectGoing(void* object, void*, const ChangeEvent* event)
+void BrowsedObjectChanged(void* object, void*, const ChangeEvent* event)
 {
-    if (!(event->events & ChangeObjAboutToBeDeleted))
-        return;
-    auto drop = [object](std::vector<LoadSave*>& list) {
-        const auto end = std::remove(list.begin(), list.end(), static_cast<LoadSave*>(object));
-        const bool found = end != list.end();
-        list.erase(end, list.end());
-        return found;
-    };
-    const bool listed = drop(g_nodes) | drop(g_arcs);
-    if (!listed || g_refillPending || !g_browser)
+    bool refill = false;
+    if (event->events & ChangeObjAboutToBeDeleted) {
+        auto drop = [object](std::vector<LoadSave*>& list) {
+            const auto end = std::remove(list.begin(), list.end(), static_cast<LoadSave*>(object));
+            const bool found = end != list.end();
+            list.erase(end, list.end());
+            return found;
+        };
+        refill = drop(g_nodes) | drop(g_arcs);
+    } else if ((event->events & ChangeFieldChanged) && event->data && ObjDerivesFrom(static_cast<LoadSave*>(object), ClassNode)) {
+        Node* node = static_cast<Node*>(object);
+        refill = event->data == &node->name || event->data == &node->integrationId;
+    }
+    if (!refill || g_refillPending || !IsSetBrowserVisible())
         return;
     g_refillPending = true;
     QTimer::singleShot(0, g_browser.data(), [] {
@@ -409,8 +415,8 @@ void CreateSetBrowser(QWidget* parent)
     g_browser = new SetBrowserDialogImpl(parent, "setBrowserUIForm", false,
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     RegisterChangeHandlerEx(ClassSet, SetBrowserSetChanged, nullptr, ChangeObjAboutToBeDeleted | ChangeObjDeleted, 0, 0, 1);
-    RegisterChangeHandlerEx(ClassNode, BrowsedObjectGoing, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1);
-    RegisterChangeHandlerEx(ClassArc, BrowsedObjectGoing, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1);
+    RegisterChangeHandlerEx(ClassNode, BrowsedObjectChanged, nullptr, ChangeObjAboutToBeDeleted | ChangeFieldChanged, 0, 0, 1);
+    RegisterChangeHandlerEx(ClassArc, BrowsedObjectChanged, nullptr, ChangeObjAboutToBeDeleted, 0, 0, 1);
 }
 
 void OpenSetBrowserImpl(Set* set)

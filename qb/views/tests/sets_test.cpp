@@ -18,6 +18,7 @@
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "dataeditor/cellvalues.h"
 #include "dataeditor/dataeditor.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
@@ -1324,6 +1325,56 @@ private slots:
             DeleteSet(root, set);
         });
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    }
+
+    // A node renamed through its Name cell (a grid, a block renamed in the tree) while the browser
+    // lists it or its arcs: the rows show the new name and still open the node.
+    void browserFollowsRenamedNodes()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = SetsRoot();
+            Set* set = MakeSet("Watched", LinkSet, {"Depot"});
+            AddToSet(set, H(FindArc(SetsNode("Depot"), SetsNode("Customer"), FindCommodity("Steel", nullptr))));
+            OpenSetBrowser(set);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QTreeWidget* tree = browser->browser()->tree();
+            auto rename = [](const char* from, const char* to) {
+                QuerySingle* query = CreateQuerySingle(H(SetsNode(from)), false, false, false);
+                QVERIFY(query);
+                QueryNatural& natural = query->base;
+                bool stored = false;
+                for (int32_t i = 0; i < natural.cellCount && !stored; ++i) {
+                    QueryCell* cell = &natural.cells[i];
+                    if (cell->field && cell->field->label && std::strcmp(cell->field->label, "Name") == 0)
+                        stored = UpdateVerifyWithoutMatrix(cell, to);
+                }
+                FreeQuery(H(query));
+                QVERIFY(stored);
+                QVERIFY(SetsNode(to));
+            };
+            rename("Depot", "Depot Two");
+            QCoreApplication::processEvents();
+            QTreeWidgetItem* nodeRow = RowOfType(tree, QStringLiteral("Storage"));
+            QTreeWidgetItem* arcRow = RowOfType(tree, QStringLiteral("Arc"));
+            QVERIFY(nodeRow && arcRow);
+            QCOMPARE(nodeRow->text(1), QStringLiteral("Depot Two"));
+            QCOMPARE(arcRow->text(2), QStringLiteral("Depot Two"));
+            static LoadSave* opened = nullptr;
+            const SetQueryOpenerHooks saved = SetQueryOpeners();
+            SetQueryOpeners().openMultiPeriod = [](const QueryObjectList& list) {
+                opened = list.nodes.empty() ? nullptr : list.nodes.front();
+            };
+            tree->clearSelection();
+            tree->setCurrentItem(nodeRow);
+            opened = nullptr;
+            QTest::mouseClick(browser->browser()->viewButton(), Qt::LeftButton);
+            QCOMPARE(opened, H(SetsNode("Depot Two")));
+            SetQueryOpeners() = saved;
+            rename("Depot Two", "Depot");
+            browser->close();
+            DeleteSet(root, set);
+        });
     }
 
     void browsedBucketsNameTheirPeriods()
