@@ -202,6 +202,8 @@ public:
 
     // True when this one closed blocks and is to open them again.
     bool KeepsView() const { return reopen_; }
+    // The model's modified mark as it was before any closing.
+    bool WasModified() const { return wasModified_; }
     // With unmarked, the model's modified mark is put back as it was before the closing: closing
     // and opening again are no change of the model's own.
     void Reopen(bool unmarked = false);

@@ -137,14 +137,13 @@ bool AnyOpenedBlock(const BlockTree* entry) {
 
 }  // namespace
 
-BlocksClosedForKofN::BlocksClosedForKofN(Root* root) {
+BlocksClosedForKofN::BlocksClosedForKofN(Root* root) : wasModified_(IsDocumentModified()) {
     if (!root || root->solve.kOfNMode == 0 || !AnyOpenedBlock(root->blockTree)) return;
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool running = CurrentScenarioRunFlags().running;
     if (!running && !(hooks.saveViewAndSelection && hooks.restoreViewAndSelection)) return;
     LogPrintf("The opened blocks are closed for the K-of-N problem");
     reopen_ = !running;
-    wasModified_ = IsDocumentModified();
     if (reopen_) hooks.saveViewAndSelection();
     ReblockAll();
 }
@@ -178,17 +177,22 @@ bool GenerateMatrix(Root* root) {
     // problem a solve builds: with the opened blocks closed (a solve has closed them already), and
     // opened again once the matrix is loaded.
     BlocksClosedForKofN closedForKofN(root);
+    // Opening the blocks and closing them again is no change of the model's own, as for the K-of-N
+    // closing: the mark is put back as it was, set only for what the file keeps differently (a
+    // dropped basis, the corrections and their set).
+    const bool wasModified = closedForKofN.WasModified();
+    bool changed = false;
     ForgetStandInBounds();
     BuildBlockAttachMap();
     ApplyMipRule(root);
     const int32_t initial = root->solve.initialSolverAlgorithm;
     if (initial == AlgNetworkPrimal || initial == AlgNetworkDual) {
         LogPrintf("DiscardBasis\n");
-        DiscardBasis(root);
+        changed = DiscardBasis(root) || changed;
     }
     if (GetActiveAlgorithm() == AlgMip) {
         LogPrintf("Discard basis for MIP LP relaxation.");
-        DiscardBasis(root);
+        changed = DiscardBasis(root) || changed;
     }
     StorageCoverPresent = false;
     CorrectionsMade = false;
@@ -196,6 +200,7 @@ bool GenerateMatrix(Root* root) {
     if (Set* old = FindSetByName(root, CorrectedSetName(), LinkSet)) {
         DeleteSet(root, old);
         RefreshSetUIDialog();
+        changed = true;
     }
     Period* remembered = root->currentPeriod;
     const bool flat = !root->solve.kOfNMode && !root->solve.singleSourceMode;
@@ -254,13 +259,18 @@ bool GenerateMatrix(Root* root) {
     LogPrintf("Installing/Generating basis...\n");
     if (g_lastLoadResult == 1) InstallStartBasis(root);
     FreeBlockAttachMap();
-    if (expand && !run.running) hooks.restoreViewAndSelection();
+    changed = changed || CorrectionsMade;
+    if (expand && !run.running) {
+        hooks.restoreViewAndSelection();
+        SetDocumentModified(wasModified || changed);
+    }
     if (flat) SetSolverBusy(false);
     if (closedForKofN.KeepsView()) {
         // No MIP follows this generation, and its K-of-N records name the closed blocks that the
         // opening deletes.
         FreeKofNData();
         closedForKofN.Reopen(true);
+        if (changed) SetDocumentModified(true);
     }
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;

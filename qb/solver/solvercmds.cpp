@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -83,7 +84,17 @@ int ExecProblemStats(int, char**) {
         return CommandFailure();
     }
     ExecGenerate(solver, false);
+    // The statistics are saved with the model: new ones mark it, the same ones leave it as it was.
+    const auto stats = [root] {
+        return std::make_tuple(root->constraints, root->variables, root->nonZeroCoefs, root->rhsNonZero,
+                               root->rhsIdenticalZero, root->minRhsNonZero, root->maxRhsNonZero,
+                               root->minLinearNonZeroConstraints, root->maxLinearNonZeroConstraints,
+                               root->nonZeroObjective, root->minNonZeroObjective, root->maxNonZeroObjective,
+                               root->minVariablesLB, root->maxVariablesUB);
+    };
+    const auto before = stats();
     ParseProblemStats(root);
+    if (stats() != before) SetDocumentModified(true);
     return 1;
 }
 

@@ -73,8 +73,9 @@ int SetObjStartBasis(void* context, void* object) {
     return 0;
 }
 
-int DiscardObjBasis(void*, void* object) {
-    ForEachOwnedBucket(BasisH(object), [](Bucket* b) {
+int DiscardObjBasis(void* held, void* object) {
+    ForEachOwnedBucket(BasisH(object), [held](Bucket* b) {
+        if (b->name != nullptr) *static_cast<bool*>(held) = true;
         LSSetString(&b->name, nullptr);
         return true;
     });
@@ -108,9 +109,11 @@ void InstallStartBasis(Root* root) {
     if (tav::lp::LpProblem* lp = GetLPProblem()) lp->copyBase(basis.columns.data(), basis.rows.data());
 }
 
-void DiscardBasis(Root* root) {
+bool DiscardBasis(Root* root) {
     g_discard = true;
-    if (root) ForEachNodeAndArc(root->topGraph, DiscardObjBasis, nullptr);
+    bool held = false;
+    if (root) ForEachNodeAndArc(root->topGraph, DiscardObjBasis, &held);
+    return held;
 }
 
 void ClearDiscardBasisFlag() { g_discard = false; }

@@ -19,8 +19,9 @@ struct BasisArrays {
 // Builds and installs the starting basis of the loaded problem (nothing for the 1 x 1
 // placeholder; only clears the discard flag when it is set).
 void InstallStartBasis(Root* root);
-// Sets the discard flag and frees the basis string of every bucket (attach links included).
-void DiscardBasis(Root* root);
+// Sets the discard flag and frees the basis string of every bucket (attach links included); true
+// when some bucket held one (the model saved without it is another file).
+bool DiscardBasis(Root* root);
 void ClearDiscardBasisFlag();
 bool DiscardBasisFlag();
 

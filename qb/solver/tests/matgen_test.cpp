@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "console/graphmode.h"
 #include "gen_fixture.h"
 #include "solver/generators.h"
 #include "solver/startbasis.h"
@@ -490,6 +491,63 @@ TEST_F(BlockGen, KOfNModeKeepsBlocks) {
     GenerateMatrix(root);
     EXPECT_EQ(d1->base.containingBlock, inner);
     EXPECT_EQ(Saved(), 0);
+}
+
+// Opening the blocks for the generation and closing them again is no change of the model: the mark
+// stays as it was. What the file keeps differently marks it: corrected data and their set, the set
+// of an earlier generation dropped, a basis dropped for a network algorithm.
+TEST_F(BlockGen, AGenerationMarksTheModelOnlyForWhatItChanged) {
+    struct Case {
+        const char* what;
+        bool block;
+        bool kOfN;
+        bool corrected;
+        bool earlierCorrections;
+        bool heldBasis;
+        bool network;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"a block opened and closed", true, false, false, false, false, false, false},
+        {"no block", false, false, false, false, false, false, false},
+        {"a correction", true, false, true, false, false, false, true},
+        {"the corrected set of an earlier generation", true, false, false, true, false, false, true},
+        {"a held basis dropped for the network algorithm", false, false, false, false, true, true, true},
+        {"no basis to drop for the network algorithm", true, false, false, false, false, true, false},
+        {"K-of-N with the block opened", true, true, false, false, false, false, false},
+        {"K-of-N with a correction", true, true, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool markedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (markedBefore ? ", marked before" : ""));
+            GenerationHooks().saveViewAndSelection = [] {};
+            GenerationHooks().restoreViewAndSelection = [] {};
+            BuildSupplyDemand();
+            if (c.block) {
+                Block* market = BlockNodes({&d1->base}, "Market");
+                ASSERT_NE(market, nullptr);
+                // Opened to look inside: K-of-N closes it for its generation.
+                if (c.kOfN) {
+                    ASSERT_NE(GdUnblock(nullptr, market), nullptr);
+                }
+            }
+            root->solve.kOfNMode = c.kOfN ? 1 : 0;
+            if (c.network) root->solve.initialSolverAlgorithm = AlgNetworkPrimal;
+            if (c.heldBasis) LSSetString(&BucketOf<ArcBkt>(arc)->base.name, "1");
+            if (c.earlierCorrections) {
+                BucketOf<ArcBkt>(arc)->cost = 1e25;
+                GenerateMatrix(root);
+                ASSERT_NE(FindSetByName(root, CorrectedSetName(), LinkSet), nullptr);
+            }
+            if (c.corrected) BucketOf<ArcBkt>(arc)->cost = 1e25;
+            SetDocumentModified(markedBefore);
+            EXPECT_EQ(GenerateMatrix(root), c.corrected);
+            EXPECT_EQ(IsDocumentModified(), markedBefore || c.marks);
+            ResetCorrectionsLog();
+            TearDown();
+            SetUp();
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "solverui/solverui.h"
 #include "symfile/filemanager.h"
 #include "symfile/symsave.h"
+#include "kernel/subgraph.h"
 #include "tree/modelobjecttree.h"
 #include "tree/motlistviewitem.h"
 #include "views/views.h"
@@ -263,6 +264,8 @@ private slots:
     void importedFilesMarkTheModel_data();
     void importedFilesMarkTheModel();
     void reportModeEntriesMarkTheModelOrTheReport();
+    void generationsLeaveTheMarkAsItWas_data();
+    void generationsLeaveTheMarkAsItWas();
 
 private:
     QTemporaryDir dir_;
@@ -413,6 +416,68 @@ void GuiMarksTest::reportModeEntriesMarkTheModelOrTheReport()
     tell();
     QVERIFY2(found.unmarked.isEmpty(), qPrintable(found.unmarked.join(QStringLiteral("\n"))));
     QVERIFY(reached > 4);
+}
+
+void GuiMarksTest::generationsLeaveTheMarkAsItWas_data()
+{
+    QTest::addColumn<QByteArrayList>("command");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("changes");
+    const QString tree = QStringLiteral(TAV_TESTDATA_DIR "/example-tree.sym");
+    QTest::newRow("generate") << QByteArrayList{"generate"} << int(script::kGenerate) << tree << false;
+    QTest::newRow("cplexdump") << QByteArrayList{"cplexdump", "dump.lp"} << int(script::kCplexDump) << tree << false;
+    QTest::newRow("problemstats, the same")
+        << QByteArrayList{"problemstats"} << int(script::kProblemStats) << tree << false;
+    QTest::newRow("problemstats, new ones") << QByteArrayList{"problemstats"} << int(script::kProblemStats)
+                                            << QStringLiteral(TAV_TESTDATA_DIR "/example.sym") << true;
+}
+
+// A generation opens every block and closes it again: with one block of the model opened and the
+// one inside it closed, a command that generates changes nothing the file holds (its statistics
+// once the file has them) and leaves the mark as it was; new statistics are a change, and mark it.
+void GuiMarksTest::generationsLeaveTheMarkAsItWas()
+{
+    QFETCH(QByteArrayList, command);
+    QFETCH(int, id);
+    QFETCH(QString, model);
+    QFETCH(bool, changes);
+    const QString folder = dir_.path() + "/generate-" + QString(QTest::currentDataTag()).replace(", ", "-");
+    QVERIFY(guitest::CopyModelFolder(model, folder));
+    const QByteArray modelPath = (folder + "/" + QFileInfo(model).fileName()).toUtf8();
+    if (command.size() > 1)
+        command[1] = (folder + "/" + command[1]).toUtf8();
+    std::vector<char*> words;
+    for (QByteArray& word : command)
+        words.push_back(word.data());
+    words.push_back(nullptr);
+    if (id == script::kProblemStats && !changes) {
+        // The model's file holds the statistics of its problem already.
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}), 1);
+        QCOMPARE(Run(script::kProblemStats, {"problemstats"}), 1);
+        QCOMPARE(Run(script::kSymSave, {"symsave", modelPath.constData()}), 1);
+    }
+    RunGui([&](QORBQtMainWindow* w) {
+        for (const bool markedBefore : {false, true}) {
+            QVERIFY(guitest::LoadInModeWithTwoSelected(w, modelPath, kGraphModeFlow));
+            Root* root = CurrentModelRoot();
+            if (Node* outer = FindNodeByName(root->topGraph, "Raw Materials", nullptr)) {
+                QVERIFY(outer->base.base.base.classId == ClassBlock);
+                QVERIFY(GdUnblock(nullptr, reinterpret_cast<Block*>(outer)));
+                Node* inner = FindNodeByName(root->topGraph, "Mine", nullptr);
+                QVERIFY(inner && inner->base.base.base.classId == ClassBlock);
+            }
+            const QByteArray before = guitest::SavedModel(folder + "/A.sym");
+            SetModelModified(markedBefore);
+            SetDocumentModified(markedBefore);
+            QCOMPARE(FExecute(id, static_cast<int>(command.size()), words.data()), 1);
+            const bool modified = IsModelModified() || IsDocumentModified();
+            const QByteArray after = guitest::SavedModel(folder + "/B.sym");
+            QVERIFY2((after != before) == changes, qPrintable(guitest::FirstDifference(before, after)));
+            QCOMPARE(modified, markedBefore || changes);
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
 }
 
 TAV_QTEST_GROUP_MAIN(GuiMarksTest)
