@@ -11,6 +11,7 @@
 #include "editors/periodmodels.h"
 #include "groups/periodgroups.h"
 #include "shell/gui/widgetutil.h"
+#include "symfile/symwrite.h"
 
 CustomGroupLevelListModel::CustomGroupLevelListModel(QObject* parent)
     : QAbstractListModel(parent), levels_(PeriodGroupManager::instance()->userLevelNames())
@@ -46,8 +47,7 @@ bool CustomGroupLevelListModel::setData(const QModelIndex& index, const QVariant
     // Kept as the model file keeps it: trimmed, and a double quote as the single quote a save
     // writes in its place; otherwise Q"1 beside Q'1 would reload as one level holding the groups
     // of both.
-    QString text = value.toString().trimmed();
-    text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    const QString text = SymKeptName(value.toString());
     if (text.isEmpty() || levels_.contains(text))
         return false;
     const QString old = levels_[index.row()];

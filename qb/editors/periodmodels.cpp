@@ -7,6 +7,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/periodops.h"
 #include "kernel/records.h"
+#include "symfile/symwrite.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ bool PeriodGroupListModel::setData(const QModelIndex& index, const QVariant& val
 {
     if (!Editable(index, rowCount(), role))
         return false;
-    const QString text = value.toString();
+    // Kept as the model file keeps it: a typed double quote is the single quote a save writes, so
+    // G"1 beside G'1 is refused now rather than reloaded as one group holding the periods of both.
+    const QString text = SymKeptName(value.toString());
     if (text.isEmpty())
         return false;
     QString& name = names_[static_cast<size_t>(index.row())];

@@ -12,6 +12,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "console/messages.h"
+#include "symfile/symwrite.h"
 
 namespace {
 
@@ -37,11 +38,14 @@ QString PeriodName(const Period* period) {
     return period != nullptr && period->name != nullptr ? QString::fromUtf8(period->name) : QString();
 }
 
-// The file keeps group names trimmed: a name that another group's matches once trimmed would
-// make the next load take the two for one and keep the periods and groups of only one of them.
-bool TakenOnceTrimmed(IBasePeriodComponent* start, const QString& key, const IBasePeriodComponent* except) {
+// The file keeps group names trimmed and with a double quote as a single one: a name that another
+// group's matches in that form would make the next load take the two for one and keep the periods
+// and groups of only one of them.
+bool TakenAsTheFileKeepsIt(IBasePeriodComponent* start, const QString& key, const IBasePeriodComponent* except) {
+    const QString kept = SymKeptName(key);
     for (IBasePeriodComponent* c : Flatten(start))
-        if (dynamic_cast<CompositePeriodGroup*>(c) != nullptr && c != except && c->name().trimmed() == key) return true;
+        if (dynamic_cast<CompositePeriodGroup*>(c) != nullptr && c != except && SymKeptName(c->name()) == kept)
+            return true;
     return false;
 }
 
@@ -158,7 +162,7 @@ CompositePeriodGroup* PeriodGroupManager::findGroup(const QString& name) {
 }
 
 CompositePeriodGroup* PeriodGroupManager::addGroup(const QString& parentName, const QString& name) {
-    if (findGroup(name) != nullptr || TakenOnceTrimmed(this, untranslatedName(name.trimmed()), nullptr)) {
+    if (findGroup(name) != nullptr || TakenAsTheFileKeepsIt(this, untranslatedName(name.trimmed()), nullptr)) {
         Critical(UniquenessMessage());
         return nullptr;
     }
@@ -184,7 +188,7 @@ bool PeriodGroupManager::renameGroup(const QString& oldName, const QString& newN
         return false;
     }
     CompositePeriodGroup* group = findGroup(oldName);
-    if (findGroup(newName) != nullptr || TakenOnceTrimmed(this, untranslatedName(newName.trimmed()), group)) {
+    if (findGroup(newName) != nullptr || TakenAsTheFileKeepsIt(this, untranslatedName(newName.trimmed()), group)) {
         Critical(UniquenessMessage());
         return false;
     }

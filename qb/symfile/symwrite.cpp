@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <QtCore/QByteArray>
+
 #include "console/clocale.h"
 #include "kernel/ls.h"
 #include "symfile/filemanager.h"
@@ -155,6 +157,13 @@ std::string SymQuotedWord(std::string_view text) {
     for (const char c : text) word += c == '"' ? '\'' : c;
     word += '"';
     return word;
+}
+
+QString SymKeptName(const QString& typed) {
+    const QByteArray text = typed.toUtf8();
+    std::string scratch;
+    const std::string_view kept = SymQuotedText(text.constData(), scratch);
+    return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
 }
 
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {

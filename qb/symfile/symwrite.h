@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <QtCore/QString>
+
 class SaveFileManager;
 
 // Thrown by every write primitive when the save file manager reports a failure; the model writer
@@ -32,6 +34,10 @@ std::string_view SymQuotedText(const char* text, std::string& scratch);
 // apostrophes. The text is written as it is, not trimmed. Names and ids keep the apostrophe form of
 // SymQuotedText: other records refer to them by that text.
 std::string SymQuotedWord(std::string_view text);
+// A typed name as a save writes it (SymQuotedText): the form to store and to compare, or a name
+// that differs from another only by a double quote where the other has a single one is accepted
+// and reloads as that other one.
+QString SymKeptName(const QString& typed);
 // " <tag> \"text\"" with the text trimmed of blanks and its double quotes written as apostrophes;
 // nothing when that leaves it empty or the text is null (what a quoted field of a trimmed copy writes).
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text);

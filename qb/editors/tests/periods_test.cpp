@@ -611,6 +611,50 @@ private slots:
         QVERIFY(groups->subGroupNames(QStringLiteral("Quarterly")).contains(QStringLiteral("Period group level 1")));
     }
 
+    // Group names as the file keeps them: renamed from the dialog, a typed double quote is the single
+    // quote a save writes, so a name that is another group's but for it is refused at once instead of
+    // reloading as that group with the periods of both.
+    void groupNamesAsTheFileKeepsThem()
+    {
+        QVERIFY(edtest::OpenFixture(dir_.path(), std::string(kNestedGroupsModel) +
+                                                     "addperiodgroup \"G'1\" Halves\naddperiodtogroup P3 \"G'1\"\n"));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                QVERIFY(ShowPeriodGroup(d, QStringLiteral("Halves"), QString()));
+                QAbstractItemView* list = d->_periodGroupsListView;
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1", "Q", "H2", "G'1"}));
+                const auto rename = [d, list](int row, const QString& text) {
+                    SelectRow(list, row);
+                    QTest::mouseClick(d->_renamePeriodGroupPB, Qt::LeftButton);
+                    QLineEdit* editor = nullptr;
+                    for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
+                        if (line->isVisible())
+                            editor = line;
+                    QVERIFY(editor);
+                    editor->setText(text);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                };
+                edtest::g_boxes.clear();
+                rename(2, QStringLiteral("G\"1"));
+                QCOMPARE(edtest::g_boxes.size(), 1);
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1", "Q", "H2", "G'1"}));
+                edtest::g_boxes.clear();
+                rename(2, QStringLiteral(" \"Late\" "));
+                QCOMPARE(edtest::g_boxes, QStringList());
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1", "Q", "'Late'", "G'1"}));
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
+            });
+        });
+        const QString saved = dir_.path() + QStringLiteral("/quotedgroups.sym");
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+        PeriodGroupManager* groups = PeriodGroupManager::instance();
+        QCOMPARE(groups->subGroupNames(QStringLiteral("Halves")), QStringList({"H1", "Q", "'Late'", "G'1"}));
+        QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("'Late'")), QStringList({"P1"}));
+        QCOMPARE(groups->periodNamesOfGroup(QStringLiteral("G'1")), QStringList({"P3"}));
+    }
+
     // The deleted period's flows and costs leave the model's totals at once, not at the next load
     // or solve: the summary report and the cost breakdown show what is left.
     void deletingAPeriodRecomputesTheCostTotals()
