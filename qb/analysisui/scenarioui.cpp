@@ -7,6 +7,7 @@
 #include "scenario/riskmanager.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "symfile/symwrite.h"
 
 QMessageBox::StandardButton ScenarioMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                const QString& text, QMessageBox::StandardButtons buttons) {
@@ -15,11 +16,7 @@ QMessageBox::StandardButton ScenarioMessageBox(QWidget* parent, QMessageBox::Ico
     return box.clickedButton() != nullptr ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
 }
 
-QString KeptRiskItemName(const QString& typed) {
-    QString name = typed.trimmed();
-    name.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return name;
-}
+QString KeptRiskItemName(const QString& typed) { return SymKeptName(typed); }
 
 namespace {
 QWidget* Parent(QWidget* parent) { return parent != nullptr ? parent : MainWindow(); }

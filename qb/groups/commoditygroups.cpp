@@ -9,6 +9,7 @@
 #include "groups/commoditylist.h"
 #include "groups/groupsfile.h"
 #include "symfile/symlookup.h"
+#include "symfile/symwrite.h"
 
 namespace {
 
@@ -509,11 +510,11 @@ bool CommodityGroupManager::renameGroup(const QString& oldName, const QString& n
     if (newName.trimmed().isEmpty()) return false;
     CompositeCommodityGroup* group = findGroup(oldName);
     if (group == nullptr || group->parent == nullptr || findGroup(newName) != nullptr) return false;
-    // Nor may it be another group's once trimmed, as the file keeps it: the next load would take
-    // the two for one group and keep the members of only one of them.
-    const QString key = newName.trimmed();
+    // Nor may it be another group's as the file keeps it (trimmed, a double quote as a single one):
+    // the next load would take the two for one group and keep the members of only one of them.
+    const QString key = SymKeptName(newName);
     for (const CommodityComponent* c : Flatten(root_))
-        if (c->isGroup() && c != group && c->name.trimmed() == key) return false;
+        if (c->isGroup() && c != group && SymKeptName(c->name) == key) return false;
     SetDocumentModified(true);
     group->name = newName;
     return true;

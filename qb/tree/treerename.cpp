@@ -28,6 +28,7 @@
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "shell/gui/treepanel.h"
+#include "symfile/symwrite.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void ModelObjectTree::restoreItemText(MOTListViewItem* item, const QString& text
 
 void ModelObjectTree::renameView(MOTListViewItem* item) {
     auto* view = static_cast<View*>(item->object());
-    const QString name = item->text(0).trimmed();
+    // As the file keeps it: "a\"b" beside "a'b" would reload as one view.
+    const QString name = SymKeptName(item->text(0));
     if (view == nullptr || name == nameBeforeEdit_) return;
     const QByteArray utf8 = name.toUtf8();
     if (RenameView(view, utf8.constData())) {
@@ -116,15 +118,15 @@ void ModelObjectTree::renameBlock(MOTListViewItem* item) {
 
 namespace {
 
-// The file keeps group names without their outer blanks, so a name that differs from another
-// group's only by them would merge the two on the next load.
+// The file keeps group names without their outer blanks and with a double quote as a single one,
+// so a name that differs from another group's only by them would merge the two on the next load.
 bool GroupNameTakenOnceTrimmed(CommodityGroupManager* groups, const QString& old, const QString& name) {
     std::vector<CommodityComponent*> all;
     if (groups->root() != nullptr) groups->root()->collect(all);
     const CompositeCommodityGroup* self = groups->findGroup(old);
-    const QString key = name.trimmed();
+    const QString key = SymKeptName(name);
     for (const CommodityComponent* c : all)
-        if (c->isGroup() && c != self && c->name.trimmed() == key) return true;
+        if (c->isGroup() && c != self && SymKeptName(c->name) == key) return true;
     return false;
 }
 
@@ -176,7 +178,8 @@ void ModelObjectTree::renameCommodity(MOTListViewItem* item) {
 void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {
     auto* query = static_cast<MatchChange*>(item->object());
     if (query == nullptr) return;
-    const QString name = item->text(0).trimmed();
+    // As the file keeps it: "a\"b" beside "a'b" would reload as two queries of one name.
+    const QString name = SymKeptName(item->text(0));
     Root* root = CurrentModelRoot();
     const QByteArray utf8 = name.toUtf8();
     // Its own name counts as taken: the text is simply put back. So is it for an empty name, which a
@@ -192,7 +195,8 @@ void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {
 }
 
 void ModelObjectTree::renamePeriodGroup(MOTListViewItem* item) {
-    const QString name = item->text(0).trimmed();
+    // As the file keeps it, a typed double quote as a single one, as the period dialog takes it.
+    const QString name = SymKeptName(item->text(0));
     const QString old = nameBeforeEdit_;
     // The item shows the name as the group holds it: later renames and the deletion go by its text.
     if (name == old) {
@@ -219,7 +223,9 @@ void ModelObjectTree::renamePeriodGroup(MOTListViewItem* item) {
 
 void ModelObjectTree::renameReportGroup(MOTListViewItem* item) {
     const QString old = item->dataText();
-    QString name = item->text(0);
+    // As the file keeps it: a double quote typed beside a group with a single one in its place would
+    // otherwise reload as that group, holding the reports of both.
+    QString name = SymKeptName(item->text(0));
     if (name.size() > MaxStringLength) {
         ShowMessageDialogQString(this, kMessageWarning,
                                  tr("Group name exceeds maximum allowed length %1. It is truncated.").arg(MaxStringLength),

@@ -13,6 +13,7 @@
 #include "shell/gui/treepanel.h"
 #include "solver/matgen.h"
 #include "symfile/symprolog.h"
+#include "symfile/symwrite.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -233,7 +234,8 @@ void ViewUIDialog::slotItemSelected(int currentRow)
 void ViewUIDialog::slotMenuNew()
 {
     Root* root = CurrentModelRoot();
-    const QString name = nameField->text().trimmed();
+    // As the file keeps it: "a\"b" beside "a'b" would reload as one view.
+    const QString name = SymKeptName(nameField->text());
     if (name.isEmpty()) {
         ViewCritical(this, "Invalid view name.");
         return;
@@ -269,7 +271,7 @@ void ViewUIDialog::slotMenuDelete()
 void ViewUIDialog::slotMenuRename()
 {
     View* view = GetSelectedView(this);
-    const QByteArray name = nameField->text().trimmed().toUtf8();
+    const QByteArray name = SymKeptName(nameField->text()).toUtf8();
     if (!RenameView(view, name.constData()))
         return;
     const QString oldName = ViewDlgUtf8(view->base.name);

@@ -535,6 +535,36 @@ TEST_F(Groups, ACommodityGroupKeepsItsNameOverABlankOne) {
     EXPECT_NE(std::string::npos, Saved().find("addcommoditytogroup \"Steel\" \"G\""));
 }
 
+// The file writes a double quote in a group name as a single quote: a name that is another group's
+// in that form (blanks around it too) would reload as that group, with the members of both. The
+// managers refuse it however it comes, and the file gives back every group with its members.
+TEST_F(Groups, AGroupNameThatTheFileWritesAsAnothersIsRefused) {
+    Import("addperiodgrouplevel Halves\naddperiodgroup \"H'1\" Halves\naddperiodgroup H2 Halves\n"
+           "addperiodtogroup P1 \"H'1\"\naddperiodtogroup P2 H2\n"
+           "addcommoditygroup \"G'1\" g\naddcommoditygroup G2 g\naddcommoditytogroup Steel G2\n");
+    for (const char* name : {"H\"1", " H\"1 "}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Periods()->renameGroup("H2", name));
+        EXPECT_FALSE(RenamePeriodGroup(name, "H2"));
+        EXPECT_EQ(nullptr, Periods()->addGroup("Halves", name));
+        EXPECT_EQ(nullptr, Periods()->addLevel(name));
+    }
+    for (const char* name : {"G\"1", " G\"1 "}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Commodities()->renameGroup("G2", name));
+        EXPECT_FALSE(Commodities()->renameGroupAndItem("G2", name));
+    }
+    // A group's own name, a double quote in place of its single one, is no clash.
+    EXPECT_TRUE(Periods()->renameGroup("H'1", "H\"1"));
+    EXPECT_TRUE(Commodities()->renameGroup("G'1", "G\"1"));
+    Load(Saved());
+    EXPECT_EQ(QStringList({"P1"}), Periods()->periodNamesOfGroup("H'1"));
+    EXPECT_EQ(QStringList({"P2"}), Periods()->periodNamesOfGroup("H2"));
+    ASSERT_NE(nullptr, Commodities()->findGroup("G2"));
+    EXPECT_TRUE(Commodities()->findGroup("G2")->hasChild("Steel", QString()));
+    EXPECT_NE(nullptr, Commodities()->findGroup("G'1"));
+}
+
 // A command file's rename or deletion of a commodity reaches its group entries: after a save and a
 // load the renamed commodity is still in its groups, and a deleted one is in none.
 TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {

@@ -220,6 +220,10 @@ private slots:
     void aCommodityGroupNameTakenOnceTrimmedIsRefused();
     void aRenamedPeriodGroupShowsItsStoredName();
     void aPeriodGroupRenameTheManagerRefusesIsUndone();
+    void aCommodityGroupNameThatReloadsAsAnothersIsRefused();
+    void aReportGroupNameThatReloadsAsAnothersIsRefused();
+    void aPeriodGroupNameThatReloadsAsAnothersIsRefused();
+    void aViewOrFindQueryNameThatReloadsAsAnothersIsRefused();
 
 private:
     QTemporaryDir dir_;
@@ -880,6 +884,105 @@ void TreeMenusTest::aPeriodGroupRenameTheManagerRefusesIsUndone()
         QVERIFY(RightClick(tree, Item(tree, "Halves"), "Delete Period Group Level").shown);
         QCOMPARE(g_shown.size(), 1);
         QVERIFY(!IsModelModified());
+    });
+}
+
+// The file writes a double quote in a name as a single quote: a group renamed to another's name but
+// for that would reload as that group, holding the members of both. Such a name is refused; a free
+// one is kept as the file keeps it.
+void TreeMenusTest::aCommodityGroupNameThatReloadsAsAnothersIsRefused()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        CommodityGroupManager* groups = CommodityGroupManager::instance();
+        tree->modelDataItem()->setExpanded(true);
+        tree->commodityGroupsItem()->setExpanded(true);
+        Rename(tree, tree->findCommodityGroupByName("Inputs"), "In'puts");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(groups->findGroup("In'puts"));
+        MOTListViewItem* products = tree->findCommodityGroupByName("Products");
+        QVERIFY(products);
+        Rename(tree, products, "In\"puts");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("Group name must be unique."), qPrintable(g_shown[0]));
+        QCOMPARE(products->text(0), QStringLiteral("Products"));
+        QVERIFY(groups->findGroup("Products"));
+        QVERIFY(!groups->renameGroup("Products", " In\"puts "));
+    });
+}
+
+void TreeMenusTest::aReportGroupNameThatReloadsAsAnothersIsRefused()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(queries->addGroup("Reports", "Month's", "", false));
+        tree->reloadReportItems();
+        MOTListViewItem* weekly = tree->findReportGroupItem("Weekly reports");
+        QVERIFY(weekly);
+        weekly->makeEditable();
+        Rename(tree, weekly, "Month\"s");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("Group name must be unique."), qPrintable(g_shown[0]));
+        QVERIFY(queries->findGroup("Weekly reports"));
+        g_shown.clear();
+        weekly = tree->findReportGroupItem("Weekly reports");
+        weekly->makeEditable();
+        Rename(tree, weekly, "\"Weekly\"");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(queries->findGroup("'Weekly'"));
+        QVERIFY(tree->findReportGroupItem("'Weekly'"));
+    });
+}
+
+void TreeMenusTest::aPeriodGroupNameThatReloadsAsAnothersIsRefused()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        PeriodGroupManager* periods = PeriodGroupManager::instance();
+        QVERIFY(periods->addLevel("Half's"));
+        MOTListViewItem* halves = Item(tree, "Halves");
+        QVERIFY(halves);
+        Rename(tree, halves, "Half\"s");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY(periods->findGroup("Halves"));
+        QVERIFY(!periods->findGroup("Half\"s"));
+        g_shown.clear();
+        Rename(tree, Item(tree, "Halves"), "\"Semis\"");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(periods->findGroup("'Semis'"));
+        QVERIFY(Item(tree, "'Semis'"));
+    });
+}
+
+void TreeMenusTest::aViewOrFindQueryNameThatReloadsAsAnothersIsRefused()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Root* root = CurrentModelRoot();
+        QVERIFY(CreateView(root, "Plan's"));
+        MOTListViewItem* view = Item(tree, "Whole Network");
+        QVERIFY(view);
+        Rename(tree, view, "Plan\"s");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("|Duplicate view name. Please choose a unique name."), qPrintable(g_shown[0]));
+        QVERIFY(FindViewByName(root, "Whole Network"));
+        g_shown.clear();
+        Rename(tree, view, "\"Plan\"");
+        QVERIFY(g_shown.isEmpty());
+        QVERIFY(FindViewByName(root, "'Plan'"));
+        QCOMPARE(view->text(0), QStringLiteral("'Plan'"));
+
+        MatchChange* other = CreateMatchChange("Q'1", ClassSupply);
+        QVERIFY(other);
+        other->base.prev = &root->matchLast->base.base;
+        root->matchLast->base.next = &other->base.base;
+        root->matchLast = other;
+        MOTListViewItem* query = Item(tree, "Big suppliers");
+        QVERIFY(query);
+        auto* match = static_cast<MatchChange*>(query->object());
+        Rename(tree, query, "Q\"1");
+        QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("Big suppliers"));
+        QCOMPARE(query->text(0), QStringLiteral("Big suppliers"));
+        Rename(tree, query, "\"Big\"");
+        QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("'Big'"));
+        QCOMPARE(query->text(0), QStringLiteral("'Big'"));
     });
 }
 

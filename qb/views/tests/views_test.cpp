@@ -156,6 +156,42 @@ private slots:
         });
     }
 
+    // The file writes a double quote in a view's name as a single quote: a name that is another
+    // view's but for that, new or by a rename, would reload as that view; it is refused, and a free
+    // one is taken as the file keeps it.
+    void aNameThatReloadsAsAnotherViewsIsRefused()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            View* plan = CreateView(root, "Plan's");
+            View* other = CreateView(root, "Other");
+            QVERIFY(plan && other);
+            d->nameField->setText(QStringLiteral("Plan\"s"));
+            MenuAction(d, "New");
+            Select(d, QStringLiteral("Other"));
+            d->nameField->setText(QStringLiteral("Plan\"s"));
+            MenuAction(d, "Rename");
+            QCOMPARE(Texts(), QStringList({"Duplicate view name. Please choose a unique name.",
+                                           "Duplicate view name. Please choose a unique name."}));
+            QVERIFY(FindViewByName(root, "Other") == other);
+            QVERIFY(FindViewByName(root, "Plan\"s") == nullptr);
+            Texts().clear();
+            Select(d, QStringLiteral("Other"));
+            d->nameField->setText(QStringLiteral(" \"Other\" "));
+            MenuAction(d, "Rename");
+            d->nameField->setText(QStringLiteral("New \"one\""));
+            MenuAction(d, "New");
+            QCOMPARE(Texts(), QStringList());
+            QVERIFY(FindViewByName(root, "'Other'") == other);
+            View* added = FindViewByName(root, "New 'one'");
+            QVERIFY(added);
+            for (View* v : {plan, other, added})
+                DeleteView(root, v);
+        });
+    }
+
     // Names are UTF-8: "?" and a bracketed class in the filter stand for one character of a name,
     // so a mask of one "?" for the "ö" of "Köln" finds it and one of two does not.
     void filterTakesUtf8Characters()
