@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/graphmode.h"
@@ -174,19 +175,24 @@ bool IsPlainCopied(Node* node) {
 
 struct PlainWalk {
     std::vector<Node*> nodes;
+    std::unordered_set<const Node*> collected;
     std::vector<Arc*> arcs;
 };
 
 int CollectPlainNode(void* context, void* object) {
     auto* node = static_cast<Node*>(object);
-    if (IsPlainCopied(node)) static_cast<PlainWalk*>(context)->nodes.push_back(node);
+    auto* walk = static_cast<PlainWalk*>(context);
+    if (IsPlainCopied(node) && walk->collected.insert(node).second) walk->nodes.push_back(node);
     return 0;
 }
 
+// An arc into a closed block ends, through the block's link, at a node inside it: only arcs both of
+// whose ends were collected are copied.
 int CollectPlainArc(void* context, void* object) {
     auto* arc = static_cast<Arc*>(object);
-    if (IsPlainCopied(GetArcFromNode(arc)) && IsPlainCopied(GetArcToNode(arc)))
-        static_cast<PlainWalk*>(context)->arcs.push_back(arc);
+    auto* walk = static_cast<PlainWalk*>(context);
+    if (walk->collected.count(GetArcFromNode(arc)) != 0 && walk->collected.count(GetArcToNode(arc)) != 0)
+        walk->arcs.push_back(arc);
     return 0;
 }
 
@@ -195,8 +201,10 @@ int CollectPlainArc(void* context, void* object) {
 int SymSaveModelPlain(Root* root, SaveFileManager* manager, const char*) {
     if (root == nullptr || manager == nullptr) return 0;
     PlainWalk walk;
+    // The nodes the network shows: those inside a closed block are not drawn, whatever their flags
+    // kept from a selection made inside it or reaching into it.
     if (root->topGraph != nullptr) {
-        ForEachNode(root->topGraph, CollectPlainNode, &walk);
+        ForEachGraphNode(root->topGraph, CollectPlainNode, &walk);
         ForEachArc(root->topGraph, CollectPlainArc, &walk);
     }
     int32_t minX = 0;

@@ -114,10 +114,12 @@ void GuiReportSelectionTest::patternFromSelection()
                 "addcommodity <name> \"Steel\"\n"
                 "addnode <type> \"Supply\" <name> \"S\" <x> 10 <y> 10\n"
                 "addnode <type> \"Demand\" <name> \"D\" <x> 200 <y> 10\n"
-                "addnode <type> \"Supply\" <name> \"Inner\" <x> 10 <y> 100\n"
+                "addnode <type> \"Supply\" <name> \"Inner\" <x> 10 <y> 100 <amount> 5\n"
                 "addattach <node> \"S\" <commodity> \"Steel\" <in> False\n"
                 "addattach <node> \"D\" <commodity> \"Steel\" <in> True\n"
+                "addattach <node> \"Inner\" <commodity> \"Steel\" <in> False\n"
                 "addarc <commodity> \"Steel\" <from> \"S\" <to> \"D\"\n"
+                "addarc <commodity> \"Steel\" <from> \"Inner\" <to> \"D\"\n"
                 "addnodetoset \"Blk\" \"Inner\"\n"
                 "blockset \"Blk\"\n"
                 "addnode <type> \"Block\" <name> \"Blk\" <x> 10 <y> 200\n");
@@ -125,7 +127,7 @@ void GuiReportSelectionTest::patternFromSelection()
     const QByteArray modelPath = model.toUtf8();
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}), 1);
     const QString report = dir_.path() + "/pattern.smt";
-    RunGui([&](QORBQtMainWindow*) {
+    RunGui([&](QORBQtMainWindow* w) {
         Root* main = CurrentModelRoot();
         LSSetString(&SelNodeNamed("S")->integrationId, "S-1");
         LSSetString(&SelNodeNamed("D")->integrationId, "D-1");
@@ -158,8 +160,13 @@ void GuiReportSelectionTest::patternFromSelection()
         QCOMPARE(CurrentModelRoot(), main);
         QVERIFY(QDir(dir_.path()).mkpath("inst"));
 
-        // The connected pair becomes the pattern, in Report mode, without any id.
+        // The connected pair becomes the pattern, in Report mode, without any id. A selection that
+        // reached into the closed block (its flow differs from the baseline) and was then narrowed
+        // to the pair leaves the node inside flagged: that node, hidden in its block, and its arc
+        // to D are not part of what the user selected.
         g_selTexts.clear();
+        w->slotSelectChangedFromBaseline();
+        QVERIFY(FindNodeByName(main->topGraph, "Inner", nullptr)->base.flags & ObjFlagSelected);
         SelSelect({"S", "D"});
         QVERIFY(CreateReportFromSelection(report));
         QCOMPARE(QDir(dir_.path() + "/inst").entryList(QDir::Files), QStringList{});
