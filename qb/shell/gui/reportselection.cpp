@@ -138,5 +138,8 @@ bool CreateReportFromSelection(const QString& reportFileName)
     }
     for (Node* n = graph ? graph->firstNode : nullptr; n; n = NextNode(n))
         ClearText(&n->integrationId);
+    // The load left the report unmodified, but its new pattern is in no file yet: closing the
+    // report or the program must offer to save it.
+    SetDocumentModified(true);
     return true;
 }

@@ -169,6 +169,9 @@ void GuiReportSelectionTest::patternFromSelection()
         QVERIFY(FindNodeByName(main->topGraph, "Inner", nullptr)->base.flags & ObjFlagSelected);
         SelSelect({"S", "D"});
         QVERIFY(CreateReportFromSelection(report));
+        // The new pattern is in no file yet: the report is marked, so that closing it or the
+        // program offers to save it.
+        QVERIFY(queries->currentQueryModifiedFlag() && *queries->currentQueryModifiedFlag());
         QCOMPARE(QDir(dir_.path() + "/inst").entryList(QDir::Files), QStringList{});
         // No box: a pattern without currencies gets the default one.
         QCOMPARE(g_selTexts, QStringList());
