@@ -1158,8 +1158,9 @@ TEST_F(Network, SelectionWriterCopiesTheSelectedNetwork) {
     Load("addcommodity <name> Wood\naddcommodity <name> Coal\naddcommodity <name> Iron\n"
          "addnode <type> Supply <name> F <x> 300 <y> 400\naddnode <type> Demand <name> D <x> 500 <y> 700\n"
          "addnode <type> Demand <name> E <x> 100 <y> 100\naddnode <type> Supply <name> G <x> 0 <y> 0\n"
-         "addnode <type> Process <name> P <x> 400 <y> 400\n"
+         "addnode <type> Process <name> P <x> 400 <y> 400\naddnode <type> Supply <name> H <x> 600 <y> 600\n"
          "addattach <node> F <commodity> Wood <in> False\naddattach <node> D <commodity> Wood\n"
+         "addattach <node> H <commodity> Wood <in> False\naddarc <commodity> Wood <from> H <to> D\n"
          "addattach <node> E <commodity> Wood\naddattach <node> G <commodity> Iron <in> False\n"
          "addattach <node> P <commodity> Wood <in> True\naddattach <node> P <commodity> Coal <in> False\n"
          "addattach <node> P <commodity> Iron <in> True\n"
@@ -1167,7 +1168,7 @@ TEST_F(Network, SelectionWriterCopiesTheSelectedNetwork) {
          "addarc <commodity> Wood <from> F <to> E\naddarc <commodity> Iron <from> G <to> P\n");
     ASSERT_EQ(Summary(), "");
     for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) n->base.flags &= ~ObjFlagSelected;
-    for (const char* name : {"F", "D", "P"}) {
+    for (const char* name : {"F", "D", "P", "H"}) {
         FindNode(name)->base.flags |= ObjFlagSelected;
         FindNode(name)->currentBucket->base.flags |= ObjFlagSelected;
     }
@@ -1180,6 +1181,11 @@ TEST_F(Network, SelectionWriterCopiesTheSelectedNetwork) {
     block->base.x = 0;
     block->base.base.flags |= ObjFlagSelected;
     AddNodeToGraph(root_->topGraph, &block->base);
+    // A node inside the closed Block keeps a selected flag: it is not shown, so neither it nor its
+    // arc to D is copied.
+    Node* hidden = FindNode("H");
+    RemoveNodeFromGraph(root_->topGraph, hidden);
+    AppendNodeToGraph(block->graph, hidden);
 
     const std::string text = Write([this](SaveFileManager* m) { EXPECT_EQ(SymSaveModelPlain(root_, m, "x"), 1); });
     EXPECT_EQ(text.rfind("addroot <scale> 1.0\naddperiod <name> \"Period_1\"\naddcommodity", 0), 0u) << text;
@@ -1193,6 +1199,7 @@ TEST_F(Network, SelectionWriterCopiesTheSelectedNetwork) {
     EXPECT_EQ(count("\"G\""), 0u) << "the arc from G is left out with G";
     EXPECT_EQ(count("\"Plant\""), 0u);
     EXPECT_EQ(count("\"E\""), 0u);
+    EXPECT_EQ(count("\"H\""), 0u) << text;
     EXPECT_EQ(count("addarc"), 2u);
     EXPECT_NE(text.find(" <x> 50 <y> 50\n"), std::string::npos) << "F is the corner";
     EXPECT_NE(text.find(" <x> 150 <y> 200\n"), std::string::npos) << "D shifted by the root's scale";
