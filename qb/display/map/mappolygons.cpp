@@ -171,6 +171,7 @@ MapPolygons::MapPolygons(drawing::Object* mapGroup, const QString& fileName, dou
         fileName_.clear();
         result = CreateDefaultPolygons();
     }
+    projection_ = MapUtils::projection;
     qDebug("MapPolygons::MapPolygons create polygon results = %d", result ? 1 : 0);
 }
 
@@ -181,6 +182,9 @@ MapPolygons::~MapPolygons() {
 
 void MapPolygons::Show() {
     qDebug("MapPolygons::Show...");
+    // Blocks are placed (and dragged blocks given coordinates) by the projection of the polygons
+    // shown, also when a layer read before comes back after another file's.
+    MapUtils::projection = projection_;
     if (shown_) return;
     // The map group holds the shown polygons; the layer's own reference goes.
     drawing::AddObject(mapGroup_, group_, drawing::kAddAtFront);

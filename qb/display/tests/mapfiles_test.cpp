@@ -258,3 +258,30 @@ TEST_F(MapFiles, ShowAndHideKeepThePolygons) {
     layer.Show();
     EXPECT_EQ(drawing::ElementCount(drawing::Element(group_, 0)), 1);
 }
+
+// The projection is the one of the layer shown: coming back to a layer read before (the outline
+// after a "none" file, as when models with and without a map file are opened in turn) places the
+// blocks by that layer's code again, not by the code the last file read left.
+TEST_F(MapFiles, ShowingALayerAgainBringsBackItsProjection) {
+    MapPolygons outline(group_, QString(), 1.0);
+    MapPolygons plain(group_, write("plain.map", "none\n4 0\n0 0\n100 0\n100 100\n0 100\n"), 1.0);
+    MapPolygons mercator(group_, write("merc.map", "mercator\n3 tri\n0 0\n1 0\n0 1\n"), 1.0);
+    const struct {
+        MapPolygons* layer;
+        int projection;
+        double x;  // longitude 10 in map units
+    } cases[] = {{&plain, 0, 410.0}, {&outline, 4, 10 * 2.22222 + 400}, {&mercator, 2, 10 * 2.22222 + 400},
+                 {&plain, 0, 410.0}, {&outline, 4, 10 * 2.22222 + 400}};
+    MapPolygons* shown = nullptr;
+    for (const auto& c : cases) {
+        if (shown) shown->Hide();
+        c.layer->Show();
+        shown = c.layer;
+        EXPECT_EQ(MapUtils::projection, c.projection);
+        const double in[2] = {10, 0};
+        double out[2];
+        MapUtils::TransformPointToGLG(in, out);
+        EXPECT_NEAR(out[0], c.x, 1e-9);
+    }
+    shown->Hide();
+}

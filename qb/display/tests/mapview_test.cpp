@@ -950,7 +950,25 @@ void MapViewTest::blocksFollowTheProjectionOfTheMapFileShown() {
     auto* b1 = reinterpret_cast<Block*>(node("B1"));
     QVERIFY2(std::abs(b1->longitude - 30.0) < 1e-6 && std::abs(b1->latitude - 50.0) < 1e-6,
              qPrintable(QStringLiteral("%1 %2").arg(b1->longitude).arg(b1->latitude)));
+    // Back to the world outline read before: degrees again, for the symbols and for a drag.
     LSSetString(&root->mapFile, nullptr);
+    NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+    QCOMPARE(map_->currentLayer()->fileName(), QString());
+    QVERIFY(std::abs(symbol("B1")->position->g[0] - (30 * 2.22222 + 400)) < 1e-6);
+    QVERIFY(std::abs(symbol("B1")->position->g[1] - (50 * 2.22222 - 200)) < 1e-6);
+    const QPoint at = pixelOf(symbol("B1"));
+    for (auto [message, dx] : {std::pair{kMsgLeftDown, 0}, std::pair{kMsgMouseMove, 10}, std::pair{kMsgMouseMove, 20},
+                               std::pair{kMsgLeftUp, 20}}) {
+        DrawTraceEvent e;
+        e.message = message;
+        e.x = at.x() + dx;
+        e.y = at.y();
+        e.time = clock += 1000;
+        map_->handleTrace(e);
+    }
+    // 20 pixels at zoom 1 are 9 degrees (the pick rounds to whole pixels).
+    QVERIFY2(std::abs(b1->longitude - 39.0) < 0.5 && std::abs(b1->latitude - 50.0) < 0.5,
+             qPrintable(QStringLiteral("%1 %2").arg(b1->longitude).arg(b1->latitude)));
 }
 
 // The context menu opened on the map is for the block under the pointer, and for no node on the
