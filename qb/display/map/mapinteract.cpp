@@ -507,10 +507,14 @@ void MapWidget::HoverArc(MapSymbol* symbol) {
     Node* to = MapArcTo(arc);
     double total = 0.0;
     int count = 0;
+    // The one arc the flow is of, when it is one: the line's own arc (the first of the pair) may be
+    // of a commodity the filter leaves out.
+    Arc* counted = arc;
     for (Arc* a = from ? from->outFirst : nullptr; a; a = a->outNext)
         if (MapArcTo(a) == to && PassesCommodityFilter(a) && HasCurrentBucket(a)) {
             total += GdArcFlowValue(a);
             ++count;
+            counted = a;
         }
     const uint32_t flags = GdDisplayFlags();
     if (!(flags & GdHideUnusedArcs) || total != 0.0) {
@@ -530,8 +534,9 @@ void MapWidget::HoverArc(MapSymbol* symbol) {
     } else {
         text = MapTr("From: %1  To: %2  Commodity: %3")
                    .arg(MapUtf8(from ? from->name : nullptr), MapUtf8(to ? to->name : nullptr),
-                        MapUtf8(arc->commodity ? arc->commodity->name : nullptr));
-        if (arc->name && arc->name[0]) text = MapTr("Arc: %1").arg(MapUtf8(arc->name)) + QStringLiteral("  ") + text;
+                        MapUtf8(counted->commodity ? counted->commodity->name : nullptr));
+        if (counted->name && counted->name[0])
+            text = MapTr("Arc: %1").arg(MapUtf8(counted->name)) + QStringLiteral("  ") + text;
     }
     Status(text);
 }

@@ -114,6 +114,7 @@ private slots:
     void aMapFileThatCannotBeReadIsTriedOnce();
     void blocksFollowTheProjectionOfTheMapFileShown();
     void rightClickMenuIsForTheBlockUnderThePointer();
+    void arcStatusNamesTheArcItCounts();
 
 private:
     void load(bool bothWays);
@@ -984,4 +985,54 @@ void MapViewTest::rightClickMenuIsForTheBlockUnderThePointer() {
 
 QTEST_MAIN(MapViewTest)
 #include "mapview_test.moc"
+
+
+// Hovering a line of a pair joined by arcs of two commodities while the model tree filters one of
+// them: the flow and the status name the arc of the filtered commodity, not the line's first arc.
+void MapViewTest::arcStatusNamesTheArcItCounts() {
+    const QByteArray path = (dir_.path() + "/two.sym").toUtf8();
+    {
+        QFile f(QString::fromUtf8(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kModel);
+        f.write("addcommodity <name> \"Coal\"\n"
+                "addnode <type> \"Supply\" <name> \"S3\" <x> 100 <y> 300\n"
+                "addnode <type> \"Demand\" <name> \"D3\" <x> 300 <y> 300\n"
+                "addattach <node> \"S3\" <commodity> \"Coal\" <in> False\n"
+                "addattach <node> \"D3\" <commodity> \"Coal\" <in> True\n"
+                "addarc <commodity> \"Coal\" <from> \"S3\" <to> \"D3\" <name> \"Coal run\"\n"
+                "addnodetoset \"B1\" \"S3\"\n"
+                "addnodetoset \"B2\" \"D3\"\n");
+        f.write(kBlocks);
+    }
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
+    display_->setGraph(CurrentModelRoot()->topGraph);
+    GdApplyDisplayFilters(&display_->view());
+    map_->needRebuild = true;
+    map_->refresh();
+    QCOMPARE(map_->arcSymbols().size(), size_t(1));
+    MapSymbol* line = map_->arcSymbols().front();
+    // The line is drawn for the pair's first arc, the named coal run; the filter keeps steel only.
+    auto* first = reinterpret_cast<Arc*>(line->modelObject);
+    QCOMPARE(QByteArray(first->commodity->name), QByteArray("Coal"));
+    Arc* steel = nullptr;
+    for (Arc* x = MapArcFrom(first)->outFirst; x; x = x->outNext)
+        if (x != first && MapArcTo(x) == MapArcTo(first)) steel = x;
+    QVERIFY(steel && QByteArray(steel->commodity->name) == "Steel");
+    reinterpret_cast<ArcBkt*>(first->currentBucket)->flow = 5;
+    reinterpret_cast<ArcBkt*>(steel->currentBucket)->flow = 7;
+    steel->commodity->base.flags |= ObjFlagSelected;
+    CurrentModelRoot()->displayOptions |= GdArcInStatusBar;
+    static QString status;
+    status.clear();
+    DisplayHooks().setStatusText = [](const QString& text) { status = text; };
+    TreeHooks().commodityFilterApplied = [] { return true; };
+    const QPoint a = pixelOf(symbol("B1")), b = pixelOf(symbol("B2"));
+    QTest::mouseMove(surface(), (a + b) / 2);
+    TreeHooks().commodityFilterApplied = nullptr;
+    DisplayHooks().setStatusText = nullptr;
+    CurrentModelRoot()->displayOptions &= ~static_cast<uint32_t>(GdArcInStatusBar);
+    steel->commodity->base.flags &= ~ObjFlagSelected;
+    QCOMPARE(status, QStringLiteral("From: B1  To: B2  Commodity: Steel"));
+}
 
