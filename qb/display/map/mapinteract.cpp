@@ -471,7 +471,9 @@ void MapWidget::ClearSelection() {
 }
 
 void MapWidget::MoveBlockTo(MapSymbol* symbol, double x, double y) {
-    if (!symbol->position) return;
+    // Without a projection every point maps back to (0, 0): a drag would overwrite the block's own
+    // coordinates with nothing, so the block stays where it is.
+    if (!symbol->position || !MapUtils::ProjectionSupported()) return;
     symbol->position->g[0] = x;
     symbol->position->g[1] = y;
     symbol->position->g[2] = 0.0;

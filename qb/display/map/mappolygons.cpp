@@ -156,6 +156,10 @@ void MapUtils::TransformGLGToPoint(const double in[2], double out[2]) {
     }
 }
 
+bool MapUtils::ProjectionSupported() {
+    return projection == 0 || projection == 1 || projection == 2 || projection == 4;
+}
+
 MapPolygons::MapPolygons(drawing::Object* mapGroup, const QString& fileName, double scale)
     : mapGroup_(mapGroup), fileName_(fileName), sourceName_(fileName), scale_(scale) {
     qDebug("MapPolygons::MapPolygons \"%s\"", fileName.toUtf8().constData());

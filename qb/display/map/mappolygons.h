@@ -12,6 +12,8 @@ public:
     // (a, b) to map units and back by the projection code; (0, 0) for an unsupported code.
     static void TransformPointToGLG(const double in[2], double out[2]);
     static void TransformGLGToPoint(const double in[2], double out[2]);
+    // Whether the current code has transforms (-1, a file of an unknown kind, has none).
+    static bool ProjectionSupported();
 
     // 4 at program start; set by the layers (0 ".map" or "none", 2 "mercator", 4 ".shp" or none,
     // -1 any other file).

@@ -115,6 +115,7 @@ private slots:
     void blocksFollowTheProjectionOfTheMapFileShown();
     void rightClickMenuIsForTheBlockUnderThePointer();
     void arcStatusNamesTheArcItCounts();
+    void dragWithoutAProjectionKeepsTheCoordinates();
 
 private:
     void load(bool bothWays);
@@ -1036,3 +1037,47 @@ void MapViewTest::arcStatusNamesTheArcItCounts() {
     QCOMPARE(status, QStringLiteral("From: B1  To: B2  Commodity: Steel"));
 }
 
+
+// A map file of an unknown kind has no projection: every block is drawn in the north-west corner,
+// and a drag there has no coordinates to give, so the block keeps its own.
+void MapViewTest::dragWithoutAProjectionKeepsTheCoordinates() {
+    const QString other = dir_.path() + "/world.txt";
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("1,3,x\n0 0\n1 0\n0 1\n");
+    f.close();
+    Root* root = CurrentModelRoot();
+    auto* b2 = reinterpret_cast<Block*>(node("B2"));
+    b2->longitude = 30.0;
+    b2->latitude = 40.0;
+    LSSetString(&root->mapFile, other.toUtf8().constData());
+    NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+    QCOMPARE(MapUtils::projection, -1);
+    for (const char* name : {"B1", "B2"}) QCOMPARE(pixelOf(symbol(name)), QPoint(0, 0));
+    SetModelModified(false);
+    const uint32_t id = RegisterChangeHandler(ClassBlock, CountBlockChange, this, ChangeFieldChanged, 0);
+    g_blockChanges = 0;
+    // The messages go in directly, with times far from the presses of the tests before.
+    qint64 clock = 20000000;
+    for (auto [message, at] : {std::pair{kMsgLeftDown, QPoint(3, 0)}, std::pair{kMsgMouseMove, QPoint(20, 20)},
+                               std::pair{kMsgMouseMove, QPoint(40, 40)}, std::pair{kMsgLeftUp, QPoint(40, 40)}}) {
+        DrawTraceEvent e;
+        e.message = message;
+        e.x = at.x();
+        e.y = at.y();
+        e.time = clock += 1000;
+        map_->handleTrace(e);
+        if (message == kMsgLeftDown) QCOMPARE(map_->interactionMode(), 6);
+    }
+    UnregisterChangeHandler(id);
+    // Whichever of the two stacked blocks was picked, both keep their coordinates and stay put.
+    auto* b1 = reinterpret_cast<Block*>(node("B1"));
+    QCOMPARE(b1->longitude, 10.0);
+    QCOMPARE(b1->latitude, 50.0);
+    QCOMPARE(b2->longitude, 30.0);
+    QCOMPARE(b2->latitude, 40.0);
+    for (const char* name : {"B1", "B2"}) QCOMPARE(pixelOf(symbol(name)), QPoint(0, 0));
+    QVERIFY(!IsModelModified());
+    LSSetString(&root->mapFile, nullptr);
+    NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+}
