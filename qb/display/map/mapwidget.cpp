@@ -501,6 +501,9 @@ void MapWidget::ChangeBlock(Block* block) {
         changed = true;
     }
     CreateBlockSymbol(symbol);
+    // The rebuilt symbol has the rest size of its template (a bar its rest height): the size pass
+    // gives it the size of its flows again.
+    needSizes = true;
     if (changed && GraphModeManager::instance()->mode != kGraphModeReport) SetDocumentModified(true);
 }
 

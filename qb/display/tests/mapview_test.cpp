@@ -116,6 +116,7 @@ private slots:
     void rightClickMenuIsForTheBlockUnderThePointer();
     void arcStatusNamesTheArcItCounts();
     void dragWithoutAProjectionKeepsTheCoordinates();
+    void tallBarsKeepTheirHeightThroughABlockChange();
 
 private:
     void load(bool bothWays);
@@ -1080,4 +1081,28 @@ void MapViewTest::dragWithoutAProjectionKeepsTheCoordinates() {
     QVERIFY(!IsModelModified());
     LSSetString(&root->mapFile, nullptr);
     NotifyObjChanged(root, ChangeFieldChanged, nullptr);
+}
+
+// With "<TallNodes>" the bars' heights come from the flows; a block whose fields change (moved in
+// the data editor, or dragged) is rebuilt, and its bar keeps the height of its flow.
+void MapViewTest::tallBarsKeepTheirHeightThroughABlockChange() {
+    Root* root = CurrentModelRoot();
+    reinterpret_cast<ArcBkt*>(node("B1")->outFirst->currentBucket)->flow = 10;
+    root->displayOptions |= 0x40000;
+    map_->needRebuild = true;
+    map_->refresh();
+    const double tall = (2.5 - 0.5) * 30 + 281.24;
+    for (const char* name : {"B1", "B2"}) {
+        double height = 0;
+        QVERIFY(drawing::GetD(symbol(name)->object, "Height", &height));
+        QCOMPARE(height, tall);
+    }
+    auto* b1 = reinterpret_cast<Block*>(node("B1"));
+    b1->longitude = 12.0;
+    NotifyObjChanged(b1, ChangeFieldChanged, nullptr);
+    double height = 0;
+    QVERIFY(drawing::GetD(symbol("B1")->object, "Height", &height));
+    QCOMPARE(height, tall);
+    QVERIFY(std::abs(symbol("B1")->position->g[0] - (12 * 2.22222 + 400)) < 1e-6);
+    root->displayOptions &= ~0x40000u;
 }
