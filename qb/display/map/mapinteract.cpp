@@ -146,7 +146,9 @@ void MapWidget::handlePress(const DrawTraceEvent& e, drawing::Object* picked) {
                 mode_ = 4;
             }
             if (MapSymbol* symbol = blockSymbolOf(picked)) {
-                if (!addToSelection_) ClearSelection();
+                // Ctrl on this press adds the block (the flag of the last release would make a
+                // Ctrl-click clear what was selected, and the plain click after it keep it).
+                if (!ctrl) ClearSelection();
                 SelectByObject(picked);
                 refresh();
                 if (mode_ == 10) {

@@ -117,6 +117,7 @@ private slots:
     void arcStatusNamesTheArcItCounts();
     void dragWithoutAProjectionKeepsTheCoordinates();
     void tallBarsKeepTheirHeightThroughABlockChange();
+    void ctrlClickAddsABlockToTheSelection();
 
 private:
     void load(bool bothWays);
@@ -1105,4 +1106,33 @@ void MapViewTest::tallBarsKeepTheirHeightThroughABlockChange() {
     QCOMPARE(height, tall);
     QVERIFY(std::abs(symbol("B1")->position->g[0] - (12 * 2.22222 + 400)) < 1e-6);
     root->displayOptions &= ~0x40000u;
+}
+
+// Ctrl held on a click on a block adds it to the blocks selected before; a plain click selects it
+// alone. The messages go in directly, with times far from the presses of the tests before.
+void MapViewTest::ctrlClickAddsABlockToTheSelection() {
+    qint64 clock = 30000000;
+    auto click = [&](const char* name, Qt::KeyboardModifiers modifiers) {
+        const QPoint at = pixelOf(symbol(name));
+        for (int message : {kMsgLeftDown, kMsgLeftUp}) {
+            DrawTraceEvent e;
+            e.message = message;
+            e.x = at.x();
+            e.y = at.y();
+            e.modifiers = modifiers;
+            e.time = clock += 1000;
+            map_->handleTrace(e);
+        }
+    };
+    auto selected = [this](const char* name) {
+        return (node(name)->base.flags & ObjFlagSelected) != 0 && symbol(name)->highlighted;
+    };
+    click("B1", Qt::NoModifier);
+    QVERIFY(selected("B1"));
+    click("B2", Qt::ControlModifier);
+    QVERIFY(selected("B2"));
+    QVERIFY(selected("B1"));
+    click("B1", Qt::NoModifier);
+    QVERIFY(selected("B1"));
+    QVERIFY(!selected("B2"));
 }
