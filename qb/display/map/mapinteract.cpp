@@ -34,6 +34,9 @@ namespace {
 
 drawing::Object* g_lastPicked = nullptr;
 qint64 g_lastLeftPress = 0;
+// The time of the last left-button press message. Qt tells the second press of a double click
+// twice, as a press and then as a double click of the same time.
+qint64 g_lastLeftDown = -1;
 
 constexpr uint32_t kCompressNodes = 0x4, kCompressBlockNodes = 0x8, kMapShowNodeNames = 0x10000;
 constexpr double kZoomStep = 1.15;
@@ -122,6 +125,10 @@ void MapWidget::handleTrace(const DrawTraceEvent& e) {
 }
 
 void MapWidget::handlePress(const DrawTraceEvent& e, drawing::Object* picked) {
+    if (e.message == kMsgLeftDown) g_lastLeftDown = e.time;
+    // The double click that repeats the press just handled is no press of its own: taken as one it
+    // would follow the double click as a third, single press.
+    else if (e.message == kMsgLeftDouble && e.time == g_lastLeftDown) return;
     if (mode_ == 11 || mode_ == 12) return;
     const bool ctrl = e.modifiers & Qt::ControlModifier;
     if (e.message == kMsgRightDown) {

@@ -118,6 +118,7 @@ private slots:
     void dragWithoutAProjectionKeepsTheCoordinates();
     void tallBarsKeepTheirHeightThroughABlockChange();
     void ctrlClickAddsABlockToTheSelection();
+    void doubleClickFromQtOpensAndClosesBlocks();
 
 private:
     void load(bool bothWays);
@@ -1136,3 +1137,42 @@ void MapViewTest::ctrlClickAddsABlockToTheSelection() {
     QVERIFY(selected("B1"));
     QVERIFY(!selected("B2"));
 }
+
+// A double click as Qt hands it to a widget: press, release, press, double click (with the second
+// press's time), release. The double click is that second press told again, not a third press: the
+// block opens, and a double click on its inner block closes the set again.
+void MapViewTest::doubleClickFromQtOpensAndClosesBlocks() {
+    const QByteArray path = (dir_.path() + "/nested.sym").toUtf8();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
+    display_->setGraph(CurrentModelRoot()->topGraph);
+    map_->needRebuild = true;
+    map_->refresh();
+    auto shown = [](const char* name) {
+        for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (std::strcmp(n->name, name) == 0) return true;
+        return false;
+    };
+    quint64 clock = 40000000;
+    auto send = [&](QEvent::Type type, QPoint at, quint64 after) {
+        QMouseEvent e(type, QPointF(at), QPointF(surface()->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        e.setTimestamp(clock += after);
+        QApplication::sendEvent(surface(), &e);
+    };
+    auto doubleClick = [&](QPoint at) {
+        send(QEvent::MouseButtonPress, at, 1000);
+        send(QEvent::MouseButtonRelease, at, 10);
+        send(QEvent::MouseButtonPress, at, 100);
+        send(QEvent::MouseButtonDblClick, at, 0);
+        QCOMPARE(map_->interactionMode(), 3);
+        send(QEvent::MouseButtonRelease, at, 10);
+    };
+    QVERIFY(shown("B1") && !shown("Inner"));
+    doubleClick(pixelOf(symbol("B1")));
+    QVERIFY(!shown("B1") && shown("Inner"));
+    QVERIFY(symbol("Inner"));
+    doubleClick(pixelOf(symbol("Inner")));
+    QVERIFY(shown("B1") && !shown("Inner"));
+    QCOMPARE(map_->interactionMode(), 0);
+}
+
