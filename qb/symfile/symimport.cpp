@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -32,6 +33,9 @@ namespace {
 
 bool g_importing = false;
 bool g_treeUpdateForced = false;
+// The settings file is read as a part of the model's load, which starts with the integration fields
+// hidden: it starts so too.
+bool g_settingsImport = false;
 
 // The tree update is forced for the time of one prologue or epilogue step.
 class ForcedTreeUpdate {
@@ -118,8 +122,12 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     // A model that still has only its default first period takes the file's first period in its
     // place, as a load does.
     SetFirstPeriodReplaceable(true);
-    // A file whose reading stopped at a line that ends it (or a damaged one) was not imported.
+    // A file whose reading stopped at a line that ends it (or a damaged one) was not imported. The
+    // fields shown and hidden stay as the user set them but for the file's own view records.
+    std::optional<FieldVisibilityKeptScope> keptVisibility;
+    if (!g_settingsImport) keptVisibility.emplace();
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get()) && SymLastLoadComplete();
+    keptVisibility.reset();
     SetFirstPeriodReplaceable(false);
     if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
     {
@@ -172,5 +180,9 @@ bool ImportLocalSettings() {
         return false;
     }
     UpdateOnlyImportScope updateOnly;
+    struct SettingsImport {
+        SettingsImport() { g_settingsImport = true; }
+        ~SettingsImport() { g_settingsImport = false; }
+    } settings;
     return ImportThisFile(nullptr, root, resolved.c_str());
 }

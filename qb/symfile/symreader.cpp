@@ -35,6 +35,7 @@ struct ReaderState {
     bool loading = false;
     bool updateOnly = false;
     int heldUpdateOnly = 0;  // live UpdateOnlyImportScope objects
+    int heldVisibility = 0;  // live FieldVisibilityKeptScope objects
     bool arcsCreated = false;
     bool firstPeriodReplaceable = false;
     bool complete = false;  // the last load read its file to the end
@@ -230,6 +231,8 @@ bool UpdateOnlyMode() { return g_reader.updateOnly || g_reader.heldUpdateOnly > 
 
 UpdateOnlyImportScope::UpdateOnlyImportScope() { ++g_reader.heldUpdateOnly; }
 UpdateOnlyImportScope::~UpdateOnlyImportScope() { --g_reader.heldUpdateOnly; }
+FieldVisibilityKeptScope::FieldVisibilityKeptScope() { ++g_reader.heldVisibility; }
+FieldVisibilityKeptScope::~FieldVisibilityKeptScope() { --g_reader.heldVisibility; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
 void SetSymArcsCreated(bool created) { g_reader.arcsCreated = created; }
 bool FirstPeriodReplaceable() { return g_reader.firstPeriodReplaceable; }
@@ -276,8 +279,9 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         uint32_t mode = LoadCurrencyMode();
         ~CurrencyModeRestore() { SetLoadCurrencyMode(mode); }
     } currencyModeRestore;
-    // Every load starts with the integration fields hidden; a view's records may show them again.
-    if (GraphModeManager::instance()->mode != kGraphModeReport) HideIntegrationFields();
+    // Every load of a model starts with the integration fields hidden; a view's records may show them
+    // again. A file read into the loaded model changes what the user sees only by its view records.
+    if (GraphModeManager::instance()->mode != kGraphModeReport && g_reader.heldVisibility == 0) HideIntegrationFields();
     SymResetTableState();
     g_reader.updateOnly = false;
     RebuildNodeIndex(root);

@@ -60,6 +60,17 @@ public:
     UpdateOnlyImportScope& operator=(const UpdateOnlyImportScope&) = delete;
 };
 
+// While one lives, the files read go into the model already loaded (an import, a data editor's file):
+// the reader leaves the fields the user shows and hides as they are, for the file's own view lines to
+// change, instead of hiding the integration fields first as a model's load does.
+class FieldVisibilityKeptScope {
+public:
+    FieldVisibilityKeptScope();
+    ~FieldVisibilityKeptScope();
+    FieldVisibilityKeptScope(const FieldVisibilityKeptScope&) = delete;
+    FieldVisibilityKeptScope& operator=(const FieldVisibilityKeptScope&) = delete;
+};
+
 // Set by records that create arcs during a load ("connectnodes", "addarc"); cleared at the start of
 // every load; the import reads it afterwards.
 bool SymArcsCreated();

@@ -65,7 +65,12 @@ bool DEUpdateCMH(PMProcess*, const QString& line)
         display->suspendPainting(true);
 
     Root* root = CurrentModelRoot();
-    const bool read = SymLoadFile(root, path.c_str(), &manager) && SymLastLoadComplete();
+    bool read = false;
+    {
+        // The file goes into the model on screen: the fields shown stay but for its view records.
+        const FieldVisibilityKeptScope keptVisibility;
+        read = SymLoadFile(root, path.c_str(), &manager) && SymLastLoadComplete();
+    }
 
     if (display) {
         GdApplyDisplayFilters(&display->view());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,9 @@
 #include "console/scriptids.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
+#include "kernel/classids.h"
 #include "kernel/costtotals.h"
+#include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -690,4 +693,49 @@ TEST_F(ViewsEngine, TheSettingsImportAddsNoSecondCopyOfALegendKey) {
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(4u, keys(root).size());
     unsetenv("SETTINGSHOME");
+}
+
+// The settings file is a part of the model's load: it starts with the integration fields hidden, as
+// the load does, whatever a view record of the model showed; an import into the loaded model keeps
+// the fields as they are shown, but for its own view records.
+TEST_F(ViewsEngine, TheSettingsImportHidesTheIntegrationFieldsAnImportKeepsThem) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home / "plan1");
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    const auto idHidden = [] {
+        const FieldTable* table = StandardFieldTables()[ClassSupply].table;
+        for (uint32_t i = 0; i < table->count; ++i)
+            if (table->rows[i].label != nullptr && std::strcmp(table->rows[i].label, "Integration ID") == 0)
+                return table->rows[i].hidden != 0;
+        ADD_FAILURE() << "no Integration ID row";
+        return false;
+    };
+    // No saved display: the view record's showing of the fields is what the model's reading leaves.
+    std::ofstream(dir / "m.sym") << "addroot <planId> plan1\naddperiod <name> P1\n"
+                                    "addnode <type> Supply <name> S1 <x> 1 <y> 2\n"
+                                    "addview <name> V\naddhideshownodetoview <viewName> V <type> Supply <max> True\n";
+    const struct {
+        const char* settings;
+        bool hidden;
+    } cases[] = {{nullptr, false}, {"nodePosition <name> S1 <x> 5 <y> 6\n", true}};
+    for (const auto& c : cases) {
+        fs::remove(home / "plan1" / "settings.imp");
+        if (c.settings != nullptr) std::ofstream(home / "plan1" / "settings.imp") << c.settings;
+        Root* root = Load((dir / "m.sym").string());
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(c.hidden, idHidden()) << (c.settings ? c.settings : "no settings");
+        if (c.settings != nullptr) {
+            EXPECT_EQ(5, NodeNamed(root, "S1")->x);
+        }
+    }
+    unsetenv("SETTINGSHOME");
+    // The fields shown stay shown through an import of a node line.
+    ASSERT_NE(nullptr, Load((dir / "m.sym").string()));
+    ASSERT_FALSE(idHidden());
+    std::ofstream(dir / "n.imp") << "addnode <type> Supply <name> S1 <max> 4\n";
+    std::string name = (dir / "n.imp").string();
+    char keyword[] = "import";
+    char* argv[] = {keyword, name.data()};
+    EXPECT_EQ(1, FExecute(script::kImport, 2, argv));
+    EXPECT_FALSE(idHidden());
 }

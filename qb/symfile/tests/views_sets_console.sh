@@ -379,4 +379,31 @@ printf 'symsave %s\n' "$work/rename_open_2.sym" | ui -model "$work/rename_open_1
 grep -qxF 'addnodetouserset "U" "D1" "P1" "undefined"' rename_open_2.sym ||
     fail "rename to an opened block's name: the user set lost its node: $(grep '"U"' rename_open_2.sym)"
 
+# ---- An import into the loaded model keeps the fields the user shows and hides (here the saved
+# display's: the integration fields shown, two Supply fields and an arc field hidden); only the
+# file's own view records change them. The next save writes the display as the user saw it.
+last_view() { grep -F '<viewName> "_viewLast_"' "$1" || true; }
+printf 'symsave %s\n' "$work/shown.sym" | ui -model "$FIX/shown_ids.sym" >/dev/null 2>&1
+[ "$(last_view shown.sym)" = 'addhideshownodetoview <viewName> "_viewLast_" <type> "Supply" <max> True <cost> True
+addhideshowarctoview <viewName> "_viewLast_" <max> True' ] || fail "shown fields: the fixture saves $(last_view shown.sym)"
+while IFS='|' read -r name lines hidden; do
+    printf '%b' "$lines" >shown.imp
+    rm -f t.log
+    printf 'import %s\nsymsave %s\n' "$work/shown.imp" "$work/shown_after.sym" | ui -model "$FIX/shown_ids.sym" >out 2>err
+    ! grep -q '^line' t.log || fail "shown fields, $name: $(grep '^line' t.log)"
+    if [ "$hidden" = kept ]; then
+        diff <(last_view shown.sym) <(last_view shown_after.sym) >&2 || fail "shown fields, $name: the import changed them"
+    else
+        # A view of the file without hide and show records hides the integration fields again.
+        last_view shown_after.sym | grep -q '<type> "Supply" <integrationId> True .*<max> True <cost> True$' &&
+            last_view shown_after.sym | grep -q '^addhideshowarctoview .*<fromId> True .*<max> True$' ||
+            fail "shown fields, $name: $(last_view shown_after.sym | head -2)"
+    fi
+done <<'EOF'
+a node line|addnode <type> Supply <name> S1 <integrationId> S-1 <max> 12\n|kept
+a new arc|addnode <type> Demand <name> D2 <x> 200 <y> 90\naddattach <node> D2 <commodity> Steel <in> True\naddarc <commodity> Steel <from> S1 <fromId> S-1 <to> D2\n|kept
+a view with its records|addview <name> V2\naddhideshownodetoview <viewName> V2 <type> Demand <max> True\n|kept
+a view alone|addview <name> V2\n|hidden
+EOF
+
 echo "views_sets_console: ok"

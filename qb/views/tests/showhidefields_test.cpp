@@ -1,6 +1,7 @@
 // The "Show/Hide Fields" dialog opened from a query window's button and from the Query menu: the
 // cost/revenue conflict, the refused choice that keeps the dialog open, a hidden field leaving the
 // open query windows, and a view applied closing the dialog.
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -28,6 +29,7 @@
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
+#include "shell/gui/windowcommands.h"
 #include "views/showhidefields.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
@@ -351,6 +353,80 @@ private slots:
             QCOMPARE(ShowHideItems(again->pair(QueryCustom::ArcsPage)->rightListBox()), arcsHidden);
             again->close();
             Answer() = QStringLiteral("No");
+        });
+    }
+
+    // The fields the user shows and hides in the dialog stay so through File > Import of a file
+    // without view records: the next save writes the display as the user saw it before the import.
+    void anImportKeepsTheFieldsTheUserShows()
+    {
+        guitest::RunGui([this](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+            QPointer<QueryCustom> d = ShowHideFieldsDialog();
+            QVERIFY(d && d->isVisible());
+            KDListBoxPair* nodes = d->pair(QueryCustom::NodesPage);
+            // The integration fields of the first node type shown, and one other field hidden.
+            QStringList ids;
+            for (const QString& text : ShowHideItems(nodes->rightListBox()))
+                if (text.startsWith(QLatin1String("Integration ID")) || text.startsWith(QLatin1String("Field ")))
+                    ids << text;
+            QVERIFY2(!ids.isEmpty(), qPrintable(ShowHideItems(nodes->rightListBox()).join('|')));
+            Move(nodes, false, ids);
+            QString plain;
+            for (const QString& text : ShowHideItems(nodes->leftListBox()))
+                if (text == QLatin1String("Max") || text == QLatin1String("Min"))
+                    plain = text;
+            QVERIFY2(!plain.isEmpty(), qPrintable(ShowHideItems(nodes->leftListBox()).join('|')));
+            Move(nodes, true, {plain});
+            const QStringList hidden = ShowHideItems(nodes->rightListBox());
+            const QString type = d->nodeTypeCombo()->currentText();
+            Texts().clear();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+
+            const auto savedDisplay = [this](const char* name) {
+                const QString saved = dir_.filePath(QString::fromUtf8(name));
+                if (guitest::Run(script::kSymSave, {"symsave", qPrintable(saved)}) != 1)
+                    return QStringList{QStringLiteral("not saved")};
+                QFile file(saved);
+                QStringList lines;
+                if (file.open(QIODevice::ReadOnly))
+                    for (const QByteArray& line : file.readAll().split('\n'))
+                        if (line.startsWith("addhideshow") && line.contains("<viewName> \"_viewLast_\""))
+                            lines << QString::fromUtf8(line);
+                return lines;
+            };
+            const QStringList before = savedDisplay("before_import.sym");
+            const QStringList ofType = before.filter(QStringLiteral("<type> \"%1\"").arg(type));
+            QVERIFY2(ofType.size() == 1 && !ofType[0].contains(QLatin1String("<integrationId> True")),
+                     qPrintable(before.join('\n')));
+
+            const QString imp = guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral("more.imp"),
+                                                       "addnode <type> \"Supply\" <name> \"Scrap Yard\" <x> 50 <y> 300\n");
+            QVERIFY(!imp.isEmpty());
+            static QString chosen;
+            chosen = imp;
+            SetFileDialogRunner([](QWidget*, const FileDialogRequest&) { return FileDialogAnswer{chosen, QString()}; });
+            QAction* import = WindowEntry(w, {"File", "Import..."});
+            QVERIFY(import && import->isEnabled());
+            import->trigger();
+            SetFileDialogRunner(nullptr);
+            QVERIFY(FindNodeByName(CurrentModelRoot()->topGraph, "Scrap Yard", nullptr));
+            QCOMPARE(savedDisplay("after_import.sym"), before);
+
+            // The dialog lists the fields as the user left them.
+            entry->trigger();
+            QPointer<QueryCustom> again = ShowHideFieldsDialog();
+            QVERIFY(again && again->isVisible());
+            const int at = again->nodeTypeCombo()->findText(type);
+            QVERIFY(at >= 0);
+            again->nodeTypeCombo()->setCurrentIndex(at);
+            again->slotSelectNodeType(at);
+            QCOMPARE(ShowHideItems(again->pair(QueryCustom::NodesPage)->rightListBox()), hidden);
+            again->close();
         });
     }
 

@@ -10,6 +10,7 @@
 #include "display/gdisplay.h"
 #include "kernel/classids.h"
 #include "kernel/delete.h"
+#include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -923,6 +924,19 @@ void GuiNetEditTest::deLineImportsAndDeletes()
         QVERIFY(NetNodeNamed("Ore Mine")); // imported into the model, nothing cleared
         QVERIFY(IsDocumentModified());
         QVERIFY(LogText().contains(QStringLiteral("DEUpdateCMH: importing file \"%1\"").arg(file)));
+
+        // The file goes into the model on screen: a field the user shows stays shown.
+        FieldDesc* id = nullptr;
+        const FieldTable* supply = StandardFieldTables()[ClassSupply].table;
+        for (uint32_t i = 0; i < supply->count; ++i)
+            if (supply->rows[i].label != nullptr && QByteArray(supply->rows[i].label) == "Integration ID")
+                id = &supply->rows[i];
+        QVERIFY(id);
+        id->hidden = 0;
+        Write(file, "addnode <type> \"Supply\" <name> \"From Editor\" <max> 3\n");
+        QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIimp1.imp")));
+        QCOMPARE(int(id->hidden), 0);
+        id->hidden = 1;
 
         // In Report mode the handler switches to Flow mode first.
         Write(file, "addnode <type> \"Supply\" <name> \"Second\"\n");
