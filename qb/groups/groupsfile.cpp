@@ -16,6 +16,7 @@
 #include "symfile/modelroots.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
@@ -155,7 +156,9 @@ bool SymAddPeriodToGroup(Root* root, char** args) {
     const QString period = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&period, "Period"}, {&group, "Parent"}})) return true;
-    Period* p = FindPeriodByName(period.toUtf8().constData());
+    // Found as the other records of the file find it: also by the name as the file gave it when
+    // "addperiod" kept its double quote as a single quote.
+    Period* p = FindPeriodByExactName(root, period.toUtf8().constData());
     if (p == nullptr) return true;
     if (SymIsLoading()) PeriodGroupManager::instance()->addSavedPeriodToGroup(group, p);
     else PeriodGroupManager::instance()->addPeriodToGroup(group, p);
@@ -166,8 +169,10 @@ bool SymRemovePeriodFromGroup(Root* root, char** args) {
     if (ReadIntoPattern(root)) return true;
     const QString period = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
-    if (AllGiven({{&period, "Period"}, {&group, "Period Group"}}))
-        PeriodGroupManager::instance()->removePeriodFromGroup(period, group);
+    if (!AllGiven({{&period, "Period"}, {&group, "Period Group"}})) return true;
+    // The group's entry carries the period's name as the model keeps it.
+    const Period* p = FindPeriodByExactName(root, period.toUtf8().constData());
+    PeriodGroupManager::instance()->removePeriodFromGroup(p != nullptr ? Word(p->name) : period, group);
     return true;
 }
 

@@ -185,8 +185,8 @@ bool SymDeletePeriod(Root* root, char** args) {
     return true;
 }
 
-bool SymRenamePeriod(Root*, char** args) {
-    Period* period = FindPeriodByName(args[0]);
+bool SymRenamePeriod(Root* root, char** args) {
+    Period* period = FindPeriodByExactName(root, args[0]);
     // Kept trimmed and with single quotes only, as "addperiod" keeps a name.
     const std::string name = symrec::SingleQuotesOnly(symrec::Trimmed(args[1]).c_str());
     if (period == nullptr)

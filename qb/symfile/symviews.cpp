@@ -22,6 +22,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
@@ -300,10 +301,11 @@ bool SymAddHideShowPeriodToView(Root* root, int wordCount, char** words) {
     const bool lastView = std::strcmp(view->base.name, LastViewName) == 0;
     const char* periodName = WordAfter("<period>", wordCount, words);
     if (periodName == nullptr) return true;
+    const Period* period = FindPeriodByExactName(root, periodName);
     PSkeleton* entry = nullptr;
-    for (PSkeleton* s = view->skeletonFirst; s != nullptr && entry == nullptr;
+    for (PSkeleton* s = view->skeletonFirst; s != nullptr && entry == nullptr && period != nullptr;
          s = reinterpret_cast<PSkeleton*>(s->base.next))
-        if (s->period != nullptr && s->period->name != nullptr && std::strcmp(s->period->name, periodName) == 0) entry = s;
+        if (s->period == period) entry = s;
     if (entry == nullptr) return true;
     const bool hidden = BeginsTrueOrYes(WordAfter("<ignore>", wordCount, words));
     entry->ignore = hidden ? 1 : 0;

@@ -84,4 +84,40 @@ cat out.sym >pipe.sym &
 timeout 60 "$UI" -log "$work/t.log" -xrnflow -model "$work/pipe.sym" <cmds >o 2>e || fail "model from a pipe: $(cat o e)"
 wait
 diff <(stable_here out.sym) <(stable_here piped.sym) >&2 || fail "model from a pipe differs"
+# Periods named with a double quote ("addperiod" keeps it as a single quote) and with a single quote:
+# every record that names a period finds it by the name the file gave it (a group's entries, their
+# removal, a rename, a view's hidden period, a node's bucket), and the saved model saves again the same.
+cat >quoted.sym <<'M'
+addperiod <name> 'Week "1"'
+addperiod <name> "Week '2'"
+addperiod <name> 'Week "3"'
+addperiod <name> 'Week "4"'
+addnode <type> Supply <name> S <period> 'Week "4"' <max> 7
+addperiodgrouplevel "Halves"
+addperiodgroup "First" "Halves"
+addperiodgroup 'Second "half"' "Halves"
+addperiodtogroup 'Week "1"' "First"
+addperiodtogroup "Week '2'" "First"
+addperiodtogroup 'Week "3"' 'Second "half"'
+addperiodtogroup 'Week "4"' 'Second "half"'
+removeperiodfromgroup 'Week "3"' 'Second "half"'
+renameperiod 'Week "4"' 'Week "four"'
+addview <name> V
+addhideshowperiodtoview <viewName> V <period> 'Week "1"' <ignore> True
+M
+rm -f t.log
+printf 'symsave %s\n' "$work/quoted1.sym" | ui -model "$work/quoted.sym" >/dev/null 2>&1
+! grep -q '^line' t.log || fail "quoted periods: $(grep '^line' t.log)"
+[ "$(grep '^addperiod' quoted1.sym | grep -o '<name> "[^"]*"' | tr '\n' '|')" = \
+    "<name> \"Week '1'\"|<name> \"Week '2'\"|<name> \"Week '3'\"|<name> \"Week 'four'\"|" ] ||
+    fail "quoted periods: $(grep '^addperiod' quoted1.sym)"
+[ "$(grep '^addperiodtogroup' quoted1.sym | tr '\n' '|')" = \
+    "addperiodtogroup \"Week '1'\" \"First\"|addperiodtogroup \"Week '2'\" \"First\"|addperiodtogroup \"Week 'four'\" \"Second 'half'\"|" ] ||
+    fail "quoted periods, groups: $(grep '^addperiodtogroup' quoted1.sym)"
+grep -qxF "addhideshowperiodtoview <viewName> \"V\" <period> \"Week '1'\" <ignore> True" quoted1.sym ||
+    fail "quoted periods, view: $(grep hideshowperiod quoted1.sym)"
+grep -q "^addnode <type> \"Supply\" <name> \"S\" .*<period> \"Week 'four'\" .*<max> 7 " quoted1.sym ||
+    fail "quoted periods, bucket: $(grep '^addnode' quoted1.sym)"
+printf 'symsave %s\n' "$work/quoted2.sym" | ui -model "$work/quoted1.sym" >/dev/null 2>&1
+diff <(stable_here quoted1.sym) <(stable_here quoted2.sym) >&2 || fail "quoted periods: the saved model saves again otherwise"
 echo "periods_load_save: ok"
