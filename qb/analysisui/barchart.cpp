@@ -413,7 +413,30 @@ void KDChartBridge::rebuild()
     // The group texts follow the data and the level at every build, so a chart never shows stale sums.
     if (grouped)
         collectPeriodGroupTexts();
-    fillSamples(grouped ? groupSamples() : periodSamples(true));
+    std::vector<BarChartSample> samples = grouped ? groupSamples() : periodSamples(true);
+    fillSamples(samples);
+    drawnPeriodSamples_.clear();
+    if (!grouped)
+        drawnPeriodSamples_ = std::move(samples);
+}
+
+bool KDChartBridge::boundsDifferFromDrawn()
+{
+    if (drawnPeriodSamples_.empty())
+        return false;
+    const std::vector<BarChartSample> now = periodSamples(false);
+    if (now.size() != drawnPeriodSamples_.size())
+        return true;
+    auto differs = [](bool hadOne, double had, bool hasOne, double has) {
+        return hadOne != hasOne || (hasOne && (std::isnan(had) || std::isnan(has) || had != has));
+    };
+    for (size_t i = 0; i < now.size(); ++i) {
+        const BarChartSample& was = drawnPeriodSamples_[i];
+        if (differs(was.hasLower, was.lower, now[i].hasLower, now[i].lower) ||
+            differs(was.hasUpper, was.upper, now[i].hasUpper, now[i].upper))
+            return true;
+    }
+    return false;
 }
 
 void KDChartBridge::fillSamples(const std::vector<BarChartSample>& samples)
@@ -625,6 +648,9 @@ void RefreshBarChartIfChanged(Query* query)
             return;
         }
     }
+    // A bound moved alone still changes the bar's colour and its marks.
+    if (chart->boundsDifferFromDrawn())
+        RefreshBarChart(query);
 }
 
 void RegisterBarCharts()

@@ -60,6 +60,9 @@ public:
     QString valueTipAt(const QPoint& position) const;
     // The abscissa and ordinate areas' minimum sizes as the last build or resize set them.
     void renderNow();
+    // Whether a bound of the charted field now differs from the one the last build by periods drew
+    // (its bar colour and marks follow the bounds).
+    bool boundsDifferFromDrawn();
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +97,8 @@ private:
     int boundMark_ = 0;
     QPixmap pixmap_;
     bool dirty_ = true;
+    // The columns of the last build by periods, empty after a build by period groups.
+    std::vector<BarChartSample> drawnPeriodSamples_;
 };
 
 // The scroll area of the bar-chart window: the chart fills the view's height and its width times the

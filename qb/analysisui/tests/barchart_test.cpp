@@ -440,6 +440,65 @@ private slots:
         SetBarChartQueryBuilder(nullptr);
     }
 
+
+    // A bound edited on its own, as a grid or the console does, repaints the bar's colour and its marks:
+    // a flow of 120 drawn red against min 50 and max 100 first.
+    void boundEditedAloneRedrawsTheBar_data()
+    {
+        QTest::addColumn<bool>("editMax");
+        QTest::addColumn<double>("bound");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("upperMark");
+        QTest::newRow("max raised over the flow: green, mark moved") << true << 200.0 << "normal" << true;
+        QTest::newRow("max to infinity: green, no upper mark") << true << 1e20 << "normal" << false;
+        QTest::newRow("min raised over the flow: mark moved, red still wins over yellow") << false << 130.0 << "above" << true;
+    }
+
+    void boundEditedAloneRedrawsTheBar()
+    {
+        QFETCH(bool, editMax);
+        QFETCH(double, bound);
+        QFETCH(QString, colour);
+        QFETCH(bool, upperMark);
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([&](QORBQtMainWindow*) {
+            auto closeAll = qScopeGuard([] { CloseAllQueries(); });
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            auto* b0 = reinterpret_cast<ArcBkt*>(arc->firstBucket);
+            b0->flow = 120;
+            b0->min = 50;
+            b0->max = 100;
+            auto restore = qScopeGuard([b0] {
+                b0->min = 0;
+                b0->max = 1e20;
+            });
+            QueryMulti* query = OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), 0, 0);
+            QVERIFY(query);
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            KDChartBridge* chart = d->chart();
+            const KDChartVectorTableData& data = chart->chartData();
+            QCOMPARE(data.cellPropertySet(0, 0), chart->aboveMaxBar());
+            double* field = editMax ? &b0->max : &b0->min;
+            *field = bound;
+            NotifyObjChanged(b0, ChangeFieldChanged, field);
+            const int expected = colour == QLatin1String("normal") ? chart->normalBar()
+                                 : colour == QLatin1String("above") ? chart->aboveMaxBar()
+                                                                    : chart->belowMinBar();
+            QCOMPARE(data.cellPropertySet(0, 0), expected);
+            double v = 0;
+            QVERIFY(data.cellCoord(1, 0, &v));
+            QCOMPARE(v, b0->min);
+            QCOMPARE(data.cellCoord(2, 0, &v), upperMark);
+            if (upperMark)
+                QCOMPARE(v, b0->max);
+            QCOMPARE(data.cellCoord(0, 0, &v), true);
+            QCOMPARE(v, 120.0);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
     // The one-object opener serves no Process node and says nothing about it.
     void singleOpenerRefusesProcessSilently()
     {
