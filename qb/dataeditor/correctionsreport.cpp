@@ -172,14 +172,15 @@ void QueryCorrectedNode(int row) {
         Inform("Cannot query set.");
         return;
     }
+    // A period's record names no node: there is nothing to look up.
+    if (r.object == nullptr) {
+        Inform("Cannot query this object.");
+        return;
+    }
     Root* root = CurrentModelRoot();
     Node* node = root != nullptr ? FindNodeByName(root->topGraph, r.name.c_str(), r.integrationId.c_str()) : nullptr;
     if (node == nullptr) {
         Inform("Cannot query this node. Node not found.");
-        return;
-    }
-    if (r.object == nullptr) {
-        Inform("Cannot query this object.");
         return;
     }
     // The node found now: the one the solve recorded may have been deleted since.

@@ -31,6 +31,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/sets.h"
 #include "match/editmgt.h"
 #include "match/replace.h"
 #include "match/results.h"
@@ -156,6 +157,41 @@ private slots:
             QVERIFY(!old->isVisible());
             ReplaceResultsDialogImpl::current()->undoAllButton()->click();
             QCOMPARE(Maxima(s), (std::vector<double>{100, 100, 100}));
+        });
+    }
+
+
+
+
+    // Rows of the report that name no node it can open: each says why through Query Node, and nothing
+    // opens.
+    void correctionsReportRowsWithoutANode() {
+        inGui([](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            ResetCorrectionsLog();
+            Set* set = CreateSet(root, "Corrected", LinkSet, 0);
+            QVERIFY(set);
+            RecordCorrection(root, 1, 2, nullptr, "Precision");
+            RecordCorrection(set, 1, 2, nullptr, "K");
+            RecordCorrection(root->firstPeriod, 1, 2, nullptr, "Length");
+            QVERIFY(ShowCorrectionsReport().empty());
+            CorrectionsReportDialog* report = CurrentCorrectionsReport();
+            QVERIFY(report && report->nodeTable());
+            const QMap<QString, QString> told = {{"Root", "Cannot query root."},
+                                                 {"Corrected", "Cannot query set."},
+                                                 {" ", "Cannot query this object."}};
+            QTableWidget* table = report->nodeTable();
+            QCOMPARE(table->rowCount(), 3);
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QString name = table->item(row, 0)->text();
+                g_resultBoxes.clear();
+                table->setCurrentCell(row, 0);
+                report->queryNodeButton()->click();
+                QCOMPARE(g_resultBoxes, QStringList{told.value(name)});
+                QCOMPARE(CountOpenQueries(root), 0);
+            }
+            ResetCorrectionsLog();
+            DeleteSet(root, set);
         });
     }
 
