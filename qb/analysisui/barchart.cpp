@@ -296,6 +296,8 @@ void KDChartBridge::setupDataValues()
     chartParams_.dataValuesDigits = static_cast<int>(currency ? GetCurrencyPrecision() : GetPrecision());
     chartParams_.legendShown = false;
     chartParams_.printDataValues = true;
+    // Many periods leave narrow bars: their texts get smaller rather than run into each other.
+    chartParams_.dataValuesShrinkToFit = true;
     QFont valueFont = font();
     chartParams_.dataValuesFont = valueFont;
 }

@@ -135,6 +135,24 @@ namespace {
 
 bool IsBeyondScale(double v) { return v >= DBL_MAX || v <= -DBL_MAX; }
 
+// The font made smaller, a tenth at a time, until the text with its margin is no wider than the width
+// (down to one pixel); *w and *h become the text's width with margin and its height in it.
+void ShrinkToWidth(QFont* font, const QString& text, double width, double* w, double* h)
+{
+    const bool points = font->pointSizeF() > 0;
+    double size = points ? font->pointSizeF() : font->pixelSize();
+    while (*w > width && size > 1) {
+        size = std::max(1.0, size * 0.9);
+        if (points)
+            font->setPointSizeF(size);
+        else
+            font->setPixelSize(static_cast<int>(size));
+        const QFontMetricsF metrics(*font);
+        *w = metrics.horizontalAdvance(text) + 4;
+        *h = metrics.height();
+    }
+}
+
 double NiceStep(double range)
 {
     if (range <= 0)
@@ -253,6 +271,7 @@ private:
     struct Text {
         QRectF rect;
         QString text;
+        QFont font;
     };
     struct Arrow {
         QPolygonF shape;
@@ -622,9 +641,12 @@ void KDChartScene::placeBars(const KDChartParams& params)
         // decimals: the value texts are drawn over, beyond the bar's end (and its arrow).
         if (params.printDataValues && (!IsBeyondScale(cell.value) || params.printDataValuesForInfinite)) {
             const QString text = QString::number(cell.value, 'f', params.dataValuesDigits);
-            const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
+            QFont font = textFont_;
+            double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
+            if (params.dataValuesShrinkToFit)
+                ShrinkToWidth(&font, text, bar.width(), &w, &h);
             const double y = cell.value >= 0 ? reach.top() - h - 1 : reach.bottom() + 1;
-            texts_.push_back(Text{QRectF(bar.center().x() - w / 2, y, w, h), text});
+            texts_.push_back(Text{QRectF(bar.center().x() - w / 2, y, w, h), text, font});
         }
     }
 }
@@ -729,10 +751,11 @@ void KDChartScene::render(QPainter* painter, const QRect& rect, QList<KDChartDat
         painter->setBrush(arrow.color);
         painter->drawPolygon(arrow.shape);
     }
-    painter->setFont(textFont_);
     painter->setPen(Qt::black);
-    for (const Text& text : texts_)
+    for (const Text& text : texts_) {
+        painter->setFont(text.font);
         painter->drawText(text.rect, Qt::AlignCenter, text.text);
+    }
     painter->setFont(xLabelFont_);
     painter->setPen(xLabelColor_);
     const double lineHeight = QFontMetricsF(xLabelFont_).height();

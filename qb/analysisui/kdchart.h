@@ -112,6 +112,8 @@ public:
     bool printDataValues = false;
     int dataValuesDigits = 2;
     QFont dataValuesFont;
+    // A value text wider than its bar is written in a font made smaller until it fits.
+    bool dataValuesShrinkToFit = false;
     bool printDataValuesForInfinite = false;
     bool solidExcessArrows = false;
     int globalLeadingLeft = 0;

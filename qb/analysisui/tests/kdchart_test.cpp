@@ -473,6 +473,42 @@ TEST_F(ChartTest, BeyondTheScaleKeepsRegionAndArrowButNoTextWhenInfinite)
     EXPECT_TRUE(HasDarkPixel(image, QRect(infinite.center().x() - 15, infinite.top() - arrow - 22, 30, 20)));
 }
 
+TEST_F(ChartTest, ValueTextsWiderThanTheirBarsShrinkToFit)
+{
+    // Ten columns of 10000 across 480 pixels: each bar is some 30 pixels wide, its text about twice that.
+    // Shrunk, no text reaches into the gap between two bars; left as they are, they run together.
+    KDChartParams params;
+    params.setDataColor(0, QColor(0, 0, 255));
+    params.printDataValues = true;
+    params.globalLeadingTop = 60;
+    KDChartVectorTableData data(1, 10);
+    for (int c = 0; c < 10; ++c)
+        data.setCell(0, c, 10000);
+    for (const bool shrink : {true, false}) {
+        params.dataValuesShrinkToFit = shrink;
+        QImage image(480, 360, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QList<KDChartDataRegion> regions;
+        {
+            QPainter painter(&image);
+            KDChartWidget::paintChart(&painter, params, data, &regions, image.rect());
+        }
+        ASSERT_EQ(regions.size(), 10);
+        bool textInAGap = false;
+        for (int c = 0; c + 1 < regions.size(); ++c) {
+            const QRect left = regions[c].region, right = regions[c + 1].region;
+            ASSERT_LE(left.right() + 2, right.left() - 2);
+            textInAGap = textInAGap || HasDarkPixel(image, QRect(QPoint(left.right() + 2, left.top() - 30),
+                                                                   QPoint(right.left() - 2, left.top() - 2)));
+        }
+        EXPECT_EQ(textInAGap, !shrink) << (shrink ? "shrunk" : "as they are");
+        if (shrink) {  // still written: dark pixels right above the bars
+            const QRect bar = regions[0].region;
+            EXPECT_TRUE(HasDarkPixel(image, QRect(QPoint(bar.left(), bar.top() - 30), QPoint(bar.right(), bar.top() - 2))));
+        }
+    }
+}
+
 TEST_F(ChartTest, ThreeDimensionalBarsRecedeUpAndRight)
 {
     // Two rows side by side, the left bar taller: each bar's top (lighter) and side (darker) recede by
