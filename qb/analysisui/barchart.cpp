@@ -338,7 +338,7 @@ void KDChartBridge::collectPeriodGroupTexts()
     }
 }
 
-std::vector<BarChartSample> KDChartBridge::periodSamples(bool storeChartValues)
+std::vector<BarChartSample> KDChartBridge::periodSamples(bool storeChartValues, bool withLabels)
 {
     std::vector<BarChartSample> samples;
     const std::vector<QueryRow> rows = RowsOf(query_);
@@ -361,9 +361,11 @@ std::vector<BarChartSample> KDChartBridge::periodSamples(bool storeChartValues)
         if (storeChartValues)
             if (auto* natural = reinterpret_cast<QueryNatural*>(r.row))
                 natural->chartValue = v;
-        const void* bucket = charted >= 0 && charted < r.count ? r.cells[charted].cellObject : nullptr;
-        char** name = bucket ? periodNames.of(bucket) : nullptr;
-        s.label = QString::fromUtf8(name && *name ? *name : "") + QStringLiteral("  ");
+        if (withLabels) {
+            const void* bucket = charted >= 0 && charted < r.count ? r.cells[charted].cellObject : nullptr;
+            char** name = bucket ? periodNames.of(bucket) : nullptr;
+            s.label = QString::fromUtf8(name && *name ? *name : "") + QStringLiteral("  ");
+        }
         samples.push_back(s);
     }
     return samples;
@@ -426,7 +428,7 @@ bool KDChartBridge::boundsDifferFromDrawn()
 {
     if (drawnPeriodSamples_.empty())
         return false;
-    const std::vector<BarChartSample> now = periodSamples(false);
+    const std::vector<BarChartSample> now = periodSamples(false, false);
     if (now.size() != drawnPeriodSamples_.size())
         return true;
     auto differs = [](bool hadOne, double had, bool hasOne, double has) {

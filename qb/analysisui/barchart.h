@@ -72,7 +72,7 @@ protected:
 private:
     void setupDataValues();
     void collectPeriodGroupTexts();
-    std::vector<BarChartSample> periodSamples(bool storeChartValues);
+    std::vector<BarChartSample> periodSamples(bool storeChartValues, bool withLabels = true);
     std::vector<BarChartSample> groupSamples();
     void setupAxes(bool positiveInfinite, bool negativeInfinite, bool finite);
 
