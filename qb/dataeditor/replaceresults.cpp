@@ -368,9 +368,13 @@ void ReplaceResultsDialogImpl::closeEvent(QCloseEvent* event) {
     OpenDialogList::instance()->remove(this);
 }
 
-void RegisterReplaceResults() { ReplaceHooks().showResults = ShowResults; }
+void RegisterReplaceResults() {
+    ReplaceHooks().showResults = ShowResults;
+    ReplaceHooks().discardResults = [] { delete g_current; };
+}
 
 void UnregisterReplaceResults() {
     ReplaceHooks().showResults = nullptr;
+    ReplaceHooks().discardResults = nullptr;
     delete g_current;
 }

@@ -8,6 +8,7 @@
 #include "match/editmgt.h"
 #include "match/findresults.h"
 #include "match/querymanager.h"
+#include "match/replace.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
 #include "publish/erpcsv.h"
@@ -295,6 +296,8 @@ int InitModelEngine()
     // A model with rationalized blocks and no CAM data gets the "Default" CAM set.
     AddLoadEpilogStep([] { CreateDefaultCamSet(CurrentModelRoot()); });
     AddModelLoadResetStep(ResetCorrectionsLog);
+    // Nor does the last replace's record, whose objects go with the model.
+    AddModelLoadResetStep(ResetReplaceRecord);
     // The K-of-N data of a generation that never reached the MIP point into the model being replaced.
     AddModelLoadResetStep(FreeKofNData);
     // New and renamed sets get CAM data when the capital asset options listed them; a new model

@@ -688,6 +688,15 @@ ReplaceWindowHooks& ReplaceHooks() {
     return hooks;
 }
 
+void ResetReplaceRecord() {
+    ChangeContext* context = GetChangeContext();
+    bool recorded = !context->changedArcs.empty() || !context->changedNodes.empty() || !context->changedAttachLinks.empty();
+    for (const auto& list : context->lists) recorded = recorded || !list.empty();
+    // Only a record that holds something is cleared: a load without a replace before it logs nothing.
+    if (recorded) resetChangeContext(context);
+    if (ReplaceHooks().discardResults != nullptr) ReplaceHooks().discardResults();
+}
+
 static void EndReplaceBusyCursor() {
     Engine& e = E();
     if (e.busyShown) RestoreBusyCursor();

@@ -73,8 +73,14 @@ void NotifyReplacedField(QueryCell* cell, LoadSave* object);
 // change context) under the headline ("Replace succeeded %1 times" and a line feed).
 struct ReplaceWindowHooks {
     void (*showResults)(const char* headline) = nullptr;
+    // Deletes the results window (its rows name objects that are going).
+    void (*discardResults)() = nullptr;
 };
 ReplaceWindowHooks& ReplaceHooks();
+
+// A model load: the objects the last replace changed go with the model, so its record is emptied and
+// its results window deleted (its backups went with the load's start).
+void ResetReplaceRecord();
 
 // Replace state visible to callers and tests.
 struct ReplaceState {

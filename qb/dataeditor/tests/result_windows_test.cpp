@@ -195,6 +195,25 @@ private slots:
         });
     }
 
+    // A model load takes the changed objects away: the results window and the record of the replace go
+    // with them, so nothing is left to view or undo in the model loaded.
+    void replaceResultsGoWithALoad() {
+        inGui([](QORBQtMainWindow*) {
+            MatchChange* query = RiskManager::instance()->findEvent("Strike")->findReplaceQueries().first();
+            ApplyMatchChange(query);
+            QPointer<ReplaceResultsDialogImpl> dialog = ReplaceResultsDialogImpl::current();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->listView()->topLevelItemCount(), 3);
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
+            QVERIFY(dialog.isNull());
+            QVERIFY(!ReplaceResultsDialogImpl::current());
+            const ChangeContext* context = GetChangeContext();
+            QVERIFY(context->changedNodes.empty() && context->changedArcs.empty() && context->changedAttachLinks.empty());
+            for (const auto& list : context->lists) QVERIFY(list.empty());
+            QCOMPARE(Maxima(NodeNamed("S")), (std::vector<double>{100, 100, 100}));
+        });
+    }
+
     void correctionsReport() {
         inGui([](QORBQtMainWindow*) {
             ResetCorrectionsLog();
