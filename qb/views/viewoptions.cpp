@@ -402,7 +402,8 @@ void ViewOptionsDialogImpl::loadOptions()
     dateFormatED->setText(root->dateFormat ? QString::fromUtf8(root->dateFormat) : QString());
     currencyDisplayPrecisionSB->setValue(root->currencyPrecision);
     zoomED->setText(QString::number(root->mapZoom, 'g', 6));
-    mapED->clear();
+    // The edit shows the map file the model has, so that emptying it can bring back the built-in outline.
+    mapED->setText(root->mapFile ? QString::fromLocal8Bit(root->mapFile) : QString());
     const char* reports = GetModelDir();
     defaultReportPathED->setText(reports ? QString::fromUtf8(reports) : QString());
     pendingFlags = root->displayOptions;
@@ -662,7 +663,10 @@ void ViewOptionsDialogImpl::slotOKDo()
                 zoomED->setText(QString::number(root->mapZoom, 'g', 6));
         }
     }
-    if (!mapED->text().isEmpty())
+    // An empty map file is the built-in world outline.
+    if (mapED->text().isEmpty())
+        LSSetString(&root->mapFile, nullptr);
+    else
         LSSetString(&root->mapFile, mapED->text().toLocal8Bit().constData());
     if (!defaultReportPathED->text().isEmpty())
         SetModelDir(defaultReportPathED->text().toUtf8().constData());

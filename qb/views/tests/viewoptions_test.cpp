@@ -347,6 +347,43 @@ private slots:
         });
     }
 
+    // The map edit shows the model's map file; emptying it brings back the built-in world outline,
+    // marks the model, and the cleared value survives a save and a load.
+    void emptiedMapFileBringsBackTheOutline()
+    {
+        const QString saved = dir_.filePath(QStringLiteral("nomap.sym"));
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            LSSetString(&root->mapFile, "/maps/europe.map");
+            ViewOptionsDialogImpl* d = OpenOptions(w);
+            QVERIFY(d);
+            QCOMPARE(d->mapED->text(), QStringLiteral("/maps/europe.map"));
+            // An OK that leaves the edit alone keeps the file and the mark.
+            SetModelModified(false);
+            QTest::mouseClick(d->applyClosePB, Qt::LeftButton);
+            QCOMPARE(QString::fromUtf8(root->mapFile ? root->mapFile : ""), QStringLiteral("/maps/europe.map"));
+            QVERIFY(!IsModelModified());
+
+            d = OpenOptions(w);
+            d->mapED->clear();
+            QTest::mouseClick(d->applyClosePB, Qt::LeftButton);
+            QVERIFY(root->mapFile == nullptr || root->mapFile[0] == 0);
+            QVERIFY(IsModelModified());
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+            {
+                QFile file(saved);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(!file.readAll().contains("europe.map"));
+            }
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", saved.toUtf8().constData()}), 1);
+            root = CurrentModelRoot();
+            QVERIFY(root->mapFile == nullptr || root->mapFile[0] == 0);
+            d = OpenOptions(w);
+            QVERIFY(d->mapED->text().isEmpty());
+            QTest::mouseClick(d->cancelPB, Qt::LeftButton);
+        });
+    }
+
     void pagesFollowTheMode()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
