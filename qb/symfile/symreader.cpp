@@ -28,6 +28,7 @@
 #include "symfile/symnodes.h"
 #include "symfile/symprogress.h"
 #include "symfile/symtable.h"
+#include "symfile/symviews.h"
 
 namespace {
 
@@ -279,6 +280,11 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         uint32_t mode = LoadCurrencyMode();
         ~CurrencyModeRestore() { SetLoadCurrencyMode(mode); }
     } currencyModeRestore;
+    // A view loaded at the end of another file is not the view this file's hide and show records follow.
+    struct ViewJustLoadedRestore {
+        bool loaded = SymExchangeViewJustLoaded(false);
+        ~ViewJustLoadedRestore() { SymExchangeViewJustLoaded(loaded); }
+    } viewJustLoadedRestore;
     // Every load of a model starts with the integration fields hidden; a view's records may show them
     // again. A file read into the loaded model changes what the user sees only by its view records.
     if (GraphModeManager::instance()->mode != kGraphModeReport && g_reader.heldVisibility == 0) HideIntegrationFields();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/log.h"
@@ -196,6 +197,8 @@ bool SymAddView(Root* root, int wordCount, char** words) {
     MarkIntegrationFields(view, true);
     return true;
 }
+
+bool SymExchangeViewJustLoaded(bool loaded) { return std::exchange(g_viewJustLoaded, loaded); }
 
 bool SymAddToView(Root* root, char** args) {
     const std::string viewName = symrec::Trimmed(args[0]);

@@ -17,6 +17,11 @@ bool SymAddHideShowArcToView(Root* root, int wordCount, char** words);
 bool SymAddHideShowPeriodToView(Root* root, int wordCount, char** words);
 bool SymAddMapLegendKey(Root* root, int wordCount, char** words);
 
+// Whether the last view record read was an "addview" that no node hide and show record has followed
+// yet; sets it and gives the value it had. Each file read starts without one and hands back the
+// reader's state when it ends.
+bool SymExchangeViewJustLoaded(bool loaded);
+
 // Writers; a failed write throws SymWriteError.
 void SymWriteView(SaveFileManager* manager, View* view);
 void SymWriteHideShowNodes(SaveFileManager* manager, View* view);

@@ -352,6 +352,42 @@ TEST_F(SaveTest, ViewFieldVisibilitySurvivesSaveAndLoad) {
     }
 }
 
+// A file that ends with a bare "addview" leaves no trace in the next file read: the first node hide
+// and show record of an import keeps the integration fields of the view it names as they are, while a
+// record that follows an "addview" of the same file still shows them.
+TEST_F(SaveTest, AViewAtTheEndOfAFileDoesNotReachIntoTheNextFile) {
+    const FieldTable& supply = *StandardFieldTables()[ClassSupply].table;
+    uint32_t integrationId = 0;
+    while (integrationId < supply.count && !IsIntegrationFieldLabel(supply.rows[integrationId].label)) ++integrationId;
+    ASSERT_LT(integrationId, supply.count);
+    const struct {
+        const char* what;
+        const char* import;
+        const char* view;
+        char integration;  // the view's mark for the Supply integration field after the import
+    } cases[] = {
+        {"a hide record alone", "addhideshownodetoview <viewName> V <type> Supply <max> True\n", "V", '1'},
+        {"a hide record after a view of its own",
+         "addview <name> W\naddhideshownodetoview <viewName> W <type> Supply <max> True\n", "W", '0'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Destroy(root_);
+        root_ = NewRoot();
+        Load(root_, Write("in.sym", "addperiod <name> Jan\naddnode <type> Supply <name> S\naddview <name> V\n"));
+        View* v = FindViewByName(root_, "V");
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(v->fieldVisibility, nullptr);
+        ASSERT_EQ(v->fieldVisibility[FieldFlagOffset(ClassSupply) + integrationId], '1');
+        ASSERT_TRUE(ImportThisFile(nullptr, root_, Write("views.imp", c.import).c_str()));
+        View* view = FindViewByName(root_, c.view);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->fieldVisibility, nullptr);
+        EXPECT_EQ(view->fieldVisibility[FieldFlagOffset(ClassSupply) + integrationId], c.integration);
+        EXPECT_EQ(v->fieldVisibility[FieldFlagOffset(ClassSupply) + integrationId], '1');
+    }
+}
+
 // A Demand bucket field other than the cost fields, hidden or shown by a view, keeps the record's
 // word under either profit setting: the view hides it after the load, and every later save writes
 // its record again, so the user's choice survives save, load and save.
