@@ -79,6 +79,9 @@ void ModelObjectTree::slotNewModelQueryFromSelectedToGroup() {
     if (!IsReportFolder(item)) return;
     const QString group = GroupNameOf(item);
     ModelQueryManager* queries = ModelQueryManager::instance();
+    // A selection that makes no pattern makes no report either.
+    if (!SelectionMakesReport(queries->mainRoot())) return;
+    const bool wasModified = IsModelModified();
     const QString path = QDir::toNativeSeparators(queries->makeUntitledQueryPath());
     const QString displayName = QFileInfo(path).completeBaseName();
     if (path.isEmpty()) return;
@@ -88,7 +91,12 @@ void ModelObjectTree::slotNewModelQueryFromSelectedToGroup() {
     queries->openQueryByDisplayName(displayName);
     report->modified = true;
     queries->activateModelRoot();
-    CreateReportFromSelection(path);
+    if (!CreateReportFromSelection(path)) {
+        // The pattern could not be made (written or read): the report made for it goes again.
+        queries->removeQueryFromGroup(path, group);
+        removeReportQueryItem(group, path);
+        SetModelModified(wasModified);
+    }
 }
 
 void ModelObjectTree::slotAddModelQueryToGroup() {

@@ -92,13 +92,8 @@ bool LoadReportFromFile(const QString& path, const QString& reportFileName)
     return LoadAll(&manager);
 }
 
-bool CreateReportFromSelection(const QString& reportFileName)
+bool SelectionMakesReport(Root* model)
 {
-    if (!ModelQueryManager::instance()->hasCurrentQuery()) {
-        ShowError(ReportselectionTr("Please select a Report to overwrite."));
-        return false;
-    }
-    Root* model = CurrentModelRoot();
     bool any = false;
     for (Node* n = model && model->topGraph ? model->topGraph->firstNode : nullptr; n; n = NextNode(n)) {
         if (!(n->base.flags & ObjFlagSelected))
@@ -113,12 +108,23 @@ bool CreateReportFromSelection(const QString& reportFileName)
         ShowError(ReportselectionTr("Please select some Nodes first."));
         return false;
     }
+    return true;
+}
+
+bool CreateReportFromSelection(const QString& reportFileName)
+{
+    if (!ModelQueryManager::instance()->hasCurrentQuery()) {
+        ShowError(ReportselectionTr("Please select a Report to overwrite."));
+        return false;
+    }
+    if (!SelectionMakesReport(CurrentModelRoot()))
+        return false;
     const QString temporary = QString::fromStdString(MakeTempFileName("ns"));
-    if (!WriteSelectionFile(temporary))
-        return false;
-    if (!LoadReportFromFile(temporary, reportFileName))
-        return false;
+    // The selection's file is only the way into the report: it goes whether the report was made or not.
+    const bool made = WriteSelectionFile(temporary) && LoadReportFromFile(temporary, reportFileName);
     QFile::remove(temporary);
+    if (!made)
+        return false;
 
     Root* report = CurrentModelRoot();
     Graph* graph = report ? report->topGraph : nullptr;

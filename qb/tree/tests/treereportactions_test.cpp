@@ -29,6 +29,7 @@
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "symfile/tests/liveroots.h"
+#include "console/tests/filesizelimit.h"
 #include "tree/modelobjecttree.h"
 #include "views/views.h"
 #include "editors/commodityproperties.h"
@@ -50,6 +51,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -203,6 +205,7 @@ private slots:
     void everyReportAndCommodityEntryIsServed();
     void aDoubleClickOnAReportRunsIt();
     void newReportsAndTheirSave();
+    void aRefusedNewFromSelectedLeavesTreeAndModelAsTheyWere();
     void aReportSavedAsADottedFileNameKeepsItsItemAndReport();
     void aReportSavedAsAnotherReportsNameIsToldApart();
     void scenariosFollowTheReportsTheyList();
@@ -1433,6 +1436,50 @@ void TreeReportActionsTest::newReportsAndTheirSave()
         QCOMPARE(roots.count(), 1);
         // In Report mode "New from Selected" is not offered.
         QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
+    });
+}
+
+// "New from Selected" refused, with nothing selected or with a selection that cannot be written,
+// leaves no report in the tree or the model and the model's mark as it was.
+void TreeReportActionsTest::aRefusedNewFromSelectedLeavesTreeAndModelAsTheyWere()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        Root* model = queries->mainRoot();
+        const QStringList items = RepChildTexts(group);
+        const struct {
+            const char* what;
+            int select;        // nodes selected
+            bool fullDisk;     // the selection's file cannot be written
+            const char* message;
+        } cases[] = {
+            {"nothing selected", 0, false, "Please select some Nodes first."},
+            {"a selection that cannot be written", 2, true, "Could NOT save to"},
+        };
+        for (const auto& c : cases) {
+            g_boxes.clear();
+            int selected = 0;
+            for (Node* n = model->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+                n->base.flags &= ~ObjFlagSelected;
+                if (n->base.base.base.classId != ClassBlock && selected < c.select) {
+                    n->base.flags |= ObjFlagSelected;
+                    ++selected;
+                }
+            }
+            QCOMPARE(selected, c.select);
+            SetModelModified(false);
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.fullDisk) limit.emplace(0);
+                QVERIFY2(RepChoose(tree, group, "New from Selected"), c.what);
+            }
+            QVERIFY2(g_boxes.texts.size() == 1 && g_boxes.texts.first().contains(c.message), c.what);
+            QVERIFY2(RepChildTexts(group) == items, c.what);
+            QVERIFY2(!queries->findQueryByDisplayName("untitled_1"), c.what);
+            QVERIFY2(!IsModelModified(), c.what);
+        }
     });
 }
 
