@@ -551,5 +551,8 @@ void UpdateWindowTitle()
             title = QStringLiteral("%1:   %2 | %3").arg(product, path, period);
         }
     }
+    // Qt reads "[*]" as the place of the modified mark and shows "[*][*]" as "[*]": a path holding
+    // the characters shows them as they are.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->setWindowTitle(title);
 }

@@ -37,6 +37,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -780,8 +781,24 @@ void GuiShellTest::titleAndPeriodBar()
         SetFileKind(kFileKindSymgz);
         UpdateWindowTitle();
         QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   /m/plan.symgz | Week 1"));
-        SetModelPath(path);
+        // "[*]" in a path is shown as it is, not taken for the modified mark, modified or not.
+        QVERIFY(w->windowHandle());
         SetFileKind(kind);
+        for (const QString& marked : {QStringLiteral("/m/a[*]b/plan.sym"), QStringLiteral("/m/[*][*]x[*].sym")}) {
+            for (const bool modified : {false, true}) {
+                w->setWindowModified(modified);
+                SetModelPath(marked);
+                UpdateWindowTitle();
+                QCOMPARE(w->windowHandle()->title(), QStringLiteral("Meridane:   %1 | Week 1").arg(marked));
+                GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+                QVERIFY2(w->windowHandle()->title().endsWith(QStringLiteral("(Model: %1)").arg(marked)),
+                         qPrintable(w->windowHandle()->title()));
+                GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+            }
+        }
+        w->setWindowModified(false);
+        SetModelPath(path);
+        UpdateWindowTitle();
         // Report mode: the title names the model; one tab for the (absent) report query.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Meridane: Report ")));
