@@ -197,7 +197,25 @@ void SetArcName(Arc* arc, const char* name) {
     arc->name = taken ? MakeUniqueName(name) : LSCopyString(name);
 }
 
-bool RenameNode(Node* node, const char* newName) {
+std::string KeptName(std::string_view given) {
+    auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!given.empty() && blank(static_cast<unsigned char>(given.front()))) given.remove_prefix(1);
+    while (!given.empty() && blank(static_cast<unsigned char>(given.back()))) given.remove_suffix(1);
+    std::string name(given);
+    std::replace(name.begin(), name.end(), '"', '\'');
+    return name;
+}
+
+const char* KeptLookupName(const char* name, std::string& scratch) {
+    if (name == nullptr || std::strchr(name, '"') == nullptr) return name;
+    scratch = KeptName(name);
+    return scratch.c_str();
+}
+
+bool RenameNode(Node* node, const char* givenName) {
+    if (!givenName) return false;
+    const std::string kept = KeptName(givenName);
+    const char* newName = kept.c_str();
     if (!node || !IsNameUnique(newName)) return false;
     if (NamingIsBlock(node)) {
         auto* block = reinterpret_cast<Block*>(node);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "kernel/checks.h"
 #include "kernel/records.h"
@@ -15,10 +17,18 @@ char* MakeUniqueName(const char* base);
 // model, so a name it gives may be a node's from an earlier session.
 char* MakeUniqueNodeName(const char* base);
 void AdvanceNameCounter();
+// A given name as the model file keeps it: trimmed of white space, each double quote
+// as the single quote a save writes in its place. A name given to an object in this form is the one a
+// reload gives back, so a clash with another object's name shows at once instead of merging the two
+// on the next load.
+std::string KeptName(std::string_view given);
+// The name to look an object up by: a name holding a double quote in its kept form (in scratch),
+// any other as given (most names; they are looked up without a copy).
+const char* KeptLookupName(const char* name, std::string& scratch);
 // Report mode (graph mode 0) gives a taken or missing name a fresh one; other modes copy it.
 void SetArcName(Arc* arc, const char* name);
-// False (nothing changed) when another node, arc or non-block set has the name; a block's
-// BlockSet is renamed with it.
+// False (nothing changed) when another node, arc or non-block set has the name (in its kept form,
+// the one the node takes); a block's BlockSet is renamed with it.
 bool RenameNode(Node* node, const char* newName);
 Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId);
 Arc* FindArcByName(Graph* graph, const char* name);

@@ -12,6 +12,7 @@
 #include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "console/messages.h"
@@ -52,13 +53,13 @@ bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
     return false;
 }
 
-// The typed name stripped of white space, a double quote kept as the single quote a save writes in its
-// place: the uniqueness test then sees the name the model file carries, and a period "a\"b" beside
-// "a'b" cannot reload as a second "a'b" that the reader drops with its data.
-QString KeptName(const QString& typed) {
-    QString name = typed.trimmed();
-    name.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return name;
+// The typed name in the form the model file keeps: the uniqueness test then sees the name a reload
+// gives, and a period "a\"b" beside "a'b" cannot reload as a second "a'b" that the reader drops with
+// its data. Blanks are trimmed as typed (any white space) before the file's own trimming.
+QString KeptPeriodName(const QString& typed) {
+    // Whole, with any NUL inside: the caller refuses a name that starts with one.
+    const QByteArray bytes = typed.trimmed().toUtf8();
+    return QString::fromStdString(KeptName(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
 void RefreshPeriodWindows() {
@@ -70,7 +71,7 @@ void RefreshPeriodWindows() {
 }  // namespace
 
 Period* AddPeriodFromDialog(const QString& name, Period* reference) {
-    const QString stripped = KeptName(name);
+    const QString stripped = KeptPeriodName(name);
     if (stripped.isEmpty()) return nullptr;
     const QByteArray utf8 = stripped.toUtf8();
     if (utf8.isNull() || utf8.at(0) == '\0') {
@@ -97,7 +98,7 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
 }
 
 bool RenamePeriodChecked(const QString& name, Period* period) {
-    const QString stripped = KeptName(name);
+    const QString stripped = KeptPeriodName(name);
     if (!period || stripped.isEmpty()) {
         Critical(TrQ("Invalid period name. Original name is restored."));
         return false;

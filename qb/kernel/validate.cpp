@@ -74,6 +74,9 @@ uint8_t RepairNodeName(Root* root, Node* node) {
     const size_t limit = static_cast<size_t>(MaxStringLength);
     std::string message;  // grows with the names, however long they are
     if (BlockHooks().nodeLabelChanging) BlockHooks().nodeLabelChanging(node);
+    // The node holds its name as the model file keeps it: a typed "a\"b" beside a node "a'b" is that
+    // node's name, and is repaired as any other taken name instead of merging the two on reload.
+    if (const std::string kept = KeptName(node->name); kept != node->name) LSSetString(&node->name, kept.c_str());
     if (std::strlen(node->name) > limit) {
         message += "Node name must be shorter than " + std::to_string(limit) + " characters.\nTruncating \"" +
                    node->name + "\" to \"";

@@ -11,6 +11,7 @@
 
 #include "kernel/classids.h"
 #include "kernel/ls.h"
+#include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
@@ -342,8 +343,11 @@ void SymNoteNodeIndexKept() { g_nodeIndexKeptAt = LSDeletionCount(); }
 
 bool SymNodeIndexKept() { return g_nodeIndexKeptAt == LSDeletionCount(); }
 
-Node* SymFindNodeInModel(Root* model, const char* name, const char* identifier) {
+Node* SymFindNodeInModel(Root* model, const char* givenName, const char* identifier) {
     if (model == nullptr) return nullptr;
+    // A node is named as the file keeps it: a line's 'a"b' looks up the node a'b its addnode made.
+    std::string scratch;
+    const char* name = KeptLookupName(givenName, scratch);
     if (SymNodeIndexExact()) {
         const NodeKeyTable& index = NodeIndex();
         if (!Given(identifier)) {
@@ -367,8 +371,9 @@ Node* SymFindNodeInModel(Root* model, const char* name, const char* identifier) 
     return FindNodeInGraph(model->topGraph, name, identifier);
 }
 
-Node* FindNodeByKey(const char* name, const char* identifier) {
-    const char* key = Given(identifier) ? identifier : name;
+Node* FindNodeByKey(const char* givenName, const char* identifier) {
+    std::string scratch;
+    const char* key = Given(identifier) ? identifier : KeptLookupName(givenName, scratch);
     if (key == nullptr) return nullptr;
     return NodeIndex().find(key);
 }

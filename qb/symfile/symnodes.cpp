@@ -22,6 +22,7 @@
 #include "kernel/delete.h"
 #include "kernel/modelroot.h"
 #include "kernel/ls.h"
+#include "kernel/naming.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
@@ -434,7 +435,9 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         globalReplacing = true;
     }
     if (!NodeNameFits(wordCount, words, nameValue)) return false;
-    const std::string name = globalReplacing ? std::string(nameValue) : symrec::Trimmed(nameValue);
+    // The node takes its name as the file keeps it (a double quote as a single one): a line's
+    // 'a"b' is the node a'b that a save and reload of the model would give.
+    const std::string name = globalReplacing ? std::string(nameValue) : KeptName(nameValue);
     // A node without a name would be written without one and lost, with its data, on the next load.
     if (!globalReplacing && name.empty()) {
         SymReportMissingTag("<name>");
@@ -642,8 +645,9 @@ bool SymDeleteNode(Root* root, char** args) {
 }
 
 bool SymRenameNode(Root* root, char** args) {
-    const std::string oldName = symrec::Trimmed(args[0]);
-    const std::string newName = symrec::Trimmed(args[1]);
+    // Both names as the file keeps them: a new name a"b beside a node a'b is that node's name.
+    const std::string oldName = KeptName(args[0]);
+    const std::string newName = KeptName(args[1]);
     const bool clash = SymFindNodeInModel(root, newName.c_str(), nullptr) != nullptr;
     if (clash) SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
     Node* node = SymFindNodeInModel(root, oldName.c_str(), args[2]);

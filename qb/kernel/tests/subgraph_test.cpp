@@ -358,6 +358,14 @@ TEST_F(SubgraphTest, RenamingABlockRenamesItsSetAndRefusesATakenName) {
     EXPECT_EQ(blk->blockSet, FindSetByName(root, "East", BlockSet));
     EXPECT_FALSE(RenameNode(&blk->base, "Busy"));
     EXPECT_STREQ("East", blk->base.name);
+    // The name as the file keeps it: a double quote is the single quote a save writes, so a node
+    // "B'y" holds the name, and a free one is stored, set and all, in that form.
+    Place(ClassSupply, "B'y", 1, 1);
+    EXPECT_FALSE(RenameNode(&blk->base, "B\"y"));
+    EXPECT_STREQ("East", blk->base.name);
+    EXPECT_TRUE(RenameNode(&blk->base, " \"Far\" East "));
+    EXPECT_STREQ("'Far' East", blk->base.name);
+    EXPECT_EQ(blk->blockSet, FindSetByName(root, "'Far' East", BlockSet));
 }
 
 TEST_F(SubgraphTest, CopySubgraphLogsItsModeAndCopiesTheSelection) {

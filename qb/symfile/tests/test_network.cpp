@@ -389,6 +389,42 @@ TEST_F(Network, DeleteRenameAndPositionRecords) {
     EXPECT_NE(Summary().find("node Q is not found"), std::string::npos);
 }
 
+// A save writes a double quote in a node name as a single quote: the lines take the name in that
+// form, so 'a"b' beside a'b is that node (as a reload of the saved model would have it), not a
+// second node that the reload merges into the first.
+TEST_F(Network, ADoubleQuoteInANodeNameIsTheSingleQuoteTheFileKeeps) {
+    struct Case {
+        std::string text;
+        const char* message;  // "" when the file loads without a message
+        std::vector<std::string> nodes;  // top graph, list order, with x
+    };
+    const std::string base = "addnode <type> Supply <name> \"a'b\" <x> 1\naddnode <type> Demand <name> B <x> 2\n";
+    const Case cases[] = {
+        {base + "addnode <type> Supply <name> 'a\"b' <x> 7\n", "", {"B 2", "a'b 7"}},
+        {base + "addnode <type> Demand <name> ' \"c\" ' <x> 3\n", "", {"'c' 3", "B 2", "a'b 1"}},
+        {base + "renamenode B 'a\"b'\n",
+         "line 3 - warning: Cannot rename node because new name a'b already exists.\n", {"B 2", "a'b 1"}},
+        {base + "renamenode 'a\"b' 'x\"y'\n", "", {"B 2", "x'y 1"}},
+        {base + "nodeposition <name> 'a\"b' <x> 9\n", "", {"B 2", "a'b 9"}},
+        {base + "deletenode 'a\"b'\n", "", {"B 2"}},
+    };
+    for (const Case& c : cases) {
+        ExpectFreshLoadMessage(c.text, c.message, c.text);
+        std::vector<std::string> nodes;
+        for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) nodes.push_back(std::string(n->name) + " " + std::to_string(n->x));
+        EXPECT_EQ(nodes, c.nodes) << c.text;
+    }
+    // The lines that name the node find it by the name it was given.
+    ExpectFreshLoadMessage("addcommodity <name> Oak\naddnode <type> Supply <name> 'F\"1'\n"
+                           "addnode <type> Demand <name> D\n"
+                           "addattach <node> 'F\"1' <commodity> Oak <in> False\naddattach <node> D <commodity> Oak\n"
+                           "addarc <commodity> Oak <from> 'F\"1' <to> D\n",
+                           "", "lines naming the node");
+    EXPECT_EQ(ArcCount(), 1);
+    const std::string text = WriteNetwork(root_);
+    EXPECT_NE(text.find("<from> \"F'1\""), std::string::npos) << text;
+}
+
 TEST_F(Network, NodePositionSetsOnlyWhatTheLineCarries) {
     Load("addnode <type> Supply <name> N1 <x> 1 <y> 2\n"
          "nodeposition <name> N1 <integrationId> undefined <x> 10\n"

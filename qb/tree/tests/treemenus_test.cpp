@@ -224,6 +224,7 @@ private slots:
     void aReportGroupNameThatReloadsAsAnothersIsRefused();
     void aPeriodGroupNameThatReloadsAsAnothersIsRefused();
     void aViewOrFindQueryNameThatReloadsAsAnothersIsRefused();
+    void aBlockNameThatReloadsAsANodesIsRepaired();
 
 private:
     QTemporaryDir dir_;
@@ -983,6 +984,37 @@ void TreeMenusTest::aViewOrFindQueryNameThatReloadsAsAnothersIsRefused()
         Rename(tree, query, "\"Big\"");
         QCOMPARE(QString::fromUtf8(match->name), QStringLiteral("'Big'"));
         QCOMPARE(query->text(0), QStringLiteral("'Big'"));
+    });
+}
+
+// A block renamed in the tree with a double quote where a node has a single quote: the save would
+// write both names alike and the reload merge the two. The Name cell takes the name as the file
+// keeps it, so the clash is repaired as any taken name is, and a free name is stored in that form.
+void TreeMenusTest::aBlockNameThatReloadsAsANodesIsRepaired()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Root* root = CurrentModelRoot();
+        Node* mine = FindNodeByName(root->topGraph, "Ore Mine", nullptr);
+        QVERIFY(mine);
+        QVERIFY(RenameNode(mine, "Ore's Mine"));
+        MOTListViewItem* block = Item(tree, "Raw Materials");
+        QVERIFY(block);
+        Set* set = static_cast<Set*>(block->object());
+        Block* raw = set->block;
+        Rename(tree, block, "Ore\"s Mine");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].contains("Node name is not unique."), qPrintable(g_shown[0]));
+        const QString repaired = QString::fromUtf8(raw->base.name);
+        QVERIFY2(repaired.startsWith("Ore's Mine_"), qPrintable(repaired));
+        QCOMPARE(QString::fromUtf8(mine->name), QStringLiteral("Ore's Mine"));
+        g_shown.clear();
+        block = Item(tree, repaired);
+        QVERIFY(block);
+        Rename(tree, block, "\"Raw\" Materials");
+        QVERIFY(g_shown.isEmpty());
+        QCOMPARE(QString::fromUtf8(raw->base.name), QStringLiteral("'Raw' Materials"));
+        QVERIFY(FindSetByName(root, "'Raw' Materials", BlockSet));
+        QVERIFY(Item(tree, "'Raw' Materials"));
     });
 }
 
