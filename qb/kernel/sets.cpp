@@ -21,6 +21,7 @@
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
@@ -656,8 +657,12 @@ void CreateCamData() {
 }
 }  // namespace
 
-Set* CreateSet(Root* root, const char* name, int32_t kind, intptr_t argument) {
+Set* CreateSet(Root* root, const char* givenName, int32_t kind, intptr_t argument) {
     if (!root) return nullptr;
+    // A name with a double quote is kept as the file keeps it (a single quote in its place), so the
+    // set reloads under its own name and a clash with a set named with a single quote shows now.
+    std::string scratch;
+    const char* name = KeptLookupName(givenName, scratch);
     SkipList* index = SetIndex(root);
     if (name && SkipListFind(index, name)) return nullptr;
     auto* set = reinterpret_cast<Set*>(CreateObject(ClassSet));
@@ -688,8 +693,10 @@ Set* CreateSet(Root* root, const char* name, int32_t kind, intptr_t argument) {
     return set;
 }
 
-Set* FindSetByName(Root* root, const char* name, int32_t kind) {
-    if (!root || !name) return nullptr;
+Set* FindSetByName(Root* root, const char* givenName, int32_t kind) {
+    if (!root || !givenName) return nullptr;
+    std::string scratch;
+    const char* name = KeptLookupName(givenName, scratch);
     auto* set = reinterpret_cast<Set*>(SkipListFind(SetIndex(root), name));
     if (!set || (kind != AnySetKind && set->kind != kind)) return nullptr;
     return set;
@@ -797,8 +804,10 @@ void ClearSet(Root* root, Set* set) {
     EmptySet(root->topGraph, set);
 }
 
-void RenameSet(Root* root, Set* set, const char* newName) {
+void RenameSet(Root* root, Set* set, const char* givenName) {
     if (!root || !set) return;
+    std::string scratch;
+    const char* newName = KeptLookupName(givenName, scratch);
     IndexRemove(root, set);
     LSSetString(&set->name, newName);
     IndexInsert(root, set);

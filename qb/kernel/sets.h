@@ -70,7 +70,8 @@ void ForEachSetMemberOwner(Graph* graph, Set* set, SetWalkFn callback, void* con
 // Each member and, for blocks, everything inside them.
 void ForEachSetMemberDeep(Graph* graph, Set* set, SetWalkFn callback, void* context);
 
-// ---- Creation, lookup and changes. All need a root; the name index is built on first use.
+// ---- Creation, lookup and changes. All need a root; the name index is built on first use. A name
+// holding a double quote is taken in the form the model file keeps (KeptName): a"b is the set a'b.
 
 // argument: the first member (link and structural sets, may be 0), the Block (block set), the
 // mask (mask set) or the class id (type set). Null when any set has the name already.

@@ -10,6 +10,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
+#include "symfile/symwrite.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -197,7 +198,9 @@ bool SetToolDialogImpl::apply()
     }
     if (!root)
         return false;
-    const QByteArray utf8 = name.toUtf8();
+    // The set takes its name as the file keeps it (a double quote as a single one): the test for a
+    // free name, the open block's name and the set to destroy then go by the name a reload gives.
+    const QByteArray utf8 = SymKeptName(name).toUtf8();
     const int32_t kind = setType == 0 ? LinkSet : StructuralSet;
     if (operation == 0) {
         if (!IsSetNameFree(root, utf8.constData())) {

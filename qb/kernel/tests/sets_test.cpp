@@ -428,6 +428,25 @@ TEST_F(SetsTest, RenameMovesTheIndexEntry) {
     EXPECT_GE(BlockSize(s->name), 8u);
 }
 
+// The file keeps a double quote in a set name as a single quote: the set takes that name at once,
+// so it reloads as itself and a set of the single-quoted name is the same set.
+TEST_F(SetsTest, ADoubleQuoteInASetNameIsTheSingleQuoteTheFileKeeps) {
+    Set* s = Make("Plan\"A\"", LinkSet);
+    ASSERT_NE(nullptr, s);
+    EXPECT_STREQ("Plan'A'", s->name);
+    EXPECT_EQ(s, FindSetByName(root, "Plan'A'", LinkSet));
+    EXPECT_EQ(s, FindSetByName(root, "Plan\"A'", AnySetKind));
+    EXPECT_FALSE(IsSetNameFree(root, "Plan'A\""));
+    EXPECT_EQ(nullptr, Make("Plan'A'", StructuralSet));
+    Set* other = Make("Other", StructuralSet);
+    ASSERT_NE(nullptr, other);
+    RenameSet(root, other, "O\"1");
+    EXPECT_STREQ("O'1", other->name);
+    EXPECT_EQ(other, FindSetByName(root, "O'1", StructuralSet));
+    // Names without a double quote are kept as given, blanks and all.
+    EXPECT_STREQ("  Blank  ", Make("  Blank  ", LinkSet)->name);
+}
+
 TEST_F(SetsTest, SnapshotSetNames) {
     EXPECT_TRUE(IsSelectionSnapshotSet(Make("_selectedLast_", LinkSet)));
     EXPECT_TRUE(IsSelectionSnapshotSet(Make("_markedLast_", LinkSet)));

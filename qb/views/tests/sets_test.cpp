@@ -463,6 +463,23 @@ private slots:
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
             QCOMPARE(FindSetByName(SetsRoot(), "S2", AnySetKind), static_cast<Set*>(nullptr));
             QTest::mouseClick(tool->newRB, Qt::LeftButton);
+
+            // A double quote is the single quote a save writes in its place: the set takes that name,
+            // the other spelling is that set's name, and the destroy finds it either way.
+            Texts().clear();
+            tool->setNameED->setText(QStringLiteral("Q\"1"));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            Set* q1 = FindSetByName(SetsRoot(), "Q'1", LinkSet);
+            QVERIFY(q1);
+            QCOMPARE(QByteArray(q1->name), QByteArray("Q'1"));
+            tool->setNameED->setText(QStringLiteral("Q'1"));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Set names must be unique. Please choose another."}));
+            QTest::mouseClick(tool->destroyRB, Qt::LeftButton);
+            tool->setNameED->setText(QStringLiteral("Q\"1"));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(FindSetByName(SetsRoot(), "Q'1", AnySetKind), static_cast<Set*>(nullptr));
+            QTest::mouseClick(tool->newRB, Qt::LeftButton);
             DeleteSet(SetsRoot(), clash);
         });
     }
