@@ -82,6 +82,13 @@ int RowOf(MatrixTableWidget* grid, const char* label)
     return grid->rowLabels().indexOf(QString::fromUtf8(label));
 }
 
+// Where a batch node keeps its "Sequence".
+int32_t* SequenceOf(Node* batch)
+{
+    const int32_t at = FindFieldByLabel(ClassBatch, "Sequence");
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(batch) + ClassFieldTable(ClassBatch).rows[at].position);
+}
+
 } // namespace
 
 class GridTest : public QObject {
@@ -393,8 +400,7 @@ private slots:
         ShowQuery(s, reinterpret_cast<LoadSave*>(batch->currentBucket));
         const int row = RowOf(s.grid, "Sequence");
         QVERIFY(row >= 0);
-        const int32_t at = FindFieldByLabel(ClassBatch, "Sequence");
-        auto* slot = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(batch) + ClassFieldTable(ClassBatch).rows[at].position);
+        int32_t* slot = SequenceOf(batch);
         for (const char* typed : {"1500", "-3"}) {
             *slot = 5;
             TypeInto(s.grid, row, 0, QString::fromLatin1(typed));
@@ -1226,8 +1232,7 @@ private slots:
         ShowQuery(s, reinterpret_cast<LoadSave*>(batch->currentBucket));
         const int row = RowOf(s.grid, "Sequence");
         QVERIFY(row >= 0);
-        const int32_t at = FindFieldByLabel(ClassBatch, "Sequence");
-        auto* slot = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(batch) + ClassFieldTable(ClassBatch).rows[at].position);
+        int32_t* slot = SequenceOf(batch);
         auto restore = qScopeGuard([slot] { *slot = 999; });
         const auto paste = [&](const char* text) {
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));

@@ -80,6 +80,13 @@ const char* const kNested =
 int g_blockChanges = 0;
 void CountBlockChange(void*, void*, const ChangeEvent*) { ++g_blockChanges; }
 
+// Whether the model's top graph shows a node of that name (a block closed over it hides it).
+bool TopNodeShown(const char* name) {
+    for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        if (std::strcmp(n->name, name) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 class MapViewTest : public QObject {
@@ -122,6 +129,14 @@ private slots:
 
 private:
     void load(bool bothWays);
+    // The nested blocks' model loaded and drawn on the map.
+    void loadNested() {
+        const QByteArray path = (dir_.path() + "/nested.sym").toUtf8();
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
+        display_->setGraph(CurrentModelRoot()->topGraph);
+        map_->needRebuild = true;
+        map_->refresh();
+    }
     Node* node(const char* name) const { return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr); }
     MapSymbol* symbol(const char* name) const { return map_->symbolOfBlock(reinterpret_cast<Block*>(node(name))); }
     QPoint pixelOf(MapSymbol* s) const {
@@ -740,16 +755,8 @@ void MapViewTest::hoverAndZoomTools() {
 }
 
 void MapViewTest::doubleClickOpensAndClosesBlocks() {
-    const QByteArray path = (dir_.path() + "/nested.sym").toUtf8();
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
-    display_->setGraph(CurrentModelRoot()->topGraph);
-    map_->needRebuild = true;
-    map_->refresh();
-    auto shown = [](const char* name) {
-        for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
-            if (std::strcmp(n->name, name) == 0) return true;
-        return false;
-    };
+    loadNested();
+    const auto shown = TopNodeShown;
     QVERIFY(shown("B1") && !shown("Inner"));
     // The messages as a real double click sends them (press, release, double click, release),
     // with their times: a second press within 300 ms is a double click.
@@ -1142,16 +1149,8 @@ void MapViewTest::ctrlClickAddsABlockToTheSelection() {
 // press's time), release. The double click is that second press told again, not a third press: the
 // block opens, and a double click on its inner block closes the set again.
 void MapViewTest::doubleClickFromQtOpensAndClosesBlocks() {
-    const QByteArray path = (dir_.path() + "/nested.sym").toUtf8();
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
-    display_->setGraph(CurrentModelRoot()->topGraph);
-    map_->needRebuild = true;
-    map_->refresh();
-    auto shown = [](const char* name) {
-        for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
-            if (std::strcmp(n->name, name) == 0) return true;
-        return false;
-    };
+    loadNested();
+    const auto shown = TopNodeShown;
     quint64 clock = 40000000;
     auto send = [&](QEvent::Type type, QPoint at, quint64 after) {
         QMouseEvent e(type, QPointF(at), QPointF(surface()->mapToGlobal(at)), Qt::LeftButton,

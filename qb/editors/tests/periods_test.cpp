@@ -134,6 +134,38 @@ bool ShowPeriodGroup(PeriodUIDialog* d, const QString& level, const QString& gro
     return true;
 }
 
+// Opens the custom group level dialog from the period dialog's button and runs body over it, shown.
+void WithCustomLevelDialog(PeriodUIDialog* d, const std::function<void(CustomGroupLevelDialogImpl*)>& body)
+{
+    bool ran = false;
+    edtest::g_dialogBody = [&](QDialog* dialog) {
+        auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
+        QVERIFY(c);
+        ran = true;
+        c->show();
+        body(c);
+    };
+    edtest::g_boxes.clear();
+    QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
+    QVERIFY(ran);
+}
+
+// Renames a row of a list through the row's own editor, as a user typing over it and pressing Return.
+void TypeIntoRow(QListView* list, int row, const QString& text)
+{
+    const QModelIndex at = list->model()->index(row, 0);
+    list->setCurrentIndex(at);
+    list->edit(at);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            editor = line;
+    QVERIFY(editor);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
 // Runs body over the period dialog opened from the Tools menu.
 void WithPeriodDialog(QORBQtMainWindow* w, const std::function<void(PeriodUIDialog*)>& body)
 {
@@ -503,27 +535,10 @@ private slots:
                 QVERIFY(!d->groupModel()->setData(d->groupModel()->index(0, 0), QStringLiteral("Q1 "), Qt::EditRole));
                 QCOMPARE(edtest::g_boxes.size(), 1);
                 QCOMPARE(Names(d->groupModel()), QStringList({"H1"}));
-                bool ran = false;
-                edtest::g_dialogBody = [&ran](QDialog* dialog) {
-                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
-                    QVERIFY(c);
-                    ran = true;
-                    c->show();
+                WithCustomLevelDialog(d, [](CustomGroupLevelDialogImpl* c) {
                     auto* list = c->findChild<QListView*>(QStringLiteral("_customLevelListView"));
                     QVERIFY(list);
-                    const auto type = [list](int row, const QString& text) {
-                        const QModelIndex at = list->model()->index(row, 0);
-                        list->setCurrentIndex(at);
-                        list->edit(at);
-                        QLineEdit* editor = nullptr;
-                        for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
-                            if (line->isVisible())
-                                editor = line;
-                        QVERIFY(editor);
-                        editor->setText(text);
-                        QTest::keyClick(editor, Qt::Key_Return);
-                        QCoreApplication::processEvents();
-                    };
+                    const auto type = [list](int row, const QString& text) { TypeIntoRow(list, row, text); };
                     auto* add = c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton"));
                     QTest::mouseClick(add, Qt::LeftButton);
                     QTest::mouseClick(add, Qt::LeftButton);
@@ -536,10 +551,7 @@ private slots:
                     type(2, QStringLiteral("  Fiscal  "));
                     QCOMPARE(Names(c->model()), QStringList({"Halves", "Period group level 1", "Fiscal"}));
                     QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
-                };
-                edtest::g_boxes.clear();
-                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
-                QVERIFY(ran);
+                });
                 QTest::mouseClick(d->_closePB, Qt::LeftButton);
             });
         });
@@ -563,26 +575,9 @@ private slots:
                                         "addperiodgrouplevel \"Q'1\"\naddperiodgroup G \"Q'1\"\naddperiodtogroup P3 G\n"));
         guitest::RunGui([](QORBQtMainWindow* w) {
             WithPeriodDialog(w, [](PeriodUIDialog* d) {
-                bool ran = false;
-                edtest::g_dialogBody = [&ran](QDialog* dialog) {
-                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
-                    QVERIFY(c);
-                    ran = true;
-                    c->show();
+                WithCustomLevelDialog(d, [](CustomGroupLevelDialogImpl* c) {
                     QListView* list = c->levelList();
-                    const auto type = [list](int row, const QString& text) {
-                        const QModelIndex at = list->model()->index(row, 0);
-                        list->setCurrentIndex(at);
-                        list->edit(at);
-                        QLineEdit* editor = nullptr;
-                        for (QLineEdit* line : list->viewport()->findChildren<QLineEdit*>())
-                            if (line->isVisible())
-                                editor = line;
-                        QVERIFY(editor);
-                        editor->setText(text);
-                        QTest::keyClick(editor, Qt::Key_Return);
-                        QCoreApplication::processEvents();
-                    };
+                    const auto type = [list](int row, const QString& text) { TypeIntoRow(list, row, text); };
                     QCOMPARE(Names(c->model()), QStringList({"Halves", "Q'1"}));
                     QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton")),
                                       Qt::LeftButton);
@@ -593,10 +588,7 @@ private slots:
                     type(0, QStringLiteral("\"Fiscal\""));
                     QCOMPARE(Names(c->model()), QStringList({"'Fiscal'", "Q'1", "Period group level 2"}));
                     QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
-                };
-                edtest::g_boxes.clear();
-                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
-                QVERIFY(ran);
+                });
                 QTest::mouseClick(d->_closePB, Qt::LeftButton);
             });
         });
