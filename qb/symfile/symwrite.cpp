@@ -11,6 +11,7 @@
 
 #include "console/clocale.h"
 #include "kernel/ls.h"
+#include "kernel/naming.h"
 #include "symfile/filemanager.h"
 
 void SymPrintf(SaveFileManager* manager, const char* format, ...) {
@@ -137,9 +138,7 @@ std::string_view SymQuotedText(const char* text, std::string& scratch) {
     while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
     // Most texts hold no double quote: they are written from where they are, without a copy.
     if (std::memchr(text, '"', n) == nullptr) return std::string_view(text, n);
-    scratch.assign(text, n);
-    for (char& c : scratch)
-        if (c == '"') c = '\'';
+    scratch = KeptName(std::string_view(text, n));
     return scratch;
 }
 
@@ -161,9 +160,7 @@ std::string SymQuotedWord(std::string_view text) {
 
 QString SymKeptName(const QString& typed) {
     const QByteArray text = typed.toUtf8();
-    std::string scratch;
-    const std::string_view kept = SymQuotedText(text.constData(), scratch);
-    return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
+    return QString::fromStdString(KeptName(std::string_view(text.constData(), static_cast<size_t>(text.size()))));
 }
 
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {
