@@ -393,24 +393,6 @@ private slots:
         }
     }
 
-    void sequenceAboveTheLimitBecomes999()
-    {
-        Node* batch = NodeNamed("B");
-        Shown s;
-        ShowQuery(s, reinterpret_cast<LoadSave*>(batch->currentBucket));
-        const int row = RowOf(s.grid, "Sequence");
-        QVERIFY(row >= 0);
-        int32_t* slot = SequenceOf(batch);
-        for (const char* typed : {"1500", "-3"}) {
-            *slot = 5;
-            TypeInto(s.grid, row, 0, QString::fromLatin1(typed));
-            QCOMPARE(*slot, 999);
-            QCOMPARE(s.grid->item(row, 0)->text(), QStringLiteral("999"));
-        }
-        TypeInto(s.grid, row, 0, QStringLiteral("42"));
-        QCOMPARE(*slot, 42);
-    }
-
     void codeSettingATextStoresNothing()
     {
         Node* supply = NodeNamed("S");
@@ -1245,8 +1227,9 @@ private slots:
             bool typed;
             const char* text;
             int32_t stored;
-        } cases[] = {{true, "1e3", 999}, {true, "500*3", 999}, {true, "0-4", 999}, {false, "1500", 999},
-                     {false, "-3", 999},  {false, "2*300", 600},  {false, "42", 42},  {true, "7", 7}};
+        } cases[] = {{true, "1500", 999}, {true, "-3", 999},    {true, "42", 42},    {true, "1e3", 999},
+                     {true, "500*3", 999}, {true, "0-4", 999},   {false, "1500", 999}, {false, "-3", 999},
+                     {false, "2*300", 600}, {false, "42", 42},   {true, "7", 7}};
         for (const auto& c : cases) {
             *slot = 5;
             if (c.typed)
