@@ -24,6 +24,7 @@
 #include "dataeditor/matrices.h"
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/querywindows.h"
+#include "dataeditor/tests/query_test_support.h"
 #include "engine/startup.h"
 #include "groups/periodgroups.h"
 #include "kernel/arcs.h"
@@ -267,10 +268,7 @@ private slots:
             QCOMPARE(value(c.typed), c.value);
             QVERIFY2(qFuzzyCompare(value(c.twin), c.twinValue), qPrintable(what + QStringLiteral(": ") + QString::number(value(c.twin))));
             const QString saved = dir + QStringLiteral("/currency_saved.sym");
-            QByteArray savedName = saved.toLocal8Bit();
-            char keyword[] = "symsave";
-            char* argv[] = {keyword, savedName.data(), nullptr};
-            QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+            QVERIFY(querytest::SaveModelAs(saved));
             QCOMPARE(load(saved), 1);
             root = CurrentModelRoot();
             n = NodeNamed(c.node);
@@ -1241,10 +1239,7 @@ private slots:
         }
         paste("1500");
         const QString saved = dir + QStringLiteral("/sequence_saved.sym");
-        QByteArray savedName = saved.toLocal8Bit();
-        char keyword[] = "symsave";
-        char* argv[] = {keyword, savedName.data(), nullptr};
-        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QVERIFY(querytest::SaveModelAs(saved));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
@@ -1288,10 +1283,7 @@ private slots:
         QCOMPARE(bucket->min, 3.14159);
         QCOMPARE(s.grid->item(minRow, 0)->text(), QStringLiteral("3.14"));
         const QString saved = dir + QStringLiteral("/copied_saved.sym");
-        QByteArray savedName = saved.toLocal8Bit();
-        char keyword[] = "symsave";
-        char* argv[] = {keyword, savedName.data(), nullptr};
-        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QVERIFY(querytest::SaveModelAs(saved));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
@@ -1412,10 +1404,7 @@ private slots:
             QCOMPARE(arcs->item(r, from)->text(), QString::fromUtf8(end->name));
         }
         const QString saved = dir + QStringLiteral("/column_saved.sym");
-        QByteArray savedName = saved.toLocal8Bit();
-        char keyword[] = "symsave";
-        char* argv[] = {keyword, savedName.data(), nullptr};
-        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QVERIFY(querytest::SaveModelAs(saved));
         QFile out(saved);
         QVERIFY(out.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(out.readAll());

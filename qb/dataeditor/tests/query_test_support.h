@@ -4,6 +4,8 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
 #include "shell/gui/mainwindow.h"
 
 namespace querytest {
@@ -17,6 +19,15 @@ inline QAction* EntryNamed(QORBQtMainWindow* window, const char* menu, const cha
                 if (action->text() == QString::fromUtf8(text))
                     return action;
     return nullptr;
+}
+
+// The current model saved to path as the console's "symsave" saves it; false when the save failed.
+inline bool SaveModelAs(const QString& path)
+{
+    QByteArray name = path.toLocal8Bit();
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, name.data(), nullptr};
+    return FExecute(script::kSymSave, 2, argv) == 1;
 }
 
 } // namespace querytest

@@ -19,6 +19,7 @@
 #include "dataeditor/queryperiods.h"
 #include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
+#include "dataeditor/tests/query_test_support.h"
 #include "engine/startup.h"
 #include "kernel/associations.h"
 #include "kernel/delete.h"
@@ -237,10 +238,7 @@ private slots:
 
         // A model saved meanwhile keeps every node's name: the windows' choice is not the fields'.
         const QString saved = dir + QStringLiteral("/keys.sym");
-        QByteArray path = saved.toLocal8Bit();
-        char keyword[] = "symsave";
-        char* argv[] = {keyword, path.data(), nullptr};
-        QCOMPARE(FExecute(script::kSymSave, 2, argv), 1);
+        QVERIFY(querytest::SaveModelAs(saved));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         int nodeLines = 0;
